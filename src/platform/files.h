@@ -1,0 +1,106 @@
+#pragma once
+// File services of the host system, in the form the quarantine code expects
+// them: Windows error numbers, Windows-style folder searches, moves that never
+// replace a file.
+
+#include <cstddef>
+#include <string>
+
+namespace gryndle::platform {
+
+// The path delimiter. The program's routines keep the names they have on
+// Windows (WithTrailingBackslash, CountBackslashes) and mean this character.
+#ifdef _WIN32
+inline constexpr char PathDelim = '\\';
+#else
+inline constexpr char PathDelim = '/';
+#endif
+
+// Attribute bits of a folder entry, as a folder search reports and filters them.
+namespace fa {
+inline constexpr int ReadOnly = 0x01;
+inline constexpr int Hidden = 0x02;
+inline constexpr int SysFile = 0x04;
+inline constexpr int VolumeID = 0x08;
+inline constexpr int Directory = 0x10;
+inline constexpr int Archive = 0x20;
+inline constexpr int AnyFile = 0x3F;
+} // namespace fa
+
+// True when the name is an existing entry that is not a folder. On POSIX only a
+// regular file (or a link to one) counts: opening a FIFO or a device would block
+// or read forever.
+bool FileExists(const std::string& name);
+
+// True when the name is an existing folder (or a link to one).
+bool FolderExists(const std::string& name);
+
+// Erases a file; false when the system refused.
+bool EraseFile(const std::string& name);
+
+enum class CreateResult { Created, NameTaken, Failed };
+
+// Creates a new empty file exclusively and closes it: never opens, truncates or
+// follows an entry that is already there.
+CreateResult CreateNewFile(const std::string& path);
+
+// A file opened for reading in large blocks. Raises EInOutError when it cannot be
+// opened or read; a folder, FIFO or device is refused as access denied.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Reads up to size bytes; 0 at the end of the file.
+    std::size_t Read(char* buffer, std::size_t size);
+
+private:
+#ifdef _WIN32
+    void* handle_;
+#else
+    int fd_;
+#endif
+};
+
+// One entry found by a folder search.
+struct SearchRec {
+    std::string Name;
+    int Attr = 0;
+};
+
+// A folder search in the manner of FindFirst / FindNext / FindClose: the pattern
+// is a folder followed by a name pattern with "*" and "?", matched regardless of
+// letter case ("*.*" matches every name). An entry is skipped when it has the
+// hidden, system, volume or folder attribute and the mask lacks it.
+class FileSearch {
+public:
+    FileSearch() = default;
+    ~FileSearch();
+    FileSearch(const FileSearch&) = delete;
+    FileSearch& operator=(const FileSearch&) = delete;
+
+    bool FindFirst(const std::string& pattern, int attrMask, SearchRec& found);
+    bool FindNext(SearchRec& found);
+    void FindClose();
+
+private:
+    std::string folder_;
+    std::string namePattern_;
+    int excluded_ = 0;
+    void* handle_ = nullptr;
+};
+
+// Whether a file name matches a pattern of "*" and "?", ignoring the case of
+// the letters a to z.
+bool MatchesPattern(const std::string& name, const std::string& pattern);
+
+// Moves a file into another folder (or under another name) without ever
+// replacing an existing target. Across file systems the file is copied to a
+// temporary name beside the target, flushed, put in place and only then removed
+// from its source. Raises EInOutError: 2 missing source, 3 missing target folder,
+// 5 no right, 183 target exists, otherwise the system's number.
+void MoveFileNoReplace(const std::string& source, const std::string& target);
+
+} // namespace gryndle::platform

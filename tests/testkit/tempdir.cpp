@@ -1,0 +1,66 @@
+#include "testkit/tempdir.h"
+
+#include "platform/files.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace gryndle::testkit {
+
+TempDir::TempDir() {
+    static std::atomic<int> serial{0};
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0;; ++attempt) {
+        fs::path candidate = fs::temp_directory_path() /
+                             ("gryndle-test-" + std::to_string(stamp) + "-" + std::to_string(serial++));
+        if (fs::create_directory(candidate)) {
+            path_ = candidate.string();
+            return;
+        }
+        if (attempt > 100)
+            throw std::runtime_error("cannot make a temporary folder");
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto& entry : fs::recursive_directory_iterator(path_, ignored))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::Folder() const { return path_ + platform::PathDelim; }
+
+std::string TempDir::operator/(const std::string& name) const { return Folder() + name; }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
+}
+
+void MakeFolder(const std::string& path) { fs::create_directories(path); }
+
+} // namespace gryndle::testkit

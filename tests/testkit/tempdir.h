@@ -1,0 +1,31 @@
+#pragma once
+// Each test builds its own world: a fresh temporary folder, removed afterwards.
+
+#include <string>
+
+namespace gryndle::testkit {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder, without a trailing delimiter.
+    const std::string& Path() const { return path_; }
+    // The folder with the delimiter appended, as the quarantine settings hold it.
+    std::string Folder() const;
+    // A path inside the folder.
+    std::string operator/(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+void MakeFolder(const std::string& path);
+
+} // namespace gryndle::testkit
