@@ -12,13 +12,13 @@ using testkit::WriteFile;
 
 TEST(ScanQuarantine, ListsMessageFilesOfAnyLetterCaseGreatestFirst) {
     TempDir dir;
-    for (const char* name : {"abc.msg", "ABD.msg", "ABC.MSG", "x.rcp", "y.txt", "z.Msg"})
+    for (const char* name : {"abc.msg", "ABD.msg", "ABB.MSG", "x.rcp", "y.txt", "z.Msg"})
         WriteFile(dir / name, "");
     testkit::MakeFolder(dir / "FOLDER.MSG");
     TMessageNames names;
     ScanQuarantine(names, dir.Folder());
     SortMessageNames(names);
-    EXPECT_EQ(names, (TMessageNames{"z.Msg", "abc.msg", "FOLDER.MSG", "ABD.msg", "ABC.MSG"}));
+    EXPECT_EQ(names, (TMessageNames{"z.Msg", "abc.msg", "FOLDER.MSG", "ABD.msg", "ABB.MSG"}));
 }
 
 TEST(ScanQuarantine, CutsLongNamesAndReplacesTheLastListing) {
