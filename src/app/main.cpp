@@ -1,11 +1,21 @@
-#include "app/mainwindow.h"
+#include "app/spammain.h"
+#include "platform/gui/application.h"
+#include "tray/tray_shell_icon.h"
 
-#include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Gryndle");
-    gryndle::TForm1 window;
-    window.show();
+    Q_INIT_RESOURCE(tray);
+    gryndle::TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Gryndle"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tray/gryndle.xpm")));
+    gryndle::TForm1 form(application, std::make_unique<gryndle::TrayShellIcon>(),
+                         gryndle::CurrentUserRegistryFactory());
+    try {
+        form.FormCreate();
+    } catch (const std::exception& error) {
+        // The window stays created; the program goes on.
+        application.ShowException(error);
+    }
     return QApplication::exec();
 }

@@ -53,6 +53,10 @@ public:
     explicit EFOpenError(const std::string& fileName);
 };
 
+// The text of the standard error box: the error's text with a full stop
+// appended when its last character sorts above ".".
+std::string ErrorBoxText(const std::string& message);
+
 // Windows error numbers that the dispositions rely on; other systems map onto them.
 namespace oscode {
 inline constexpr int FileNotFound = 2;

@@ -34,7 +34,9 @@ int WindowsCodeFromErrno(int error) {
     }
 }
 
-int LastOsErrorCode() { return WindowsCodeFromErrno(errno); }
+int LastOsErrorCode() {
+    return WindowsCodeFromErrno(errno);
+}
 
 bool FileExists(const std::string& name) {
     struct stat st;
@@ -46,7 +48,9 @@ bool FolderExists(const std::string& name) {
     return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool EraseFile(const std::string& name) { return unlink(name.c_str()) == 0; }
+bool EraseFile(const std::string& name) {
+    return unlink(name.c_str()) == 0;
+}
 
 CreateResult CreateNewFile(const std::string& path) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -67,7 +71,9 @@ InputFile::InputFile(const std::string& path) {
     }
 }
 
-InputFile::~InputFile() { close(fd_); }
+InputFile::~InputFile() {
+    close(fd_);
+}
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
     for (;;) {
@@ -79,7 +85,9 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     }
 }
 
-FileSearch::~FileSearch() { FindClose(); }
+FileSearch::~FileSearch() {
+    FindClose();
+}
 
 bool FileSearch::FindFirst(const std::string& pattern, int attrMask, SearchRec& found) {
     FindClose();
@@ -183,9 +191,13 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return errno;
 }
 
-bool NoReplaceUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
+bool NoReplaceUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
 
-bool LinksUnsupported(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP; }
+bool LinksUnsupported(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
+}
 
 // Puts a finished file in place under its final name, failing with EEXIST where
 // a file is already there. Returns 0 or the errno.

@@ -6,7 +6,9 @@
 
 namespace gryndle::platform {
 
-int LastOsErrorCode() { return static_cast<int>(GetLastError()); }
+int LastOsErrorCode() {
+    return static_cast<int>(GetLastError());
+}
 
 bool FileExists(const std::string& name) {
     DWORD attributes = GetFileAttributesA(name.c_str());
@@ -18,7 +20,9 @@ bool FolderExists(const std::string& name) {
     return !name.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool EraseFile(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
+bool EraseFile(const std::string& name) {
+    return DeleteFileA(name.c_str()) != 0;
+}
 
 CreateResult CreateNewFile(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -43,7 +47,9 @@ InputFile::InputFile(const std::string& path) {
     }
 }
 
-InputFile::~InputFile() { CloseHandle(handle_); }
+InputFile::~InputFile() {
+    CloseHandle(handle_);
+}
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
     DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
@@ -53,7 +59,9 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     return got;
 }
 
-FileSearch::~FileSearch() { FindClose(); }
+FileSearch::~FileSearch() {
+    FindClose();
+}
 
 namespace {
 

@@ -10,7 +10,9 @@ namespace gryndle::platform {
 
 namespace {
 
-char Folded(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+char Folded(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -22,7 +24,9 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view TrimmedBlanks(std::string_view text) {
     while (!text.empty() && IsBlank(text.front()))
@@ -284,9 +288,8 @@ RegFileKey& RegFile::ProvideKey(std::string_view path) {
 
 bool RegFile::HasKey(std::string_view path) const {
     for (const RegFileKey& key : Keys) {
-        if (SameName(key.Path, path) ||
-            (key.Path.size() > path.size() && key.Path[path.size()] == '\\' &&
-             SameName(std::string_view(key.Path).substr(0, path.size()), path)))
+        if (SameName(key.Path, path) || (key.Path.size() > path.size() && key.Path[path.size()] == '\\' &&
+                                         SameName(std::string_view(key.Path).substr(0, path.size()), path)))
             return true;
     }
     return false;
@@ -312,7 +315,8 @@ std::string FormatRegFile(const RegFile& file) {
                 char digits[16];
                 std::uint32_t number = 0;
                 for (std::size_t i = 0; i < 4; ++i)
-                    number |= static_cast<std::uint32_t>(static_cast<unsigned char>(value.Data[i])) << (8 * i);
+                    number |= static_cast<std::uint32_t>(static_cast<unsigned char>(value.Data[i]))
+                              << (8 * i);
                 std::snprintf(digits, sizeof digits, "dword:%08x", number);
                 out += digits;
             } else {

@@ -178,9 +178,13 @@ bool FileRegistryStore::Provide(const std::string& fullPath) {
     return true;
 }
 
-bool FileRegistryStore::ValueExists(const std::string& name) { return Find(name) != nullptr; }
+bool FileRegistryStore::ValueExists(const std::string& name) {
+    return Find(name) != nullptr;
+}
 
-void FileRegistryStore::CloseKey() { currentKey_.clear(); }
+void FileRegistryStore::CloseKey() {
+    currentKey_.clear();
+}
 
 const RegFileValue* FileRegistryStore::Find(const std::string& name) {
     if (currentKey_.empty())
@@ -196,7 +200,8 @@ std::optional<RegistryStore::ValueInfo> FileRegistryStore::QueryValueInfo(const 
     return ValueInfo{value->Type, value->Data.size()};
 }
 
-std::optional<RegistryStore::Data> FileRegistryStore::QueryValue(const std::string& name, std::size_t maxSize) {
+std::optional<RegistryStore::Data> FileRegistryStore::QueryValue(const std::string& name,
+                                                                 std::size_t maxSize) {
     const RegFileValue* value = Find(name);
     if (value == nullptr || value->Data.size() > maxSize)
         return std::nullopt;

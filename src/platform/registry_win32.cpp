@@ -17,15 +17,17 @@ std::string Relative(const std::string& path) {
 
 Win32RegistryStore::Win32RegistryStore(void* root) : root_(root != nullptr ? root : HKEY_CURRENT_USER) {}
 
-Win32RegistryStore::~Win32RegistryStore() { CloseKey(); }
+Win32RegistryStore::~Win32RegistryStore() {
+    CloseKey();
+}
 
 bool Win32RegistryStore::OpenKey(const std::string& path, bool canCreate) {
     CloseKey();
     HKEY key = nullptr;
     LONG result;
     if (canCreate)
-        result = RegCreateKeyExA(static_cast<HKEY>(root_), Relative(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                 nullptr, &key, nullptr);
+        result = RegCreateKeyExA(static_cast<HKEY>(root_), Relative(path).c_str(), 0, nullptr, 0,
+                                 KEY_ALL_ACCESS, nullptr, &key, nullptr);
     else
         result = RegOpenKeyExA(static_cast<HKEY>(root_), Relative(path).c_str(), 0, KEY_ALL_ACCESS, &key);
     if (result != ERROR_SUCCESS)
@@ -36,13 +38,15 @@ bool Win32RegistryStore::OpenKey(const std::string& path, bool canCreate) {
 
 void Win32RegistryStore::CreateKey(const std::string& path) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(static_cast<HKEY>(root_), Relative(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(static_cast<HKEY>(root_), Relative(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
         throw ERegistryException("Failed to create key " + path);
     RegCloseKey(key);
 }
 
-bool Win32RegistryStore::ValueExists(const std::string& name) { return QueryValueInfo(name).has_value(); }
+bool Win32RegistryStore::ValueExists(const std::string& name) {
+    return QueryValueInfo(name).has_value();
+}
 
 void Win32RegistryStore::CloseKey() {
     if (key_ != nullptr)
@@ -52,13 +56,14 @@ void Win32RegistryStore::CloseKey() {
 
 std::optional<RegistryStore::ValueInfo> Win32RegistryStore::QueryValueInfo(const std::string& name) {
     DWORD type = 0, size = 0;
-    if (key_ == nullptr ||
-        RegQueryValueExA(static_cast<HKEY>(key_), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    if (key_ == nullptr || RegQueryValueExA(static_cast<HKEY>(key_), name.c_str(), nullptr, &type, nullptr,
+                                            &size) != ERROR_SUCCESS)
         return std::nullopt;
     return ValueInfo{type, size};
 }
 
-std::optional<RegistryStore::Data> Win32RegistryStore::QueryValue(const std::string& name, std::size_t maxSize) {
+std::optional<RegistryStore::Data> Win32RegistryStore::QueryValue(const std::string& name,
+                                                                  std::size_t maxSize) {
     if (key_ == nullptr)
         return std::nullopt;
     std::string bytes(maxSize, '\0');
@@ -71,12 +76,13 @@ std::optional<RegistryStore::Data> Win32RegistryStore::QueryValue(const std::str
 }
 
 bool Win32RegistryStore::SetValue(const std::string& name, const Data& data) {
-    return key_ != nullptr &&
-           RegSetValueExA(static_cast<HKEY>(key_), name.c_str(), 0, data.Type,
-                          reinterpret_cast<const BYTE*>(data.Bytes.data()),
-                          static_cast<DWORD>(data.Bytes.size())) == ERROR_SUCCESS;
+    return key_ != nullptr && RegSetValueExA(static_cast<HKEY>(key_), name.c_str(), 0, data.Type,
+                                             reinterpret_cast<const BYTE*>(data.Bytes.data()),
+                                             static_cast<DWORD>(data.Bytes.size())) == ERROR_SUCCESS;
 }
 
-std::unique_ptr<RegistryStore> OpenCurrentUserRegistry() { return std::make_unique<Win32RegistryStore>(); }
+std::unique_ptr<RegistryStore> OpenCurrentUserRegistry() {
+    return std::make_unique<Win32RegistryStore>();
+}
 
 } // namespace gryndle::platform

@@ -86,7 +86,9 @@ std::string_view TLogIndex::StoreLine(std::string_view line) {
     return stored;
 }
 
-void ClearLogIndex(TLogIndex& index) { index.Clear(); }
+void ClearLogIndex(TLogIndex& index) {
+    index.Clear();
+}
 
 std::size_t FindMessageExtension(std::string_view line) {
     const char* data = line.data();

@@ -69,9 +69,13 @@ void AssignInitialSettings(TSettings& settings) {
     settings.DelayMinutes = initial.DelayMinutes;
 }
 
-std::int32_t ClampDelayMinutes(std::int32_t minutes) { return std::clamp(minutes, 1, 60); }
+std::int32_t ClampDelayMinutes(std::int32_t minutes) {
+    return std::clamp(minutes, 1, 60);
+}
 
-RegistryFactory CurrentUserRegistryFactory() { return [] { return platform::OpenCurrentUserRegistry(); }; }
+RegistryFactory CurrentUserRegistryFactory() {
+    return [] { return platform::OpenCurrentUserRegistry(); };
+}
 
 void LoadSettings(TSettings& settings, const RegistryFactory& registry) {
     std::unique_ptr<platform::RegistryStore> store = registry();

@@ -6,13 +6,19 @@ namespace gryndle {
 
 namespace {
 
-unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+unsigned char Byte(char c) {
+    return static_cast<unsigned char>(c);
+}
 
-char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+char UpperByte(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
 
 } // namespace
 
-std::string NumToStr(std::int32_t value) { return std::to_string(value); }
+std::string NumToStr(std::int32_t value) {
+    return std::to_string(value);
+}
 
 std::string UpperAscii(std::string_view text) {
     std::string result(text);
@@ -43,7 +49,9 @@ std::string CleanUpper(std::string_view text) {
     return result;
 }
 
-std::string ReverseStr(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
+std::string ReverseStr(std::string_view text) {
+    return std::string(text.rbegin(), text.rend());
+}
 
 std::size_t LastPos(std::string_view sub, std::string_view text) {
     if (sub.empty() || text.empty())

@@ -29,10 +29,10 @@ TEST(MatchesPattern, MatchesWildcardsRegardlessOfLetterCase) {
         bool matches;
     };
     const Case cases[] = {
-        {"ABC.MSG", "*.msg", true}, {"abc.Msg", "*.msg", true}, {".msg", "*.msg", true},
+        {"ABC.MSG", "*.msg", true},   {"abc.Msg", "*.msg", true},  {".msg", "*.msg", true},
         {"abc.msgx", "*.msg", false}, {"abc.rcp", "*.msg", false}, {"a.msg.rcp", "*.msg", false},
-        {"x.msg.msg", "*.msg", true}, {"noext", "*.*", true}, {".", "*.*", true},
-        {"ab", "a?", true}, {"a", "a?", false}, {"aXbYc", "a*b*c", true},
+        {"x.msg.msg", "*.msg", true}, {"noext", "*.*", true},      {".", "*.*", true},
+        {"ab", "a?", true},           {"a", "a?", false},          {"aXbYc", "a*b*c", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

@@ -12,7 +12,9 @@ const std::string KeyPath = "HKEY_CURRENT_USER\\Software\\Corvath\\Gryndle\\0.1"
 TEST(RegFile, ReadsTheKindsOfValuesTheRegistryEditorWrites) {
     const std::string text = "REGEDIT4\n"
                              "\n"
-                             "[" + KeyPath + "]\n"
+                             "[" +
+                             KeyPath +
+                             "]\n"
                              "\"TrashDirectory\"=\"c:\\\\trash \\\"q\\\"\"\n"
                              "\"DelayMinutes\"=dword:0000000a\n"
                              "@=\"default\"\n"
@@ -46,7 +48,8 @@ TEST(RegFile, WritesWhatItReadsBack) {
     key.SetValue({"Long", regtype::Binary, std::string(100, '\x5a')});
     key.SetValue({"Odd", 0x2a, "\x01"});
     key.SetValue({"", regtype::String, std::string("d\0", 2)});
-    file.ProvideKey(KeyPath + "\\WindowState").SetValue({"Window State", regtype::DWord, std::string(4, '\0')});
+    file.ProvideKey(KeyPath + "\\WindowState")
+        .SetValue({"Window State", regtype::DWord, std::string(4, '\0')});
 
     std::string text = FormatRegFile(file);
     EXPECT_EQ(text.substr(0, 12), "REGEDIT4\r\n\r\n");
@@ -75,7 +78,10 @@ TEST(RegFile, ReportsADamagedFileWithItsNameAndLine) {
     };
     const Case cases[] = {
         {"", 1},
-        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), 1},
+        {std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10),
+         1},
         {"REGEDIT5\r\n", 1},
         {"REGEDIT4\r\n\r\n[" + KeyPath + "\r\n", 3},
         {"REGEDIT4\r\n\r\n[" + KeyPath + "]\r\n\"A\"=\"cut short\r\n", 4},
@@ -92,8 +98,9 @@ TEST(RegFile, ReportsADamagedFileWithItsNameAndLine) {
             ParseRegFile(c.text, "/home/u/.config/Corvath/Gryndle.reg");
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const ERegistryException& error) {
-            EXPECT_EQ(std::string(error.what()), "Settings file /home/u/.config/Corvath/Gryndle.reg is damaged at line " +
-                                                     std::to_string(c.line))
+            EXPECT_EQ(std::string(error.what()),
+                      "Settings file /home/u/.config/Corvath/Gryndle.reg is damaged at line " +
+                          std::to_string(c.line))
                 << c.text;
         }
     }

@@ -30,19 +30,21 @@ protected:
     void SetUp() override {
         scratchName_ = "Software\\GryndleTests\\" + std::to_string(GetCurrentProcessId()) + "-" +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, scratchName_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &scratch_, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, scratchName_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &scratch_, nullptr),
                   ERROR_SUCCESS);
     }
     void TearDown() override {
         RegCloseKey(scratch_);
         RegDeleteTreeA(HKEY_CURRENT_USER, scratchName_.c_str());
     }
-    std::unique_ptr<RegistryStore> Store() { return std::make_unique<Win32RegistryStore>(scratch_); }
+    std::unique_ptr<RegistryStore> Store() {
+        return std::make_unique<Win32RegistryStore>(scratch_);
+    }
     void PutRaw(const std::string& name, std::uint32_t type, const std::string& bytes) {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(scratch_, Key.substr(1).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
+        ASSERT_EQ(RegCreateKeyExA(scratch_, Key.substr(1).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
                   ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
                                  static_cast<DWORD>(bytes.size())),
@@ -53,10 +55,15 @@ protected:
     std::string scratchName_;
     HKEY scratch_ = nullptr;
 #else
-    std::unique_ptr<RegistryStore> Store() { return std::make_unique<FileRegistryStore>(FileName()); }
-    std::string FileName() const { return dir_ / "Gryndle.reg"; }
+    std::unique_ptr<RegistryStore> Store() {
+        return std::make_unique<FileRegistryStore>(FileName());
+    }
+    std::string FileName() const {
+        return dir_ / "Gryndle.reg";
+    }
     void PutRaw(const std::string& name, std::uint32_t type, const std::string& bytes) {
-        RegFile file = testkit::Exists(FileName()) ? ParseRegFile(testkit::ReadFile(FileName()), FileName()) : RegFile{};
+        RegFile file =
+            testkit::Exists(FileName()) ? ParseRegFile(testkit::ReadFile(FileName()), FileName()) : RegFile{};
         file.ProvideKey("HKEY_CURRENT_USER" + Key).SetValue({name, type, bytes});
         testkit::WriteFile(FileName(), FormatRegFile(file));
     }
@@ -155,7 +162,8 @@ TEST_F(RealStore, RespectsASettingsFileMadeReadOnly) {
     store->WriteInteger("DelayMinutes", 10);
     std::string before = testkit::ReadFile(FileName());
     chmod(FileName().c_str(), 0400);
-    EXPECT_EQ(ErrorOf([&] { store->WriteInteger("DelayMinutes", 20); }), "Failed to set data for 'DelayMinutes'");
+    EXPECT_EQ(ErrorOf([&] { store->WriteInteger("DelayMinutes", 20); }),
+              "Failed to set data for 'DelayMinutes'");
     EXPECT_EQ(testkit::ReadFile(FileName()), before);
 }
 

@@ -41,8 +41,12 @@ TEST(TextLineReader, SplitsAtEveryKindOfLineEndWhateverTheBlockSize) {
         {"a\r\rb", {"a", "", "b"}},
         {"\r\n", {""}},
         {"\n\n", {"", ""}},
-        {"a\x1a" "b\r\nc", {"a"}},
-        {"a\r\n\x1a" "b", {"a"}},
+        {"a\x1a"
+         "b\r\nc",
+         {"a"}},
+        {"a\r\n\x1a"
+         "b",
+         {"a"}},
         {"\x1a", {}},
         {"a\r\n\x1a", {"a"}},
         {std::string("n\0ul\r\n\x80\xff", 8), {std::string("n\0ul", 4), "\x80\xff"}},

@@ -27,7 +27,9 @@ TEST(LogLineMessageName, TakesTheLongestRunOfNameCharactersEndingWithTheFirstMsg
         {"/var/spool/trash/abc.Msg", "ABC.MSG"},
         {".msg", ".MSG"},
         {"x\tab.msg", "AB.MSG"},
-        {"\xe9" "ab.msg", "AB.MSG"},
+        {"\xe9"
+         "ab.msg",
+         "AB.MSG"},
         {"see q.ms g.msg", "SEE Q.MS G.MSG"},
         {"queued 0123456789012345678901234567890123456789.MSG", "QUEUED 01234567890123456789012"},
         {"no message here", ""},

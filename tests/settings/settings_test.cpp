@@ -29,9 +29,10 @@ TEST(LoadSettings, FirstRunWritesTheTwelveInitialValuesInTheStoresOrder) {
     AssignInitialSettings(settings);
     LoadSettings(settings, registry.Factory());
 
-    const std::vector<std::string> order = {
-        "TrashDirectory", "RelayDirectory", "ArchiveDirectory", "LogFile",          "DelayMinutes", "ConfirmDelete",
-        "ConfirmRelay",   "ConfirmArchive", "ShowHeader",       "ShowpathSettings", "ShowMessage",  "PopOnSpam"};
+    const std::vector<std::string> order = {"TrashDirectory",   "RelayDirectory", "ArchiveDirectory",
+                                            "LogFile",          "DelayMinutes",   "ConfirmDelete",
+                                            "ConfirmRelay",     "ConfirmArchive", "ShowHeader",
+                                            "ShowpathSettings", "ShowMessage",    "PopOnSpam"};
     ASSERT_EQ(registry.Writes.size(), order.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(registry.Writes[i], Key.substr(1) + "\\" + order[i]);
@@ -39,9 +40,9 @@ TEST(LoadSettings, FirstRunWritesTheTwelveInitialValuesInTheStoresOrder) {
     EXPECT_EQ(registry.String(Key, "RelayDirectory"), "c:\\you_must_set_relay_before_relaying_mail");
     EXPECT_EQ(registry.String(Key, "ArchiveDirectory"), "c:\\you_must_set_archive_before_archiving_mail");
     EXPECT_EQ(registry.Find(Key, "LogFile")->Bytes, std::string(1, '\0'));
-    const std::pair<const char*, int> numbers[] = {{"DelayMinutes", 5},   {"ConfirmDelete", 0}, {"ConfirmRelay", 1},
-                                                   {"ConfirmArchive", 0}, {"ShowHeader", 1},    {"ShowpathSettings", 1},
-                                                   {"ShowMessage", 0},    {"PopOnSpam", 1}};
+    const std::pair<const char*, int> numbers[] = {
+        {"DelayMinutes", 5}, {"ConfirmDelete", 0},    {"ConfirmRelay", 1}, {"ConfirmArchive", 0},
+        {"ShowHeader", 1},   {"ShowpathSettings", 1}, {"ShowMessage", 0},  {"PopOnSpam", 1}};
     for (const auto& [name, value] : numbers)
         EXPECT_EQ(registry.DWord(Key, name), value) << name;
 }
@@ -77,14 +78,16 @@ TEST(LoadSettings, AWrongKindEndsTheLoadWhereItStands) {
     registry.PutString(Key, "DelayMinutes", "10");
     registry.PutDWord(Key, "ConfirmDelete", 1);
     TSettings settings;
-    EXPECT_EQ(ErrorOf([&] { LoadSettings(settings, registry.Factory()); }), "Invalid data type for 'DelayMinutes'");
+    EXPECT_EQ(ErrorOf([&] { LoadSettings(settings, registry.Factory()); }),
+              "Invalid data type for 'DelayMinutes'");
     EXPECT_EQ(settings.TrashDirectory, "/q/");
     EXPECT_EQ(settings.DelayMinutes, 5);
     EXPECT_FALSE(settings.ConfirmDelete);
     EXPECT_EQ(registry.Find(Key, "ConfirmRelay"), nullptr);
 
     registry.PutString(Key, "DelayMinutes", "1000");
-    EXPECT_EQ(ErrorOf([&] { LoadSettings(settings, registry.Factory()); }), "Failed to get data for 'DelayMinutes'");
+    EXPECT_EQ(ErrorOf([&] { LoadSettings(settings, registry.Factory()); }),
+              "Failed to get data for 'DelayMinutes'");
 }
 
 TEST(LoadSettings, KeyFailuresEndQuietlyOrRaiseAsTheStoreSays) {
@@ -105,7 +108,8 @@ TEST(LoadSettings, KeyFailuresEndQuietlyOrRaiseAsTheStoreSays) {
 
     MemoryRegistry readOnly;
     readOnly.RefusedWrites.insert("LogFile");
-    EXPECT_EQ(ErrorOf([&] { SaveSettings(settings, readOnly.Factory()); }), "Failed to set data for 'LogFile'");
+    EXPECT_EQ(ErrorOf([&] { SaveSettings(settings, readOnly.Factory()); }),
+              "Failed to set data for 'LogFile'");
     EXPECT_EQ(readOnly.Writes.size(), 3u);
 }
 
@@ -135,7 +139,8 @@ TEST(LoadSettings, ADamagedSettingsFileLeavesTheValuesAndTheFileAsTheyWere) {
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     testkit::MakeFolder(config / "Corvath");
     const std::string file = config / "Corvath" + "/Gryndle.reg";
-    const std::string garbage = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvath\\Gryndle\\0.1]\n\"LogFile\"=\"/x\n";
+    const std::string garbage =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvath\\Gryndle\\0.1]\n\"LogFile\"=\"/x\n";
     testkit::WriteFile(file, garbage);
     TSettings settings;
     AssignInitialSettings(settings);

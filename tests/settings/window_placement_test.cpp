@@ -32,7 +32,9 @@ public:
     }
 
 private:
-    void Note(const char* what, int value) { changes.push_back(std::string(what) + "=" + std::to_string(value)); }
+    void Note(const char* what, int value) {
+        changes.push_back(std::string(what) + "=" + std::to_string(value));
+    }
 };
 
 TEST(RestoreWindowPlacement, FirstRunWritesTheCreationBoundsAndNormalState) {

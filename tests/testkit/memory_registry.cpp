@@ -8,7 +8,9 @@ namespace gryndle::testkit {
 
 namespace {
 
-std::string Relative(const std::string& path) { return path.substr(path.find_first_not_of('\\')); }
+std::string Relative(const std::string& path) {
+    return path.substr(path.find_first_not_of('\\'));
+}
 
 class MemoryRegistryStore : public platform::RegistryStore {
 public:

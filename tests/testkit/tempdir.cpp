@@ -36,9 +36,13 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ignored);
 }
 
-std::string TempDir::Folder() const { return path_ + platform::PathDelim; }
+std::string TempDir::Folder() const {
+    return path_ + platform::PathDelim;
+}
 
-std::string TempDir::operator/(const std::string& name) const { return Folder() + name; }
+std::string TempDir::operator/(const std::string& name) const {
+    return Folder() + name;
+}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -61,6 +65,8 @@ bool Exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ignored));
 }
 
-void MakeFolder(const std::string& path) { fs::create_directories(path); }
+void MakeFolder(const std::string& path) {
+    fs::create_directories(path);
+}
 
 } // namespace gryndle::testkit

@@ -1,0 +1,35 @@
+#include "app/fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace gryndle {
+
+namespace {
+
+QFont FirstInstalled(const QStringList& families, bool bold) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    for (const QString& family : families) {
+        if (QFontDatabase::hasFamily(family)) {
+            font.setFamily(family);
+            break;
+        }
+    }
+    font.setBold(bold);
+    font.setPixelSize(11);
+    return font;
+}
+
+} // namespace
+
+QFont SystemFont() {
+    return FirstInstalled({QStringLiteral("System")}, true);
+}
+
+QFont SansSerifFont() {
+    return FirstInstalled({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                           QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")},
+                          false);
+}
+
+} // namespace gryndle

@@ -1,0 +1,54 @@
+// The refresh cycle of the main window: list the quarantine again, show its
+// first message, and signal when the number of waiting messages changed.
+
+#include "app/local_text.h"
+#include "app/message_list_model.h"
+#include "app/spammain.h"
+#include "platform/gui/application.h"
+#include "support/fileutils.h"
+#include "support/strutils.h"
+#include "tray/animicon.h"
+
+#include <QListView>
+
+namespace gryndle {
+
+const char* const TrashNotFoundNotice = "Trash directory not found";
+
+void TForm1::RefreshQuarantine() {
+    SetMessageButtonsEnabled(false);
+    messageList_->SetItems({});
+    if (DirIsWritable(Settings.TrashDirectory)) {
+        LoadLogIndex(LogIndex, Settings.LogFile);
+        ScanQuarantine(MessageNames, Settings.TrashDirectory);
+        LogIndex.Sort();
+        SortMessageNames(MessageNames);
+        FillMessageList();
+    } else {
+        messageList_->SetItems({QString::fromLatin1(TrashNotFoundNotice)});
+    }
+    auto count = static_cast<std::int32_t>(MessageNames.size());
+    if (count != LastMessageCount) {
+        AnimIcon1->SetAnimated(true);
+        AnimIcon1->SetHint("Spam Waiting...");
+        if (Settings.PopOnSpam)
+            application_.Restore();
+    }
+    LastMessageCount = count;
+}
+
+void TForm1::FillMessageList() {
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(MessageNames.size()));
+    for (const std::string& name : MessageNames)
+        items.append(Local(UpperAscii(name)));
+    messageList_->SetItems(std::move(items));
+    if (!MessageNames.empty()) {
+        // Selected quietly: the display follows once, below.
+        QSignalBlocker quiet(MessageListBox->selectionModel());
+        MessageListBox->setCurrentIndex(messageList_->index(0));
+    }
+    ShowSelectedMessage();
+}
+
+} // namespace gryndle

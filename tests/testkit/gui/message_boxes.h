@@ -1,0 +1,30 @@
+#pragma once
+// Answers the program's message boxes in place of a person and keeps what they said.
+
+#include "platform/gui/application.h"
+
+#include <vector>
+
+namespace gryndle::testkit {
+
+class MessageBoxes {
+public:
+    explicit MessageBoxes(int answer = mrOk) : answer_(answer) {
+        TApplication::SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
+            Shown.push_back(request);
+            return answer_;
+        });
+    }
+    ~MessageBoxes() { TApplication::SetMessageBoxAnswerer(nullptr); }
+    MessageBoxes(const MessageBoxes&) = delete;
+    MessageBoxes& operator=(const MessageBoxes&) = delete;
+
+    void Answer(int answer) { answer_ = answer; }
+
+    std::vector<MessageBoxRequest> Shown;
+
+private:
+    int answer_;
+};
+
+} // namespace gryndle::testkit
