@@ -7,6 +7,7 @@
 #include "tray/animicon.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -46,6 +47,10 @@ TForm1::TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell
     AnimIcon1->OnMinimize = [this](QObject*) { AnimIcon1Minimize(); };
 
     connect(Timer1, &QTimer::timeout, this, &TForm1::RefreshQuarantine);
+    connect(DeleteButton, &QPushButton::clicked, this, &TForm1::DeleteButtonClick);
+    connect(TransferButton, &QPushButton::clicked, this, &TForm1::TransferButtonClick);
+    connect(ArchiveButton, &QPushButton::clicked, this, &TForm1::ArchiveButtonClick);
+    connect(DeleteLogFile1, &QAction::triggered, this, &TForm1::DeleteLogFile1Click);
     connect(RefreshButton, &QPushButton::clicked, this, &TForm1::RefreshQuarantine);
     connect(CloseButton, &QPushButton::clicked, this, &TForm1::CloseButtonClick);
     connect(Close1, &QAction::triggered, this, &TForm1::CloseButtonClick);
@@ -60,12 +65,16 @@ TForm1::TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell
 }
 
 TForm1::~TForm1() {
-    if (application_.MainForm() == this)
+    if (application_.MainForm() == this) {
         application_.SetMainForm(nullptr);
+        application_.OnMessage = nullptr;
+    }
 }
 
 void TForm1::FormCreate() {
     setWindowTitle(QString::fromLatin1(MainCaption));
+    KeyScanner.Enable();
+    application_.OnMessage = [this](TMsg& msg, bool& handled) { KeyScanner.FilterMessage(msg, handled); };
     ClearLogIndex(LogIndex);
     ClearMessageNames(MessageNames);
     AssignInitialSettings(Settings);
@@ -114,6 +123,18 @@ void TForm1::FormClose() {
 
 void TForm1::CloseButtonClick() {
     close();
+}
+
+// Enter presses the focused button, or else the window's default button.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* pressed = focused != nullptr ? focused : DeleteButton;
+    if (pressed->isEnabled())
+        pressed->click();
 }
 
 void TForm1::About1Click() {

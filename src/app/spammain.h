@@ -2,6 +2,8 @@
 // The main window: the list of quarantined messages, the display of the
 // selected one, the command buttons and the status panel with the four paths.
 
+#include "review/dispositions.h"
+#include "review/key_scanner.h"
 #include "review/log_index.h"
 #include "review/quarantine_scan.h"
 #include "settings/settings.h"
@@ -49,11 +51,19 @@ public:
     void BottomLeftPanelResize();
     void AnimIcon1Click();
     void AnimIcon1Minimize();
+    void DeleteButtonClick();
+    void TransferButtonClick();
+    void ArchiveButtonClick();
+    void DeleteLogFile1Click();
+
+    // Where logged dispositions are written: beside the program.
+    std::string ActivityLogFile = ActivityLogPath();
 
     // The window's state, read by the dispositions and the viewer.
     std::string CurrentMessage;
     std::string AntiRelayLine;
     std::int32_t LastMessageCount = 0;
+    TMainKeyScanner KeyScanner;
 
     TMessageNames MessageNames;
     TLogIndex LogIndex;
@@ -121,6 +131,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 #ifdef _WIN32
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -134,6 +145,9 @@ private:
     void SetMessageButtonsEnabled(bool enabled);
     void ShowNoSelection();
     void LayOutLogLine(const std::string& line);
+    bool Confirm(TDisposition disposition, const std::string& subject);
+    void LogDisposition(TDisposition disposition, const std::string& antiRelayLine);
+    void MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory);
 
     TApplication& application_;
     RegistryFactory registry_;

@@ -25,6 +25,7 @@ int WindowsCodeFromErrno(int error) {
     case EACCES:
     case EPERM:
     case EROFS:
+    case EISDIR:
         return oscode::AccessDenied;
     case EEXIST:
     case ENOTEMPTY:

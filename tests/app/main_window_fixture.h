@@ -78,6 +78,9 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
     }
 
+    // Presses the button with the mouse, so that errors reach the standard display.
+    static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
     bool ButtonsEnabled(std::initializer_list<QPushButton*> buttons) const {
         for (QPushButton* button : buttons) {
             if (!button->isEnabled())

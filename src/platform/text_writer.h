@@ -1,0 +1,37 @@
+#pragma once
+// Writing whole lines to a text file with CR LF line ends, as the activity log
+// is written. Every failure raises EInOutError with the Windows code; a write
+// cut short by a full disk is "Disk full" (101).
+
+#include <string>
+#include <string_view>
+
+namespace gryndle::platform {
+
+class TextFileWriter {
+public:
+    enum class Mode { Append, Create };
+
+    // Append opens an existing plain file at its end; Create makes a new, empty one.
+    TextFileWriter(const std::string& path, Mode mode);
+    ~TextFileWriter();
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    // Writes the text and CR LF in one piece.
+    void WriteLine(std::string_view text);
+    // Closes the file; a failure to close is raised too.
+    void Close();
+
+private:
+#ifdef _WIN32
+    void* handle_;
+#else
+    int fd_;
+#endif
+};
+
+// The full path of the running program's executable file.
+std::string ProgramPath();
+
+} // namespace gryndle::platform

@@ -1,0 +1,222 @@
+#include "main_window_fixture.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace gryndle {
+namespace {
+
+using testkit::Exists;
+using testkit::MainWindowTest;
+using testkit::ReadFile;
+using testkit::SettingsKeyPath;
+
+const std::string Spam = "Subject: offer\r\nX-ANTIRELAY: refused 192.0.2.9\r\n\r\nbody\r\n";
+const std::string Plain = "Subject: hello\r\n\r\nbody\r\n";
+
+class DispositionTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        UseFolders();
+    }
+    TForm1& Start() {
+        TForm1& form = Create();
+        form.ActivityLogFile = dir_ / "gryndle.LOG";
+        return form;
+    }
+    std::string Relay(const std::string& name) const { return dir_ / "relay" + platform::PathDelim + name; }
+    std::string Archive(const std::string& name) const {
+        return dir_ / "archive" + platform::PathDelim + name;
+    }
+    std::string LogText() const { return Exists(dir_ / "gryndle.LOG") ? ReadFile(dir_ / "gryndle.LOG") : ""; }
+};
+
+const QRegularExpression StampedLine(R"(^\[\d\d/[A-Za-z]{3}/\d{4}:\d\d:\d\d:\d\d\] (SPAM|VALID): .*\r\n$)");
+
+TEST_F(DispositionTest, DeleteAndArchiveActAtOnceAndRelayAsksFirst) {
+    AddMessage("C.MSG", Spam);
+    AddMessage("B.MSG", Spam);
+    AddMessage("A.MSG", Spam);
+    TForm1& form = Start();
+    ASSERT_EQ(form.CurrentMessage, "C.MSG");
+
+    Click(form.DeleteButton);
+    EXPECT_FALSE(Exists(InQuarantine("C.MSG")) || Exists(InQuarantine("C.RCP")));
+    EXPECT_EQ(form.CurrentMessage, "B.MSG") << "the refresh shows the next message";
+
+    Click(form.ArchiveButton);
+    EXPECT_TRUE(Exists(Archive("B.MSG")) && Exists(Archive("B.RCP")));
+    EXPECT_TRUE(boxes_.Shown.empty());
+
+    boxes_.Answer(mrYes);
+    Click(form.TransferButton);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Title, "Warning");
+    EXPECT_EQ(boxes_.Shown[0].Text, "You are about to relay <A.MSG>\r\nAre you sure?");
+    EXPECT_EQ(boxes_.Shown[0].Buttons, mbYes | mbNo);
+    EXPECT_TRUE(Exists(Relay("A.MSG")) && Exists(Relay("A.RCP")));
+
+    QStringList lines = QString::fromStdString(LogText()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString& line : lines)
+        EXPECT_TRUE(StampedLine.match(line + "\r\n").hasMatch()) << line.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("] SPAM: X-ANTIRELAY: refused 192.0.2.9"));
+    EXPECT_TRUE(lines[2].contains("] VALID: X-ANTIRELAY:"));
+}
+
+TEST_F(DispositionTest, NoLeavesEverythingAndDoesNotRefresh) {
+    AddMessage("A.MSG", Spam);
+    TForm1& form = Start();
+    boxes_.Answer(mrNo);
+    AddMessage("B.MSG", Spam);
+    Click(form.TransferButton);
+    EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP")));
+    EXPECT_EQ(ListItems(), QStringList{"A.MSG"}) << "no refresh";
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(DispositionTest, DeleteWithNothingOnDisplayAsksAboutNothingAndRefreshes) {
+    registry_.PutDWord(SettingsKeyPath, "ConfirmDelete", 1);
+    TForm1& form = Start();
+    boxes_.Answer(mrYes);
+    AddMessage("A.MSG", Spam);
+    form.DeleteButtonClick();
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "You are about to delete <>\r\nAre you sure?");
+    EXPECT_EQ(ListItems(), QStringList{"A.MSG"});
+    EXPECT_TRUE(Exists(InQuarantine("A.MSG")));
+}
+
+TEST_F(DispositionTest, AMessageWithoutAntiRelayLineLeavesNoLog) {
+    AddMessage("A.MSG", Plain);
+    TForm1& form = Start();
+    Click(form.DeleteButton);
+    EXPECT_FALSE(Exists(InQuarantine("A.MSG")));
+    EXPECT_FALSE(Exists(dir_ / "gryndle.LOG"));
+}
+
+TEST_F(DispositionTest, AFailedMoveIsShownAndNothingFollows) {
+    AddMessage("A.MSG", Spam);
+    testkit::WriteFile(Relay("A.MSG"), "theirs");
+    TForm1& form = Start();
+    boxes_.Answer(mrYes);
+    AddMessage("B.MSG", Spam);
+    Click(form.TransferButton);
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(boxes_.Shown[1].Title, "Gryndle");
+    EXPECT_EQ(boxes_.Shown[1].Text, "I/O error 183.");
+    EXPECT_EQ(ReadFile(Relay("A.MSG")), "theirs");
+    EXPECT_TRUE(Exists(InQuarantine("A.MSG")));
+    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(ListItems(), QStringList{"A.MSG"}) << "no refresh after a failure";
+}
+
+TEST_F(DispositionTest, AGoneEnvelopeStopsTheMoveAfterTheMessage) {
+    AddMessage("A.MSG", Spam);
+    TForm1& form = Start();
+    std::filesystem::remove(InQuarantine("A.RCP"));
+    Click(form.ArchiveButton);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_TRUE(Exists(Archive("A.MSG")));
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(DispositionTest, AnUnwritableLogIsReportedAfterTheDispositionIsDone) {
+    AddMessage("A.MSG", Spam);
+    AddMessage("B.MSG", Spam);
+    TForm1& form = Start();
+    form.ActivityLogFile = dir_.Path(); // a folder stands where the log should be
+    Click(form.DeleteButton);
+    EXPECT_FALSE(Exists(InQuarantine("B.MSG")));
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "File access denied.");
+    EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"})) << "no refresh after the failure";
+}
+
+TEST_F(DispositionTest, DeleteLogFileAlwaysAsksAndOnlyErases) {
+    TForm1& form = Start();
+    testkit::WriteFile(dir_ / "mail.log", "x.msg\r\n");
+    boxes_.Answer(mrNo);
+    form.DeleteLogFile1->trigger();
+    EXPECT_TRUE(Exists(dir_ / "mail.log"));
+    boxes_.Answer(mrYes);
+    form.DeleteLogFile1->trigger();
+    EXPECT_FALSE(Exists(dir_ / "mail.log"));
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(boxes_.Shown[1].Text.toStdString(),
+              "You are about to delete <" + dir_ / "mail.log" + ">\r\nAre you sure?");
+}
+
+// Sends a key through the application, as the window system would.
+bool SendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             bool autoRepeat = false) {
+    QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+TEST_F(DispositionTest, DeleteKeyDeletesOnAFirstPressOnly) {
+    AddMessage("A.MSG", Spam);
+    AddMessage("B.MSG", Spam);
+    AddMessage("C.MSG", Spam);
+    TForm1& form = Start();
+    QWidget* list = form.MessageListBox;
+    SendKey(list, QEvent::KeyPress, Qt::Key_Delete);
+    EXPECT_FALSE(Exists(InQuarantine("C.MSG")));
+    SendKey(list, QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, true);
+    EXPECT_TRUE(Exists(InQuarantine("B.MSG"))) << "an auto-repeat is ignored";
+    SendKey(list, QEvent::KeyRelease, Qt::Key_Delete);
+    EXPECT_TRUE(Exists(InQuarantine("B.MSG"))) << "a key-up passes";
+    SendKey(list, QEvent::KeyPress, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_FALSE(Exists(InQuarantine("B.MSG"))) << "Shift+Delete acts like Delete";
+    SendKey(list, QEvent::KeyPress, Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_TRUE(Exists(InQuarantine("A.MSG"))) << "with Alt held the key is no shortcut";
+}
+
+TEST_F(DispositionTest, DeleteTypedIntoADialogStaysInTheDialog) {
+    AddMessage("A.MSG", Spam);
+    Start();
+    QDialog dialog(form_.get());
+    auto* field = new QLineEdit(QStringLiteral("abc"), &dialog);
+    (new QVBoxLayout(&dialog))->addWidget(field);
+    dialog.show();
+    field->setCursorPosition(0);
+    SendKey(field, QEvent::KeyPress, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), "bc");
+    EXPECT_TRUE(Exists(InQuarantine("A.MSG")));
+}
+
+TEST_F(DispositionTest, EscMinimisesAndEnterPressesTheDefaultButton) {
+    AddMessage("A.MSG", Spam);
+    TForm1& form = Start();
+    SendKey(form.MessageListBox, QEvent::KeyPress, Qt::Key_Return);
+    EXPECT_FALSE(Exists(InQuarantine("A.MSG")));
+    SendKey(form.MessageListBox, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
+    Application->Restore();
+}
+
+TEST(TKeyScanner, PassesNothingOnUntilEnabled) {
+    struct Counting : TKeyScanner {
+        int keys = 0;
+        void HandleKey(TMsg&, bool&) override { ++keys; }
+    } scanner;
+    TMsg down{WM_KEYDOWN, VK_DELETE, 0, nullptr};
+    TMsg other{512, 0, 0, nullptr};
+    bool handled = false;
+    scanner.FilterMessage(down, handled);
+    EXPECT_EQ(scanner.keys, 0);
+    scanner.Enable();
+    scanner.FilterMessage(down, handled);
+    scanner.FilterMessage(other, handled);
+    EXPECT_EQ(scanner.keys, 1);
+    EXPECT_FALSE(handled);
+}
+
+} // namespace
+} // namespace gryndle
