@@ -2,6 +2,8 @@
 
 #include "app/local_text.h"
 #include "app/window_limits.h"
+#include "dialogs/prefdlg.h"
+#include "dialogs/viewfile.h"
 #include "platform/gui/application.h"
 #include "support/pathutils.h"
 #include "tray/animicon.h"
@@ -51,6 +53,8 @@ TForm1::TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell
     connect(TransferButton, &QPushButton::clicked, this, &TForm1::TransferButtonClick);
     connect(ArchiveButton, &QPushButton::clicked, this, &TForm1::ArchiveButtonClick);
     connect(DeleteLogFile1, &QAction::triggered, this, &TForm1::DeleteLogFile1Click);
+    connect(ViewButton, &QPushButton::clicked, this, &TForm1::ViewButtonClick);
+    connect(Preferences1, &QAction::triggered, this, &TForm1::Preferences1Click);
     connect(RefreshButton, &QPushButton::clicked, this, &TForm1::RefreshQuarantine);
     connect(CloseButton, &QPushButton::clicked, this, &TForm1::CloseButtonClick);
     connect(Close1, &QAction::triggered, this, &TForm1::CloseButtonClick);
@@ -61,6 +65,7 @@ TForm1::TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell
     connect(MessageListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TForm1::ShowSelectedMessage);
 
+    MessageListBox->viewport()->installEventFilter(this);
     application_.SetMainForm(this);
 }
 
@@ -85,14 +90,9 @@ void TForm1::FormCreate() {
     Settings.TrashDirectory = WithTrailingBackslash(Settings.TrashDirectory);
     Settings.RelayDirectory = WithTrailingBackslash(Settings.RelayDirectory);
     Settings.ArchiveDirectory = WithTrailingBackslash(Settings.ArchiveDirectory);
-    SetCaption(TrashLabel, "Trash Directory: " + Local(Settings.TrashDirectory));
-    SetCaption(RelayLabel, "Relay Directory: " + Local(Settings.RelayDirectory));
-    SetCaption(ArchiveLabel, "Archive Directory: " + Local(Settings.ArchiveDirectory));
-    SetCaption(LogFileLabel, "Log File: " + Local(Settings.LogFile));
+    ShowStatusLabels();
     SetMessageButtonsEnabled(false);
-    HeaderRootPanel->setVisible(Settings.ShowHeader);
-    MessageRootPanel->setVisible(Settings.ShowMessage);
-    StatusPanel->setVisible(Settings.ShowpathSettings);
+    ShowPanes();
     RestoreWindowPlacement(*this, registry_);
     show();
     LastMessageCount = 0;
@@ -101,6 +101,38 @@ void TForm1::FormCreate() {
     application_.ProcessMessages();
     Timer1->start();
     RefreshQuarantine();
+}
+
+void TForm1::ShowStatusLabels() {
+    SetCaption(TrashLabel, "Trash Directory: " + Local(Settings.TrashDirectory));
+    SetCaption(RelayLabel, "Relay Directory: " + Local(Settings.RelayDirectory));
+    SetCaption(ArchiveLabel, "Archive Directory: " + Local(Settings.ArchiveDirectory));
+    SetCaption(LogFileLabel, "Log File: " + Local(Settings.LogFile));
+}
+
+void TForm1::ShowPanes() {
+    HeaderRootPanel->setVisible(Settings.ShowHeader);
+    MessageRootPanel->setVisible(Settings.ShowMessage);
+    StatusPanel->setVisible(Settings.ShowpathSettings);
+}
+
+void TForm1::ViewButtonClick() {
+    ViewFile(Settings.TrashDirectory + CurrentMessage);
+}
+
+void TForm1::Preferences1Click() {
+    if (EditPreferences(Settings)) {
+        Settings.TrashDirectory = WithTrailingBackslash(Settings.TrashDirectory);
+        Settings.RelayDirectory = WithTrailingBackslash(Settings.RelayDirectory);
+        Settings.ArchiveDirectory = WithTrailingBackslash(Settings.ArchiveDirectory);
+        SaveSettings(Settings, registry_);
+        ShowStatusLabels();
+        Timer1->setInterval(Settings.DelayMinutes * 60000);
+        ShowPanes();
+    }
+    RefreshQuarantine();
+    RootPanelResize();
+    BottomLeftPanelResize();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -169,6 +201,11 @@ void TForm1::SetMessageButtonsEnabled(bool enabled) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A double click anywhere in the list views the message on display, even with none.
+    if (watched == MessageListBox->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        ViewButtonClick();
+        return true;
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == RootPanel)
             RootPanelResize();

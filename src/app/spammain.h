@@ -55,6 +55,8 @@ public:
     void TransferButtonClick();
     void ArchiveButtonClick();
     void DeleteLogFile1Click();
+    void ViewButtonClick();
+    void Preferences1Click();
 
     // Where logged dispositions are written: beside the program.
     std::string ActivityLogFile = ActivityLogPath();
@@ -143,6 +145,8 @@ private:
     void BuildMenus();
     void FormClose();
     void SetMessageButtonsEnabled(bool enabled);
+    void ShowStatusLabels();
+    void ShowPanes();
     void ShowNoSelection();
     void LayOutLogLine(const std::string& line);
     bool Confirm(TDisposition disposition, const std::string& subject);

@@ -92,6 +92,10 @@ private:
     void* handle_ = nullptr;
 };
 
+// The process's working folder, and changing it; a failed change raises EInOutError.
+std::string CurrentFolder();
+void SetCurrentFolder(const std::string& folder);
+
 // Whether a file name matches a pattern of "*" and "?", ignoring the case of
 // the letters a to z.
 bool MatchesPattern(const std::string& name, const std::string& pattern);

@@ -86,6 +86,19 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     }
 }
 
+std::string CurrentFolder() {
+    std::string folder(4096, '\0');
+    if (getcwd(folder.data(), folder.size()) == nullptr)
+        return std::string();
+    folder.resize(std::char_traits<char>::length(folder.c_str()));
+    return folder;
+}
+
+void SetCurrentFolder(const std::string& folder) {
+    if (chdir(folder.c_str()) != 0)
+        throw EInOutError(LastOsErrorCode());
+}
+
 FileSearch::~FileSearch() {
     FindClose();
 }

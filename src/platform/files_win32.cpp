@@ -59,6 +59,17 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     return got;
 }
 
+std::string CurrentFolder() {
+    char folder[MAX_PATH + 1];
+    DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
+    return length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
+}
+
+void SetCurrentFolder(const std::string& folder) {
+    if (!SetCurrentDirectoryA(folder.c_str()))
+        throw EInOutError(LastOsErrorCode());
+}
+
 FileSearch::~FileSearch() {
     FindClose();
 }

@@ -1,0 +1,110 @@
+#include "dialogs/viewfile.h"
+
+#include "app/fonts.h"
+#include "app/local_text.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "support/fileutils.h"
+#include "support/pathutils.h"
+#include "support/strutils.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace gryndle {
+
+namespace {
+
+QFrame* LoweredPanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return panel;
+}
+
+// The whole file as text, its CR LF, LF and CR line breaks taken as line ends.
+QString FileText(const std::string& path) {
+    std::string bytes;
+    try {
+        platform::InputFile file(path);
+        std::string block(1 << 20, '\0');
+        while (std::size_t got = file.Read(block.data(), block.size()))
+            bytes.append(block, 0, got);
+    } catch (const EInOutError&) {
+        throw EFOpenError(path);
+    }
+    QString text = Local(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+TViewFileDialog::TViewFileDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("ViewFileDialog");
+    // A sizeable window without any caption-bar buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFont(SystemFont());
+    setSizeGripEnabled(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MemoPanel = LoweredPanel(this, "MemoPanel");
+    layout->addWidget(MemoPanel, 1);
+    ButtonPanel = LoweredPanel(this, "ButtonPanel");
+    ButtonPanel->setFixedHeight(41);
+    layout->addWidget(ButtonPanel);
+
+    Memo = new QPlainTextEdit(MemoPanel);
+    Memo->setObjectName("Memo");
+    Memo->setReadOnly(true);
+    Memo->setFocusPolicy(Qt::NoFocus);
+    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* memoLayout = new QVBoxLayout(MemoPanel);
+    memoLayout->setContentsMargins(1, 1, 1, 1);
+    memoLayout->addWidget(Memo);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), ButtonPanel);
+    OKButton->setObjectName("OKButton");
+    OKButton->setGeometry(0, 8, 75, 25);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    ButtonPanel->installEventFilter(this);
+
+    resize(600, 464);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TViewFileDialog::Prepare(const std::string& path) {
+    setWindowTitle("<" + Local(CleanUpper(FitPath(40, path))) + ">");
+    if (PlainFileExists(path))
+        Memo->setPlainText(FileText(path));
+}
+
+void TViewFileDialog::ButtonPanelResize() {
+    OKButton->move((ButtonPanel->width() - OKButton->width()) / 2, OKButton->y());
+}
+
+bool TViewFileDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ButtonPanel && event->type() == QEvent::Resize)
+        ButtonPanelResize();
+    return QDialog::eventFilter(watched, event);
+}
+
+void ViewFile(const std::string& path) {
+    TViewFileDialog dialog;
+    dialog.Prepare(path);
+    dialog.exec();
+}
+
+} // namespace gryndle

@@ -1,0 +1,38 @@
+#pragma once
+// The file viewer: one text file, whole and read-only, in a modal window.
+
+#include <QDialog>
+
+#include <string>
+
+class QFrame;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace gryndle {
+
+class TViewFileDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TViewFileDialog(QWidget* parent = nullptr);
+
+    // The caption from the path; the file's text when it is a plain file. Raises
+    // "Cannot open file %s" for a file that exists but cannot be opened.
+    void Prepare(const std::string& path);
+    // Keeps OKButton centred in ButtonPanel.
+    void ButtonPanelResize();
+
+    QFrame* ButtonPanel = nullptr;
+    QPushButton* OKButton = nullptr;
+    QFrame* MemoPanel = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Shows the file in a viewer until the user closes it.
+void ViewFile(const std::string& path);
+
+} // namespace gryndle
