@@ -145,6 +145,8 @@ void TForm1::BuildLayout() {
     ArchiveButton = Button(ButtonPanel, "ArchiveButton", 56, "&Archive");
     ViewButton = Button(ButtonPanel, "ViewButton", 82, "&View");
     RefreshButton = Button(ButtonPanel, "RefreshButton", 108, "R&efresh");
+    // Alt+E belongs to the Edit menu, as menus come first on Windows; the button keeps its underline.
+    RefreshButton->setShortcut(QKeySequence());
     CloseButton = Button(ButtonPanel, "CloseButton", 134, "&Close");
     QWidget::setTabOrder(DeleteButton, TransferButton);
     QWidget::setTabOrder(TransferButton, ArchiveButton);
