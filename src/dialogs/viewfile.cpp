@@ -14,7 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCursor>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace gryndle {
 
@@ -27,8 +30,9 @@ QFrame* LoweredPanel(QWidget* parent, const char* name) {
     return panel;
 }
 
-// The whole file as text, its CR LF, LF and CR line breaks taken as line ends.
-QString FileText(const std::string& path) {
+constexpr std::size_t PartSize = 256 * 1024;
+
+std::string FileBytes(const std::string& path) {
     std::string bytes;
     try {
         platform::InputFile file(path);
@@ -38,10 +42,7 @@ QString FileText(const std::string& path) {
     } catch (const EInOutError&) {
         throw EFOpenError(path);
     }
-    QString text = Local(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    return bytes;
 }
 
 } // namespace
@@ -78,6 +79,8 @@ TViewFileDialog::TViewFileDialog(QWidget* parent) : QDialog(parent) {
     OKButton->setGeometry(0, 8, 75, 25);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    loader_.setInterval(0);
+    connect(&loader_, &QTimer::timeout, this, &TViewFileDialog::LoadMore);
     ButtonPanel->installEventFilter(this);
 
     resize(600, 464);
@@ -87,8 +90,40 @@ TViewFileDialog::TViewFileDialog(QWidget* parent) : QDialog(parent) {
 
 void TViewFileDialog::Prepare(const std::string& path) {
     setWindowTitle("<" + Local(CleanUpper(FitPath(40, path))) + ">");
-    if (PlainFileExists(path))
-        Memo->setPlainText(FileText(path));
+    if (!PlainFileExists(path))
+        return;
+    pending_ = FileBytes(path);
+    pendingAt_ = 0;
+    Memo->setPlainText(NextPart());
+    if (pendingAt_ < pending_.size())
+        loader_.start();
+}
+
+// The next part of the file, ending after a line feed so that no CR LF is cut,
+// with its CR LF, LF and CR line breaks taken as line ends.
+QString TViewFileDialog::NextPart() {
+    std::size_t end = std::min(pending_.size(), pendingAt_ + PartSize);
+    if (end < pending_.size()) {
+        std::size_t lineFeed = pending_.find('\n', end);
+        end = lineFeed == std::string::npos ? pending_.size() : lineFeed + 1;
+    }
+    QString text = Local(pending_.substr(pendingAt_, end - pendingAt_));
+    pendingAt_ = end;
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return text;
+}
+
+void TViewFileDialog::LoadMore() {
+    QTextCursor end(Memo->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(NextPart());
+    if (pendingAt_ >= pending_.size()) {
+        loader_.stop();
+        std::string().swap(pending_);
+    }
 }
 
 void TViewFileDialog::ButtonPanelResize() {

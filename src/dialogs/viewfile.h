@@ -2,6 +2,7 @@
 // The file viewer: one text file, whole and read-only, in a modal window.
 
 #include <QDialog>
+#include <QTimer>
 
 #include <string>
 
@@ -22,6 +23,8 @@ public:
     void Prepare(const std::string& path);
     // Keeps OKButton centred in ButtonPanel.
     void ButtonPanelResize();
+    // Whether part of the file is still to be added to the text.
+    bool Loading() const { return loader_.isActive(); }
 
     QFrame* ButtonPanel = nullptr;
     QPushButton* OKButton = nullptr;
@@ -30,6 +33,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // A large file is shown from its first part at once and filled in behind,
+    // a part per turn of the event loop, so the window never freezes for long.
+    QString NextPart();
+    void LoadMore();
+
+    std::string pending_;
+    std::size_t pendingAt_ = 0;
+    QTimer loader_;
 };
 
 // Shows the file in a viewer until the user closes it.

@@ -1,5 +1,7 @@
 #include "platform/text_reader.h"
 
+#include "platform/byte_scan.h"
+
 #include <cstring>
 
 namespace gryndle::platform {
@@ -10,17 +12,9 @@ constexpr char CR = 13;
 constexpr char LF = 10;
 constexpr char CtrlZ = 26;
 
-// The first CR, LF or Ctrl-Z in [from, to), or to. memchr finds the LF of a CR LF
-// line at full speed; the two shorter searches then stay within that line.
+// The first CR, LF or Ctrl-Z in [from, to), or to.
 const char* FindLineEnd(const char* from, const char* to) {
-    const char* stop = static_cast<const char*>(std::memchr(from, LF, static_cast<std::size_t>(to - from)));
-    if (stop == nullptr)
-        stop = to;
-    if (const void* cr = std::memchr(from, CR, static_cast<std::size_t>(stop - from)))
-        stop = static_cast<const char*>(cr);
-    if (const void* eof = std::memchr(from, CtrlZ, static_cast<std::size_t>(stop - from)))
-        stop = static_cast<const char*>(eof);
-    return stop;
+    return FindFirstOf3(from, to, LF, CR, CtrlZ);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "review/log_index.h"
 
+#include "platform/byte_scan.h"
+#include "platform/files.h"
 #include "platform/text_reader.h"
 #include "review/name_order.h"
 #include "support/fileutils.h"
@@ -7,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 
 namespace gryndle {
 
@@ -14,54 +18,100 @@ namespace {
 
 constexpr std::size_t BlockSize = 1 << 20;
 
-// Start of the name that ends with the ".MSG" whose dot is at dot.
-std::size_t NameStart(std::string_view line, std::size_t dot) {
-    std::size_t k = dot + 1;
-    while (k > 0 && IsNameChar(static_cast<unsigned char>(line[k - 1])))
-        --k;
-    return k;
+char UpperByte(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+int Sign(int value) {
+    return (value > 0) - (value < 0);
 }
 
 } // namespace
 
-TLogRecord::TLogRecord(std::string_view upperName, std::string_view line)
-    : line_(line), nameLength_(static_cast<std::uint8_t>(std::min(upperName.size(), sizeof name_))) {
-    std::memcpy(name_, upperName.data(), nameLength_);
+namespace {
+
+// The first 15 bytes of a name as two numbers in byte order. Names hold no zero
+// byte, so the zero fill puts a name below every longer name it begins.
+void PackKey(std::string_view name, std::uint64_t& high, std::uint64_t& low) {
+    high = 0;
+    low = 0;
+    for (std::size_t i = 0; i < 15; ++i) {
+        std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(UpperByte(name[i])) : 0;
+        if (i < 8)
+            high |= byte << (8 * (7 - i));
+        else
+            low |= byte << (8 * (15 - i));
+    }
+    low |= std::min<std::size_t>(name.size(), 0xFF);
 }
 
-void TLogIndex::Add(std::string_view upperName, std::string_view line) {
-    records_.emplace_back(upperName, StoreLine(line));
+} // namespace
+
+TLogRecord::TLogRecord(std::string_view line, std::size_t nameStart, std::size_t nameLength)
+    : line_(line.data()), lineLength_(static_cast<std::uint32_t>(line.size())),
+      nameStart_(static_cast<std::uint32_t>(nameStart)) {
+    PackKey(line.substr(nameStart, nameLength), keyHigh_, keyLow_);
+}
+
+std::string TLogRecord::Name() const {
+    return UpperAscii(Line().substr(nameStart_, NameLength()));
+}
+
+int TLogRecord::CompareSameStart(const TLogRecord& other) const {
+    // Only names longer than 15 characters need their whole text.
+    if (NameLength() <= KeyLength || other.NameLength() <= KeyLength)
+        return (NameLength() > other.NameLength()) - (NameLength() < other.NameLength());
+    return Sign(Name().compare(other.Name()));
+}
+
+int TLogRecord::CompareName(std::string_view upperName) const {
+    std::uint64_t high, low;
+    PackKey(upperName, high, low);
+    if (keyHigh_ != high)
+        return keyHigh_ < high ? -1 : 1;
+    if ((keyLow_ >> 8) != (low >> 8))
+        return (keyLow_ >> 8) < (low >> 8) ? -1 : 1;
+    if (NameLength() <= KeyLength || upperName.size() <= KeyLength)
+        return (NameLength() > upperName.size()) - (NameLength() < upperName.size());
+    return Sign(std::string_view(Name()).compare(upperName));
+}
+
+void TLogIndex::Add(std::string_view line, std::size_t nameStart, std::size_t nameLength) {
+    records_.emplace_back(StoreLine(line), nameStart, nameLength);
     sorted_ = false;
 }
 
 void TLogIndex::Clear() {
     records_.clear();
-    records_.shrink_to_fit();
-    blocks_.clear();
+    longLines_.clear();
+    blocksInUse_ = 0;
     free_ = nullptr;
     freeSize_ = 0;
     sorted_ = true;
 }
 
+void TLogIndex::Trim() {
+    blocks_.resize(blocksInUse_);
+}
+
 void TLogIndex::Sort() {
-    std::sort(records_.begin(), records_.end(), [](const TLogRecord& a, const TLogRecord& b) {
-        return CompareNamesDescending(a.Name(), b.Name()) < 0;
-    });
+    std::sort(records_.begin(), records_.end(),
+              [](const TLogRecord& a, const TLogRecord& b) { return a.CompareName(b) > 0; });
     sorted_ = true;
 }
 
 const TLogRecord* TLogIndex::FindRecord(std::string_view upperName) const {
     if (sorted_) {
         auto found = std::partition_point(records_.begin(), records_.end(), [&](const TLogRecord& record) {
-            return CompareNamesDescending(record.Name(), upperName) < 0;
+            return record.CompareName(upperName) > 0;
         });
-        return found != records_.end() && found->Name() == upperName ? &*found : nullptr;
+        return found != records_.end() && found->CompareName(upperName) == 0 ? &*found : nullptr;
     }
     for (const TLogRecord& record : records_) {
-        int order = CompareNamesDescending(record.Name(), upperName);
+        int order = record.CompareName(upperName);
         if (order == 0)
             return &record;
-        if (order > 0)
+        if (order < 0)
             return nullptr;
     }
     return nullptr;
@@ -71,12 +121,13 @@ std::string_view TLogIndex::StoreLine(std::string_view line) {
     if (line.size() > freeSize_) {
         // A long line gets a block of its own so the shared block's rest is not wasted.
         if (line.size() > BlockSize / 4) {
-            blocks_.push_back(std::make_unique<char[]>(line.size()));
-            std::memcpy(blocks_.back().get(), line.data(), line.size());
-            return std::string_view(blocks_.back().get(), line.size());
+            longLines_.push_back(std::make_unique<char[]>(line.size()));
+            std::memcpy(longLines_.back().get(), line.data(), line.size());
+            return std::string_view(longLines_.back().get(), line.size());
         }
-        blocks_.push_back(std::make_unique<char[]>(BlockSize));
-        free_ = blocks_.back().get();
+        if (blocksInUse_ == blocks_.size())
+            blocks_.push_back(std::make_unique<char[]>(BlockSize));
+        free_ = blocks_[blocksInUse_++].get();
         freeSize_ = BlockSize;
     }
     std::memcpy(free_, line.data(), line.size());
@@ -90,27 +141,19 @@ void ClearLogIndex(TLogIndex& index) {
     index.Clear();
 }
 
-std::size_t FindMessageExtension(std::string_view line) {
-    const char* data = line.data();
-    std::size_t at = 0;
-    while (at + 4 <= line.size()) {
-        const void* dot = std::memchr(data + at, '.', line.size() - 3 - at);
-        if (dot == nullptr)
-            return std::string_view::npos;
-        at = static_cast<std::size_t>(static_cast<const char*>(dot) - data);
-        if ((data[at + 1] | 0x20) == 'm' && (data[at + 2] | 0x20) == 's' && (data[at + 3] | 0x20) == 'g')
-            return at;
-        ++at;
-    }
-    return std::string_view::npos;
+TNamePlace FindLogLineName(std::string_view line) {
+    std::size_t dot = platform::FindDotMsg(line.data(), line.size());
+    if (dot == line.size())
+        return {};
+    std::size_t start = dot + 1;
+    while (start > 0 && IsNameChar(static_cast<unsigned char>(line[start - 1])))
+        --start;
+    return {start, std::min(dot + 4 - start, MaxNameLength)};
 }
 
 std::string LogLineMessageName(std::string_view line) {
-    std::size_t dot = FindMessageExtension(line);
-    if (dot == std::string_view::npos)
-        return std::string();
-    std::size_t start = NameStart(line, dot);
-    return UpperAscii(line.substr(start, std::min(dot + 4 - start, MaxNameLength)));
+    TNamePlace place = FindLogLineName(line);
+    return UpperAscii(line.substr(place.Start, place.Length));
 }
 
 void LoadLogIndex(TLogIndex& index, const std::string& logFile) {
@@ -118,12 +161,19 @@ void LoadLogIndex(TLogIndex& index, const std::string& logFile) {
     if (!PlainFileExists(logFile))
         return;
     platform::TextLineReader reader(logFile);
+    // Room for as many records as short named lines could fill the file with:
+    // untouched room costs address space, not memory, and growth never copies.
+    std::error_code unknownSize;
+    if (std::uintmax_t size = std::filesystem::file_size(logFile, unknownSize); !unknownSize)
+        index.Reserve(static_cast<std::size_t>(size / 48) + 1024);
     std::string_view line;
     while (reader.ReadLine(line)) {
-        std::string name = LogLineMessageName(line);
-        if (!name.empty())
-            index.Add(name, line);
+        TNamePlace name = FindLogLineName(line);
+        // A line of 4 GiB or more cannot be placed by a record; no mail server writes one.
+        if (name.Length > 0 && line.size() <= std::numeric_limits<std::uint32_t>::max())
+            index.Add(line, name.Start, name.Length);
     }
+    index.Trim();
 }
 
 } // namespace gryndle

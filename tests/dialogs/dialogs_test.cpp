@@ -40,6 +40,25 @@ TEST(TViewFileDialog, ShowsTheWholeFileUnderItsShortenedCaption) {
     EXPECT_LE(caption.size(), 42u);
 }
 
+TEST(TViewFileDialog, FillsInALargeFileBehindTheFirstPartWithTheSameText) {
+    TempDir dir;
+    std::string bytes;
+    QString expected;
+    for (int i = 0; i < 40000; ++i) {
+        std::string line = "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+        bytes += line;
+        expected += QString::fromStdString("line " + std::to_string(i) + "\n");
+    }
+    testkit::WriteFile(dir / "big.msg", bytes);
+    TViewFileDialog dialog;
+    dialog.Prepare(dir / "big.msg");
+    EXPECT_TRUE(dialog.Loading());
+    EXPECT_LT(dialog.Memo->toPlainText().size(), expected.size());
+    while (dialog.Loading())
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.Memo->toPlainText() == expected);
+}
+
 TEST(TViewFileDialog, DropsCharactersOutsideThePrintableRangeFromTheCaptionOnly) {
     TViewFileDialog dialog;
     dialog.Prepare(std::string(1, PathDelim) +

@@ -1,3 +1,4 @@
+#include "platform/byte_scan.h"
 #include "platform/errors.h"
 #include "review/log_index.h"
 #include "review/name_order.h"
@@ -116,6 +117,21 @@ TEST(LoadLogIndex, CopesWithHugeLinesNulBytesAndHighBytes) {
 }
 
 // The lookup as a walk from the first record, stopping at the first smaller name.
+TEST(ByteScans, FindWhatThePlainLoopsFind) {
+    std::mt19937 random(3);
+    const std::string alphabet = ".mMsSgGx\r\n\x1a";
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (std::size_t length = random() % 80; length > 0; --length)
+            text += alphabet[random() % alphabet.size()];
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        EXPECT_EQ(platform::FindFirstOf3(begin, end, '\n', '\r', '\x1a'),
+                  platform::FindFirstOf3Plain(begin, end, '\n', '\r', '\x1a'));
+        EXPECT_EQ(platform::FindDotMsg(begin, text.size()), platform::FindDotMsgPlain(begin, text.size()));
+    }
+}
+
 const TLogRecord* WalkLookup(const TLogIndex& index, std::string_view name) {
     for (std::size_t i = 0; i < index.Count(); ++i) {
         int order = CompareNamesDescending(index[i].Name(), name);
@@ -130,22 +146,28 @@ const TLogRecord* WalkLookup(const TLogIndex& index, std::string_view name) {
 TEST(TLogIndex, BinarySearchFindsWhatTheWalkFinds) {
     std::mt19937 random(7);
     const std::string alphabet = "AB.MSG \xe9";
-    for (int round = 0; round < 20; ++round) {
+    const std::string longStart = "QUEUED MESSAGE "; // fifteen characters: past the inline part
+    for (int round = 0; round < 40; ++round) {
         TLogIndex index;
         std::vector<std::string> probes;
         int count = static_cast<int>(random() % 200);
         for (int i = 0; i < count; ++i) {
-            std::string name;
+            std::string name = random() % 2 ? longStart.substr(0, random() % 17) : std::string();
             for (std::size_t length = random() % 6; length > 0; --length)
                 name += alphabet[random() % alphabet.size()];
-            index.Add(name, name + " line " + std::to_string(i));
+            std::string line = "at " + std::to_string(i) + ": " + name;
+            index.Add(line, line.size() - name.size(), name.size());
+            ASSERT_EQ(index[index.Count() - 1].Name(), name);
             probes.push_back(name);
         }
         probes.push_back("");
         probes.push_back("ZZZ");
         index.Sort();
-        for (std::size_t i = 1; i < index.Count(); ++i)
+        for (std::size_t i = 1; i < index.Count(); ++i) {
             ASSERT_LE(CompareNamesDescending(index[i - 1].Name(), index[i].Name()), 0);
+            ASSERT_EQ(index[i - 1].CompareName(index[i]),
+                      -CompareNamesDescending(index[i - 1].Name(), index[i].Name()));
+        }
         for (const std::string& probe : probes)
             EXPECT_EQ(index.FindRecord(probe), WalkLookup(index, probe)) << probe;
     }

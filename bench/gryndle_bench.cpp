@@ -1,0 +1,221 @@
+// Measures the refresh cycle and the message display on real files with the
+// program's own code paths and widgets (offscreen), one "name value" line per
+// figure. Times are in milliseconds.
+//
+//   gryndle-bench --make-data DIR [--pairs N] [--log-lines N]
+//       lays out DIR/quarantine (N message pairs) and DIR/mail.log
+//   gryndle-bench --quarantine DIR --log FILE
+//       measures them
+
+#include "app/spammain.h"
+#include "dialogs/viewfile.h"
+#include "platform/gui/application.h"
+#include "review/log_index.h"
+#include "review/quarantine_scan.h"
+#include "support/pathutils.h"
+#include "tray/tray_shell_icon.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace gryndle;
+
+namespace {
+
+double Milliseconds(const std::function<void()>& action) {
+    auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(int runs, const std::function<void()>& action) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(Milliseconds(action));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void Print(const char* name, double value) {
+    std::printf("%s %.3f\n", name, value);
+}
+
+std::string MessageName(std::size_t i) {
+    char name[32];
+    static const char* const extensions[] = {".msg", ".MSG", ".Msg", ".mSg"};
+    std::snprintf(name, sizeof name, "Q%08zX%s", i * 2654435761u % 0xFFFFFFFFu, extensions[i % 4]);
+    return name;
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string Message(std::size_t i, std::size_t bodyLines) {
+    std::string text = "Received: from mx.relay.example\r\nFrom: <sender" + std::to_string(i) +
+                       "@example.net>\r\nTo: <postmaster@example.org>\r\nSubject: Offer number " +
+                       std::to_string(i) + "\r\nX-ANTIRELAY: refused 192.0.2." + std::to_string(i % 250) +
+                       "\r\n\r\n";
+    for (std::size_t line = 0; line < bodyLines; ++line)
+        text +=
+            "Body line " + std::to_string(line) + " of an unwanted message, padded to a usual length.\r\n";
+    return text;
+}
+
+void MakeData(const fs::path& root, std::size_t pairs, std::size_t logLines) {
+    fs::create_directories(root / "quarantine");
+    for (std::size_t i = 0; i < pairs; ++i) {
+        std::string name = MessageName(i);
+        WriteFile(root / "quarantine" / name, Message(i, 20));
+        WriteFile(root / "quarantine" / (name.substr(0, name.size() - 4) + ".RCP"),
+                  "Return-Path: <sender" + std::to_string(i) +
+                      "@example.net>\r\nRecipient: <postmaster@example.org>\r\n");
+    }
+    std::ofstream log(root / "mail.log", std::ios::binary);
+    std::mt19937 random(1);
+    std::string line;
+    for (std::size_t i = 0; i < logLines; ++i) {
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, "2026-12-14 %02zu:%02zu:%02zu.%03zu ", i / 360000 % 24,
+                      i / 6000 % 60, i / 100 % 60, i % 1000);
+        line = stamp;
+        if (i % 2 == 0)
+            line += "relay: refused sender" + std::to_string(i) + "@example.net from 192.0.2." +
+                    std::to_string(i % 250) + ", parked as D:\\MAIL\\TRASH\\" +
+                    MessageName(random() % (pairs * 2));
+        else
+            line += "smtp: connection from 198.51.100." + std::to_string(i % 250) +
+                    " closed after 3 commands, 1.2 kB in, 0.4 kB out";
+        line += "\r\n";
+        log << line;
+    }
+}
+
+std::string Argument(int argc, char** argv, const char* name, const char* fallback = "") {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    }
+    return fallback;
+}
+
+// The figures that do not depend on the quarantine given: display time against
+// message size, the layout of a huge log line, the viewer on a 50 MB message.
+void MeasureSizes(TForm1& form, const fs::path& scratch) {
+    fs::create_directories(scratch / "sizes");
+    WriteFile(scratch / "sizes" / "SMALL.MSG", Message(1, 10));
+    WriteFile(scratch / "sizes" / "SMALL.RCP", "Recipient: <a@example.org>\r\n");
+    {
+        std::ofstream big(scratch / "sizes" / "BIG.MSG", std::ios::binary);
+        big << Message(2, 0);
+        std::string block(1 << 20, 'b');
+        for (std::size_t i = 0; i < block.size(); i += 80)
+            block[i] = '\n';
+        for (int i = 0; i < 200; ++i)
+            big << block;
+    }
+    WriteFile(scratch / "sizes" / "BIG.RCP", "Recipient: <a@example.org>\r\n");
+    Settings.TrashDirectory = (scratch / "sizes").string() + "/";
+    Settings.LogFile.clear();
+    form.RefreshQuarantine(); // lists SMALL.MSG, BIG.MSG
+    auto select = [&](int row) {
+        form.MessageListBox->setCurrentIndex(form.MessageListBox->model()->index(row, 0));
+    };
+    select(0);
+    Print("display_1kb_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
+    select(1);
+    Print("display_200mb_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
+
+    std::string hugeLine(1 << 20, 'x');
+    form.LogIndex.Clear();
+    form.LogIndex.Add(hugeLine + " SMALL.MSG", hugeLine.size() + 1, 9);
+    form.LogIndex.Sort();
+    select(0);
+    Print("log_line_1mb_display_ms", Median(5, [&] { form.ShowSelectedMessage(); }));
+
+    {
+        std::ofstream fifty(scratch / "sizes" / "FIFTY.MSG", std::ios::binary);
+        std::string line(99, 'v');
+        line += '\n';
+        for (int i = 0; i < 500000; ++i)
+            fifty << line;
+    }
+    Print("viewer_50mb_ms", Milliseconds([&] {
+              TViewFileDialog viewer;
+              viewer.Prepare((scratch / "sizes" / "FIFTY.MSG").string());
+              viewer.show();
+              QCoreApplication::processEvents();
+              viewer.Memo->verticalScrollBar()->setValue(viewer.Memo->verticalScrollBar()->maximum());
+              QCoreApplication::processEvents();
+          }));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (std::string root = Argument(argc, argv, "--make-data"); !root.empty()) {
+        MakeData(root, std::stoul(Argument(argc, argv, "--pairs", "100000")),
+                 std::stoul(Argument(argc, argv, "--log-lines", "3000000")));
+        return 0;
+    }
+    const std::string quarantine = Argument(argc, argv, "--quarantine");
+    const std::string logFile = Argument(argc, argv, "--log");
+    if (quarantine.empty()) {
+        std::cerr << "usage: gryndle-bench --quarantine DIR --log FILE | --make-data DIR\n";
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Q_INIT_RESOURCE(tray);
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Gryndle"));
+    TApplication::SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
+        std::cerr << "message box: " << request.Text.toStdString() << "\n";
+        return mrOk;
+    });
+    const fs::path scratch = fs::temp_directory_path() / ("gryndle-bench-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+
+    TForm1 form(application, std::make_unique<TrayShellIcon>(), CurrentUserRegistryFactory());
+    form.show();
+    Settings.TrashDirectory = WithTrailingBackslash(quarantine);
+    Settings.LogFile = logFile;
+    Settings.RelayDirectory = scratch.string() + "/";
+    Settings.ArchiveDirectory = scratch.string() + "/";
+
+    Print("log_index_ms", Median(3, [&] {
+              LoadLogIndex(form.LogIndex, Settings.LogFile);
+              form.LogIndex.Sort();
+          }));
+    Print("log_records", static_cast<double>(form.LogIndex.Count()));
+    Print("scan_ms", Median(3, [&] {
+              ScanQuarantine(form.MessageNames, Settings.TrashDirectory);
+              SortMessageNames(form.MessageNames);
+          }));
+    Print("fill_list_ms", Milliseconds([&] { form.FillMessageList(); }));
+    Print("display_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
+    Print("refresh_ms", Median(5, [&] { form.RefreshQuarantine(); }));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    Print("peak_rss_mb", static_cast<double>(usage.ru_maxrss) / 1024.0);
+
+    MeasureSizes(form, scratch);
+    fs::remove_all(scratch);
+    return 0;
+}

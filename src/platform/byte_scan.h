@@ -1,0 +1,21 @@
+#pragma once
+// Fast searches over raw bytes for the text-file reader and the log index,
+// sixteen bytes at a time where the processor has SSE2, byte by byte elsewhere.
+// Both forms give the same results.
+
+#include <cstddef>
+
+namespace gryndle::platform {
+
+// The first byte in [from, to) that is a, b or c; to when there is none.
+const char* FindFirstOf3(const char* from, const char* to, char a, char b, char c);
+
+// The position of the dot of the first ".MSG" (letters in any case) in the
+// bytes, or size when there is none.
+std::size_t FindDotMsg(const char* data, std::size_t size);
+
+// The plain byte-by-byte forms, kept for tests of the fast ones.
+const char* FindFirstOf3Plain(const char* from, const char* to, char a, char b, char c);
+std::size_t FindDotMsgPlain(const char* data, std::size_t size);
+
+} // namespace gryndle::platform
