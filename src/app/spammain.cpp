@@ -171,8 +171,10 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 
 void TForm1::About1Click() {
     application_.MessageDlg(QString::fromLatin1(MainCaption) +
-                                QStringLiteral(" \u2014 quarantine review for mail servers, by Corvath.\r\n"
-                                               "Provided as is, without warranty of any kind."),
+                                QStringLiteral(" \u2014 quarantine review for mail servers, by Corvath. "
+                                               "Activity log: ") +
+                                Local(ActivityLogFile) +
+                                QStringLiteral("\r\nProvided as is, without warranty of any kind."),
                             TMsgDlgType::Information, mbOK);
 }
 

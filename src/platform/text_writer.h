@@ -34,4 +34,11 @@ private:
 // The full path of the running program's executable file.
 std::string ProgramPath();
 
+// The user's own folder for application data: $XDG_DATA_HOME (by default
+// ~/.local/share) on POSIX, %LOCALAPPDATA% on Windows; empty when unknown.
+std::string UserDataFolder();
+
+// Creates the folder and its missing parents; false when that fails.
+bool MakeFolders(const std::string& folder);
+
 } // namespace gryndle::platform

@@ -3,6 +3,7 @@
 #include "platform/text_writer.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,24 @@ void TextFileWriter::Close() {
     fd_ = -1;
     if (close(fd) != 0)
         throw EInOutError(WriteErrorCode(errno));
+}
+
+std::string UserDataFolder() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
+        return data;
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        return std::string(home) + "/.local/share";
+    return std::string();
+}
+
+bool MakeFolders(const std::string& folder) {
+    struct stat st;
+    if (folder.empty() || stat(folder.c_str(), &st) == 0)
+        return !folder.empty() && S_ISDIR(st.st_mode);
+    std::size_t slash = folder.find_last_of('/', folder.size() - 2);
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
+        return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 std::string ProgramPath() {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 namespace gryndle::platform {
 
 namespace {
@@ -51,6 +53,23 @@ void TextFileWriter::Close() {
     handle_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(handle))
         throw EInOutError(LastOsErrorCode());
+}
+
+std::string UserDataFolder() {
+    const char* data = std::getenv("LOCALAPPDATA");
+    return data != nullptr ? std::string(data) : std::string();
+}
+
+bool MakeFolders(const std::string& folder) {
+    if (folder.empty())
+        return false;
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::size_t slash = folder.find_last_of("\\/", folder.size() - 2);
+    if (slash != std::string::npos && slash > 2 && !MakeFolders(folder.substr(0, slash)))
+        return false;
+    return CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 std::string ProgramPath() {

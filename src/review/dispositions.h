@@ -29,8 +29,12 @@ void EraseMessagePair(const std::string& trashDirectory, const std::string& name
 void MoveMessagePair(const std::string& trashDirectory, const std::string& targetDirectory,
                      const std::string& name);
 
-// The activity log: beside the program, with the program's name and ".LOG".
+// The activity log: beside the program, with the program's name and ".LOG",
+// while the program's folder can be written (a build folder, a portable copy).
+// Installed in a system folder, where it never can, the same name in the
+// user's data folder: $XDG_DATA_HOME/Corvath (or %LOCALAPPDATA%\Corvath).
 std::string ActivityLogPath();
+std::string ActivityLogPath(const std::string& programPath, const std::string& userDataFolder);
 
 // "[" + the time as dd/mmm/yyyy:hh:nn:ss + "]".
 std::string LogStamp(const platform::TLocalTime& time, const platform::TRegionalFormat& format);

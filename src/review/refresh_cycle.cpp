@@ -9,13 +9,33 @@
 #include "support/strutils.h"
 #include "tray/animicon.h"
 
+#include <QApplication>
 #include <QListView>
 
 namespace gryndle {
 
 const char* const TrashNotFoundNotice = "Trash directory not found";
 
+namespace {
+
+// The busy cursor for the length of a refresh, given back however it ends. It
+// is sent to the window system at once: the refresh keeps the event loop busy,
+// and a big log takes longer than a blink.
+class BusyCursor {
+public:
+    BusyCursor() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::sync();
+    }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
 void TForm1::RefreshQuarantine() {
+    BusyCursor busy;
     SetMessageButtonsEnabled(false);
     messageList_->SetItems({});
     if (DirIsWritable(Settings.TrashDirectory)) {

@@ -1,7 +1,9 @@
 #include "main_window_fixture.h"
 #include "platform/errors.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QTimer>
 #include <filesystem>
 
 namespace gryndle {
@@ -84,6 +86,18 @@ TEST_F(MainWindowTest, AnUnusableFolderShowsTheNoticeAndKeepsTheLastScan) {
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
     EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
+}
+
+TEST_F(MainWindowTest, GivesTheBusyCursorBackWhenARefreshEndsOrFails) {
+    UseFolders();
+    TForm1& form = Create();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    testkit::WriteFile(InQuarantine("A.MSG"), "Subject: no envelope\r\n"); // its display fails
+    QTimer::singleShot(0, [&] { form.RefreshQuarantine(); });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainWindowTest, AnEmptyFolderLeavesNothingSelected) {

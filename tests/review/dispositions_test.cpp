@@ -131,6 +131,17 @@ TEST(WriteActivityLine, CreatesTheLogThenAppendsOneCrLfLineEach) {
     EXPECT_EQ(MoveCode([&] { WriteActivityLine(dir.Path(), "x"); }), 5);
 }
 
+TEST(ActivityLogPath, GoesToTheUsersDataFolderWhereTheProgramsFolderCannotBeWritten) {
+    TempDir program, data;
+    const std::string delimiter(1, platform::PathDelim);
+    EXPECT_EQ(ActivityLogPath(program / "gryndle", data.Path()), program / "gryndle.LOG");
+    // A file stands where the program's folder should be: nothing can be created there.
+    testkit::WriteFile(program / "bin", "");
+    EXPECT_EQ(ActivityLogPath(program / "bin" + delimiter + "gryndle", data.Path()),
+              data / "Corvath" + delimiter + "gryndle.LOG");
+    EXPECT_TRUE(testkit::Exists(data / "Corvath"));
+}
+
 TEST(ActivityLogPath, StandsBesideTheProgramWithItsName) {
     std::string path = ActivityLogPath();
     ASSERT_GT(path.size(), 4u);
