@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the Debian package, unpacks it into a temporary root and checks what
+# an installation would put on the machine.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+package=$("$here/scripts/package" | tail -1)
+root=$(mktemp -d -t gryndle-package-XXXXXX)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "package check FAILED: $*" >&2; exit 1; }
+
+dpkg -x "$package" "$root"
+[ -x "$root/usr/bin/gryndle" ] || fail "no usr/bin/gryndle"
+for file in usr/share/applications/io.corvath.Gryndle.desktop usr/share/metainfo/io.corvath.Gryndle.metainfo.xml \
+    usr/share/icons/hicolor/48x48/apps/io.corvath.Gryndle.png usr/share/icons/hicolor/256x256/apps/io.corvath.Gryndle.png; do
+    [ -f "$root/$file" ] || fail "no $file"
+done
+desktop-file-validate "$root/usr/share/applications/io.corvath.Gryndle.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.corvath.Gryndle.metainfo.xml" >/dev/null || fail "metainfo"
+depends=$(dpkg-deb -f "$package" Depends)
+for runtime in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
+    grep -q "$runtime" <<<"$depends" || fail "Depends lacks $runtime: $depends"
+done
+echo "package check passed: $(basename "$package") ($depends)"

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The real program in a real window: under Xvfb with a notification-area host
+# (trayer), keys and clicks as a person gives them (xdotool), and the outcome
+# checked on disk. Leaves a screenshot of the main window in the build folder.
+#   tests/realwindow/check.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d -t gryndle-realwindow-XXXXXX)
+pids=()
+finish() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+fail() { echo "real-window check FAILED: $*" >&2; exit 1; }
+
+# Waits up to ten seconds for a condition given as a command.
+wait_for() {
+    for _ in $(seq 1 50); do
+        if "$@"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+wait_for test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+start_tray() {
+    trayer --edge top --align right --widthtype pixel --width 64 --height 32 >>"$work/trayer.out" 2>&1 &
+    pids+=($!)
+    wait_for xdotool search --class trayer >/dev/null
+}
+# A tray host started right after the server sometimes misses it: one more try.
+start_tray || start_tray || fail "no notification area: $(cat "$work/trayer.out")"
+
+"$here/scripts/demo-quarantine" "$work/demo"
+quarantine="$work/demo/quarantine"
+first=$(ls "$quarantine" | grep -i '\.msg$' | LC_ALL=C sort -r | head -1)
+envelope="${first%.*}.RCP"
+log="$build/gryndle.LOG"
+lines_before=$( [ -f "$log" ] && wc -l <"$log" || echo 0)
+
+XDG_CONFIG_HOME="$work/demo/config" XDG_DATA_HOME="$work/data" "$build/gryndle" >"$work/gryndle.out" 2>&1 &
+pids+=($!)
+window_shown() { xdotool search --onlyvisible --name '^Gryndle v0\.83$' >/dev/null; }
+wait_for window_shown || fail "the main window did not appear"
+window=$(xdotool search --onlyvisible --name '^Gryndle v0\.83$' | head -1)
+sleep 1
+import -window "$window" "$build/realwindow-main.png"
+
+# Delete on the first listed message: its pair goes and one activity line is written.
+xdotool windowfocus --sync "$window"
+xdotool key Delete
+pair_gone() { [ ! -e "$quarantine/$first" ] && [ ! -e "$quarantine/$envelope" ]; }
+wait_for pair_gone || fail "Delete did not erase $first and $envelope"
+wait_for test "$(wc -l <"$log")" -eq $((lines_before + 1)) || fail "the activity log did not grow by one line"
+tail -1 "$log" | grep -Eq '^\[[0-9]{2}/[A-Za-z]{3}/[0-9]{4}:[0-9]{2}:[0-9]{2}:[0-9]{2}\] SPAM: X-ANTIRELAY: ' ||
+    fail "unexpected activity line: $(tail -1 "$log")"
+
+# Esc hides the window behind the icon in the notification area.
+xdotool key Escape
+window_hidden() { ! window_shown; }
+wait_for window_hidden || fail "Esc did not hide the window"
+icon_socket() {
+    local panel
+    for panel in $(xdotool search --class trayer); do
+        xwininfo -id "$panel" -children | awk '$1 ~ /^0x/ && $0 ~ /[0-9]+x[0-9]+\+/ {
+            split($(NF-1), size, /[x+]/); split($NF, at, "+");
+            if (size[1] > 1) { print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); exit } }'
+    done | head -1
+}
+wait_for test -n "$(icon_socket)" || fail "no icon in the notification area"
+read -r x y <<<"$(icon_socket)"
+
+# A double click on the icon brings the window back.
+xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+wait_for window_shown || fail "a double click on the icon did not bring the window back"
+echo "real-window check passed (screenshot: $build/realwindow-main.png)"
