@@ -1,0 +1,50 @@
+// The log index over hostile log files: the name of every line as the plain
+// algorithm finds it, a consistent order, lookups that find every name.
+
+#include "fuzz_check.h"
+#include "platform/byte_scan.h"
+#include "review/log_index.h"
+#include "review/name_order.h"
+#include "scratch_file.h"
+#include "support/strutils.h"
+
+#include <cstdint>
+
+using namespace gryndle;
+
+namespace {
+
+// The name as the algorithm states it: upper-case the line, take up to the
+// first ".MSG", walk back over name characters, keep 30.
+std::string PlainName(std::string_view line) {
+    std::string upper = UpperAscii(line);
+    std::size_t p = upper.find(".MSG");
+    if (p == std::string::npos)
+        return std::string();
+    std::size_t k = p + 1;
+    while (k > 0 && IsNameChar(static_cast<unsigned char>(upper[k - 1])))
+        --k;
+    return upper.substr(k, p + 4 - k).substr(0, 30);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    FUZZ_CHECK(LogLineMessageName(text) == PlainName(text));
+    FUZZ_CHECK(platform::FindDotMsg(text.data(), text.size()) ==
+               platform::FindDotMsgPlain(text.data(), text.size()));
+
+    TLogIndex index;
+    LoadLogIndex(index, ScratchFile("mail.log", text.data(), text.size()));
+    index.Sort();
+    for (std::size_t i = 0; i < index.Count(); ++i) {
+        std::string name = index[i].Name();
+        FUZZ_CHECK(!name.empty() && name == PlainName(index[i].Line()));
+        if (i > 0)
+            FUZZ_CHECK(CompareNamesDescending(index[i - 1].Name(), name) <= 0);
+        const TLogRecord* found = index.FindRecord(name);
+        FUZZ_CHECK(found != nullptr && found->Name() == name);
+    }
+    return 0;
+}
