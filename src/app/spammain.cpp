@@ -4,6 +4,7 @@
 #include "app/window_limits.h"
 #include "dialogs/prefdlg.h"
 #include "dialogs/viewfile.h"
+#include "platform/files.h"
 #include "platform/gui/application.h"
 #include "support/pathutils.h"
 #include "tray/animicon.h"
@@ -90,6 +91,8 @@ void TForm1::FormCreate() {
     Settings.TrashDirectory = WithTrailingBackslash(Settings.TrashDirectory);
     Settings.RelayDirectory = WithTrailingBackslash(Settings.RelayDirectory);
     Settings.ArchiveDirectory = WithTrailingBackslash(Settings.ArchiveDirectory);
+    // Moves that an earlier run was cut off in are finished or undone before anything is listed.
+    platform::RecoverInterruptedMoves(Settings.TrashDirectory);
     ShowStatusLabels();
     SetMessageButtonsEnabled(false);
     ShowPanes();

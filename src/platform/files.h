@@ -107,4 +107,11 @@ bool MatchesPattern(const std::string& name, const std::string& pattern);
 // 5 no right, 183 target exists, otherwise the system's number.
 void MoveFileNoReplace(const std::string& source, const std::string& target);
 
+// Finishes or undoes the moves across file systems that a process ended in the
+// middle of (a crash, a kill, a power cut), from the journals they left in the
+// source folder: a message ends up whole under its name in exactly one of the
+// two folders. Moves of running processes are left alone. Does nothing where
+// the system's own move crosses file systems (Windows).
+void RecoverInterruptedMoves(const std::string& sourceFolder);
+
 } // namespace gryndle::platform

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -264,9 +267,41 @@ void SyncFolder(const std::string& folder) {
         fsync(dir.get());
 }
 
-// Copy to a temporary name in the target folder, flush, put in place without
-// replacing, then remove the source. On any failure the temporary copy goes and
-// the source stays.
+bool WriteWhole(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t put = write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+constexpr const char* JournalPrefix = ".gryndle-move-";
+constexpr const char* JournalSuffix = ".journal";
+
+// Notes a move in the source folder before the copy is put in place, so that a
+// move cut short can be finished or undone: source, target and temporary copy.
+std::string WriteJournal(const std::string& source, const std::string& target, const std::string& temporary) {
+    static std::atomic<unsigned> serial{0};
+    std::string journal = FolderOf(source) + "/" + JournalPrefix + std::to_string(getpid()) + "-" +
+                          std::to_string(serial.fetch_add(1)) + JournalSuffix;
+    Fd fd(open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0 || !WriteWhole(fd.get(), source + "\n" + target + "\n" + temporary + "\n") ||
+        fsync(fd.get()) != 0 || !fd.CloseChecked()) {
+        int error = errno;
+        unlink(journal.c_str());
+        throw EInOutError(WindowsCodeFromErrno(error));
+    }
+    SyncFolder(FolderOf(source));
+    return journal;
+}
+
+// Copy to a temporary name in the target folder, flush, note the move in a
+// journal, put the copy in place without replacing, then remove the source and
+// the journal. On any failure the temporary copy goes and the source stays.
 void CopyThenRemove(const std::string& source, const std::string& target) {
     Fd in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.get() < 0)
@@ -299,19 +334,101 @@ void CopyThenRemove(const std::string& source, const std::string& target) {
         fail(errno);
     if (!out.CloseChecked())
         fail(errno);
-    if (int error = PublishNoReplace(temporary, target); error != 0)
+    std::string journal;
+    try {
+        journal = WriteJournal(source, target, temporary);
+    } catch (const EInOutError&) {
+        unlink(temporary.c_str());
+        throw;
+    }
+    if (int error = PublishNoReplace(temporary, target); error != 0) {
+        unlink(journal.c_str());
         fail(error);
+    }
     SyncFolder(FolderOf(target));
-    if (unlink(source.c_str()) != 0) {
+    if (unlink(source.c_str()) != 0 && errno != ENOENT) {
         // Leaving the message in both folders would deliver it twice: take the copy back.
         int error = errno;
         unlink(target.c_str());
+        unlink(journal.c_str());
         throw EInOutError(WindowsCodeFromErrno(error));
     }
     SyncFolder(FolderOf(source));
+    unlink(journal.c_str());
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+    Fd x(open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd y(open(b.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat sx, sy;
+    if (x.get() < 0 || y.get() < 0 || fstat(x.get(), &sx) != 0 || fstat(y.get(), &sy) != 0 ||
+        !S_ISREG(sx.st_mode) || !S_ISREG(sy.st_mode) || sx.st_size != sy.st_size)
+        return false;
+    std::vector<char> bx(1 << 16), by(1 << 16);
+    for (;;) {
+        ssize_t gx = read(x.get(), bx.data(), bx.size());
+        if (gx < 0)
+            return false;
+        if (gx == 0)
+            return true;
+        for (ssize_t done = 0; done < gx;) {
+            ssize_t gy = read(y.get(), by.data() + done, static_cast<std::size_t>(gx - done));
+            if (gy <= 0)
+                return false;
+            done += gy;
+        }
+        if (std::memcmp(bx.data(), by.data(), static_cast<std::size_t>(gx)) != 0)
+            return false;
+    }
+}
+
+void RecoverFromJournal(const std::string& journal) {
+    std::string text;
+    {
+        Fd fd(open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        char buffer[8192];
+        ssize_t got;
+        while (fd.get() >= 0 && (got = read(fd.get(), buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
+    }
+    std::vector<std::string> paths;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        paths.push_back(text.substr(at, end - at));
+    if (paths.size() == 3) {
+        const std::string& source = paths[0];
+        const std::string& target = paths[1];
+        // The copy was put in place when the target holds the same bytes: finish by removing the source.
+        // Anything else at the target is someone else's file, and the source stays.
+        if (Exists(source) && Exists(target) && SameContent(source, target)) {
+            unlink(source.c_str());
+            SyncFolder(FolderOf(source));
+        }
+        unlink(paths[2].c_str());
+    }
+    unlink(journal.c_str());
 }
 
 } // namespace
+
+void RecoverInterruptedMoves(const std::string& sourceFolder) {
+    std::string folder = sourceFolder.empty() ? std::string(".") : sourceFolder;
+    if (folder.back() != '/')
+        folder += '/';
+    FileSearch search;
+    SearchRec found;
+    std::vector<std::string> journals;
+    for (bool more = search.FindFirst(folder + JournalPrefix + "*" + JournalSuffix, fa::AnyFile, found); more;
+         more = search.FindNext(found))
+        journals.push_back(found.Name);
+    search.FindClose();
+    for (const std::string& name : journals) {
+        // The journal's name carries its process: a move still running is not ours to touch.
+        pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + std::strlen(JournalPrefix)));
+        if (owner > 0 && (kill(owner, 0) == 0 || errno == EPERM))
+            continue;
+        RecoverFromJournal(folder + name);
+    }
+}
 
 void MoveFileNoReplace(const std::string& source, const std::string& target) {
     struct stat st;

@@ -118,6 +118,8 @@ void FileSearch::FindClose() {
     handle_ = nullptr;
 }
 
+void RecoverInterruptedMoves(const std::string&) {}
+
 // MoveFileA never replaces a target and copies across volumes by itself.
 void MoveFileNoReplace(const std::string& source, const std::string& target) {
     if (!MoveFileA(source.c_str(), target.c_str()))

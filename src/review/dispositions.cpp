@@ -2,7 +2,6 @@
 
 #include "platform/files.h"
 #include "platform/text_writer.h"
-#include "support/pathutils.h"
 #include "support/fileutils.h"
 #include "support/pathutils.h"
 
@@ -40,12 +39,15 @@ void MoveMessagePair(const std::string& trashDirectory, const std::string& targe
                                 ForceExt(targetDirectory + name, ".RCP"));
 }
 
-std::string ActivityLogPath() { return ActivityLogPath(platform::ProgramPath(), platform::UserDataFolder()); }
+std::string ActivityLogPath() {
+    return ActivityLogPath(platform::ProgramPath(), platform::UserDataFolder());
+}
 
 std::string ActivityLogPath(const std::string& programPath, const std::string& userDataFolder) {
     std::string beside = ForceExt(programPath, ".LOG");
     std::size_t delimiter = beside.rfind(platform::PathDelim);
-    if (delimiter == std::string::npos || userDataFolder.empty() || DirIsWritable(beside.substr(0, delimiter)))
+    if (delimiter == std::string::npos || userDataFolder.empty() ||
+        DirIsWritable(beside.substr(0, delimiter)))
         return beside;
     std::string folder = WithTrailingBackslash(userDataFolder) + "Corvath";
     platform::MakeFolders(folder);
