@@ -1,7 +1,10 @@
 #include "app/fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
+#include <QWidget>
 
 namespace gryndle {
 
@@ -21,6 +24,11 @@ QFont FirstInstalled(const QStringList& families, bool bold) {
 }
 
 } // namespace
+
+void CentreOnScreen(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
 
 QFont SystemFont() {
     return FirstInstalled({QStringLiteral("System")}, true);

@@ -1,8 +1,10 @@
 #pragma once
-// The fonts of the window layouts, with fallbacks where the designed ones are
-// not installed.
+// The fonts and placement that the program's windows share; fonts fall back
+// where the designed ones are not installed.
 
 #include <QFont>
+
+class QWidget;
 
 namespace gryndle {
 
@@ -11,5 +13,8 @@ QFont SystemFont();
 
 // "MS Sans Serif", regular, 11 pixels: the labels and buttons of the lower half.
 QFont SansSerifFont();
+
+// Places a window at the centre of the primary screen.
+void CentreOnScreen(QWidget* window);
 
 } // namespace gryndle

@@ -189,8 +189,7 @@ void TForm1::BuildLayout() {
     Timer1->setInterval(300000);
 
     resize(638, 480);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 void TForm1::BuildMenus() {

@@ -33,11 +33,6 @@ QLabel* Label(QWidget* parent, const char* name, const QString& caption, QRect p
     return label;
 }
 
-void CentreOnScreen(QWidget* window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
-}
-
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {

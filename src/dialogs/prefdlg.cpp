@@ -116,8 +116,7 @@ TPreferenceDialog::TPreferenceDialog(QWidget* parent) : QDialog(parent) {
     connect(ArchiveBrowse, &QPushButton::clicked, this, &TPreferenceDialog::ArchiveBrowseClick);
     connect(FindButton, &QPushButton::clicked, this, &TPreferenceDialog::FindButtonClick);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 void TPreferenceDialog::BrowseButtonClick() {

@@ -84,8 +84,7 @@ TViewFileDialog::TViewFileDialog(QWidget* parent) : QDialog(parent) {
     ButtonPanel->installEventFilter(this);
 
     resize(600, 464);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 void TViewFileDialog::Prepare(const std::string& path) {

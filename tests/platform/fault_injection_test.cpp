@@ -8,6 +8,7 @@
 #include "review/dispositions.h"
 #include "review/message_pair.h"
 #include "settings/settings.h"
+#include "testkit/errors.h"
 #include "testkit/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +49,7 @@ private:
     bool mounted_ = false;
 };
 
-int ErrorCode(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.ErrorCode();
-    }
-    return 0;
-}
+const auto ErrorCode = testkit::IoErrorCodeOf;
 
 std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;

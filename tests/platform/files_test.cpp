@@ -110,21 +110,11 @@ TEST(WindowsCodeFromErrno, MapsTheErrorsThatTheMessagesNameAndPassesTheRest) {
     EXPECT_EQ(WindowsCodeFromErrno(ENOSPC), ENOSPC);
 }
 
-// A folder on another file system than the temporary folder, or empty.
-std::string OtherFileSystemFolder() {
-    struct stat tmp, shm;
-    if (stat(std::filesystem::temp_directory_path().c_str(), &tmp) != 0 || stat("/dev/shm", &shm) != 0 ||
-        tmp.st_dev == shm.st_dev || access("/dev/shm", W_OK) != 0)
-        return std::string();
-    return "/dev/shm";
-}
-
 TEST(MoveFileNoReplace, CopiesAcrossFileSystemsWithoutReplacingOrLeavingTemporaries) {
-    std::string other = OtherFileSystemFolder();
-    if (other.empty())
+    std::string target = testkit::OtherFileSystemFolder();
+    if (target.empty())
         GTEST_SKIP() << "no second file system at hand";
     TempDir quarantine;
-    std::string target = other + "/gryndle-move-test-" + std::to_string(getpid());
     std::filesystem::create_directory(target);
     std::string body(3 << 20, 'm');
     WriteFile(quarantine / "A.MSG", body);

@@ -22,21 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder on another file system than the temporary folder, or empty.
-std::string OtherFileSystemFolder() {
-    struct stat tmp, shm;
-    if (stat(fs::temp_directory_path().c_str(), &tmp) != 0 || stat("/dev/shm", &shm) != 0 ||
-        tmp.st_dev == shm.st_dev || access("/dev/shm", W_OK) != 0)
-        return std::string();
-    return "/dev/shm/gryndle-crash-" + std::to_string(getpid());
-}
-
 bool Whole(const std::string& path, const std::string& content) {
     return testkit::Exists(path) && testkit::ReadFile(path) == content;
 }
 
 TEST(MoveCrash, AMoveKilledAnywhereLeavesTheMessageWholeInOneFolder) {
-    std::string source = OtherFileSystemFolder();
+    std::string source = testkit::OtherFileSystemFolder();
     if (source.empty())
         GTEST_SKIP() << "no second file system at hand";
     testkit::TempDir target;

@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/registry_store.h"
+#include "testkit/errors.h"
 #include "testkit/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -71,13 +72,8 @@ protected:
     testkit::TempDir dir_;
 #endif
 
-    std::string ErrorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const ERegistryException& error) {
-            return error.what();
-        }
-        return "no error";
+    static std::string ErrorOf(const std::function<void()>& action) {
+        return testkit::RegistryErrorOf(action);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "review/dispositions.h"
+#include "testkit/errors.h"
 #include "testkit/tempdir.h"
 #include "testkit/unprivileged.h"
 
@@ -19,14 +20,7 @@ using testkit::ReadFile;
 using testkit::TempDir;
 using testkit::WriteFile;
 
-int MoveCode(const std::function<void()>& move) {
-    try {
-        move();
-    } catch (const EInOutError& error) {
-        return error.ErrorCode();
-    }
-    return 0;
-}
+const auto MoveCode = testkit::IoErrorCodeOf;
 
 // A quarantine with one pair and the two target folders.
 struct Folders {

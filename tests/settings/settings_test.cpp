@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "settings/settings.h"
+#include "testkit/errors.h"
 #include "testkit/memory_registry.h"
 #include "testkit/tempdir.h"
 
@@ -11,17 +12,9 @@ namespace gryndle {
 namespace {
 
 using testkit::MemoryRegistry;
+const auto ErrorOf = testkit::RegistryErrorOf;
 
 const std::string Key = "\\Software\\Corvath\\Gryndle\\0.1";
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ERegistryException& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 TEST(LoadSettings, FirstRunWritesTheTwelveInitialValuesInTheStoresOrder) {
     MemoryRegistry registry;

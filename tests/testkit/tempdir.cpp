@@ -9,6 +9,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace gryndle::testkit {
@@ -67,6 +72,19 @@ bool Exists(const std::string& path) {
 
 void MakeFolder(const std::string& path) {
     fs::create_directories(path);
+}
+
+std::string OtherFileSystemFolder() {
+#ifdef _WIN32
+    return std::string();
+#else
+    struct stat tmp, shm;
+    if (stat(fs::temp_directory_path().c_str(), &tmp) != 0 || stat("/dev/shm", &shm) != 0 ||
+        tmp.st_dev == shm.st_dev || access("/dev/shm", W_OK) != 0)
+        return std::string();
+    static std::atomic<int> serial{0};
+    return "/dev/shm/gryndle-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+#endif
 }
 
 } // namespace gryndle::testkit
