@@ -163,9 +163,12 @@ void LoadLogIndex(TLogIndex& index, const std::string& logFile) {
     platform::TextLineReader reader(logFile);
     // Room for as many records as short named lines could fill the file with:
     // untouched room costs address space, not memory, and growth never copies.
+    // Held to 4 million records, so that a system that counts address space
+    // strictly never refuses it; a bigger log grows as a vector does.
+    constexpr std::uintmax_t MostReserved = 4'000'000;
     std::error_code unknownSize;
     if (std::uintmax_t size = std::filesystem::file_size(logFile, unknownSize); !unknownSize)
-        index.Reserve(static_cast<std::size_t>(size / 48) + 1024);
+        index.Reserve(static_cast<std::size_t>(std::min(size / 48 + 1024, MostReserved)));
     std::string_view line;
     while (reader.ReadLine(line)) {
         TNamePlace name = FindLogLineName(line);
