@@ -2,8 +2,8 @@
 // picture: the freedesktop hicolor sizes as PNG and a Windows .ico.
 //   gryndle-icons OUTPUT_DIR
 
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 
