@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 namespace gryndle {
 
@@ -95,8 +96,19 @@ void TLogIndex::Trim() {
 }
 
 void TLogIndex::Sort() {
-    std::sort(records_.begin(), records_.end(),
-              [](const TLogRecord& a, const TLogRecord& b) { return a.CompareName(b) > 0; });
+    auto greater = [](const TLogRecord& a, const TLogRecord& b) { return a.CompareName(b) > 0; };
+    // A big index is split around its middle name and the halves sorted on two
+    // cores: no merge is needed, so no extra memory.
+    constexpr std::size_t SplitFrom = 1 << 16;
+    if (records_.size() < SplitFrom || std::thread::hardware_concurrency() < 2) {
+        std::sort(records_.begin(), records_.end(), greater);
+    } else {
+        auto middle = records_.begin() + static_cast<std::ptrdiff_t>(records_.size() / 2);
+        std::nth_element(records_.begin(), middle, records_.end(), greater);
+        std::thread upper([&] { std::sort(records_.begin(), middle, greater); });
+        std::sort(middle, records_.end(), greater);
+        upper.join();
+    }
     sorted_ = true;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "review/log_index.h"
 #include "review/name_order.h"
+#include "support/strutils.h"
 #include "testkit/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,23 @@ TEST(LoadLogIndex, CopesWithHugeLinesNulBytesAndHighBytes) {
 }
 
 // The lookup as a walk from the first record, stopping at the first smaller name.
+TEST(TLogIndex, SortsABigIndexAsOneSortWould) {
+    std::mt19937 random(5);
+    TLogIndex index;
+    std::vector<std::string> names;
+    for (int i = 0; i < 150000; ++i) {
+        std::string name = "Q" + std::to_string(random() % 40000) + (random() % 2 ? ".MSG" : ".msg");
+        std::string line = "parked " + name;
+        index.Add(line, 7, name.size());
+        names.push_back(UpperAscii(name));
+    }
+    index.Sort();
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return a > b; });
+    ASSERT_EQ(index.Count(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(index[i].Name(), names[i]) << "at " << i;
+}
+
 TEST(ByteScans, FindWhatThePlainLoopsFind) {
     std::mt19937 random(3);
     const std::string alphabet = ".mMsSgGx\r\n\x1a";
