@@ -2,6 +2,7 @@
 
 #include "platform/byte_scan.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gryndle::platform {
@@ -86,6 +87,62 @@ bool TextLineReader::ReadLine(std::string_view& line) {
             return true;
         }
         scanned = begin_ + pending;
+    }
+}
+
+bool TextLineReader::ReadLineWithDotMsg(std::string_view& line, std::size_t& dot) {
+    std::size_t scanned = begin_; // [begin_, scanned) holds no ".MSG" and no Ctrl-Z
+    for (;;) {
+        if (begin_ == end_) {
+            if (!Fill())
+                return false;
+            scanned = begin_;
+        }
+        const char* data = buffer_.data();
+        std::size_t hit = scanned + FindDotMsg(data + scanned, end_ - scanned);
+        if (std::memchr(data + scanned, CtrlZ, hit - scanned) != nullptr) {
+            atEnd_ = true;
+            begin_ = end_;
+            return false;
+        }
+        if (hit == end_) {
+            // Only the last, unfinished line can still turn out to hold one; ".MS" may end the buffer.
+            std::size_t lastStart = end_;
+            while (lastStart > begin_ && data[lastStart - 1] != CR && data[lastStart - 1] != LF)
+                --lastStart;
+            begin_ = lastStart;
+            std::size_t recheck = std::max(begin_, end_ >= 3 ? end_ - 3 : 0) - begin_;
+            if (!Fill())
+                return false;
+            scanned = begin_ + recheck;
+            continue;
+        }
+        std::size_t start = hit;
+        while (start > begin_ && data[start - 1] != CR && data[start - 1] != LF)
+            --start;
+        const char* stop = FindLineEnd(data + hit, data + end_);
+        if (stop == data + end_ && !atEnd_) {
+            // The line goes on beyond what has been read.
+            std::size_t offset = hit - start;
+            begin_ = start;
+            if (Fill()) {
+                scanned = begin_ + offset;
+                continue;
+            }
+            data = buffer_.data();
+            stop = data + end_;
+            start = begin_;
+            hit = begin_ + offset;
+        }
+        line = std::string_view(data + start, static_cast<std::size_t>(stop - data) - start);
+        dot = hit - start;
+        if (stop != data + end_ && *stop != CtrlZ) {
+            begin_ = static_cast<std::size_t>(stop - data) + 1;
+        } else {
+            atEnd_ = atEnd_ || stop != data + end_;
+            begin_ = end_;
+        }
+        return true;
     }
 }
 

@@ -20,6 +20,12 @@ public:
     // stays valid until the next call. Raises EInOutError when a read fails.
     bool ReadLine(std::string_view& line);
 
+    // Reads on to the next line that holds ".MSG" (letters in any case) and gives
+    // it whole, with dot at that line's first ".MSG". The lines before it are
+    // skipped without being split, which is what makes a big log fast to index.
+    // False at the end of the file. Not to be mixed with ReadLine on one reader.
+    bool ReadLineWithDotMsg(std::string_view& line, std::size_t& dot);
+
 private:
     // Reads more of the file behind the unread part of the buffer; false at the end.
     bool Fill();

@@ -157,6 +157,10 @@ TNamePlace FindLogLineName(std::string_view line) {
     std::size_t dot = platform::FindDotMsg(line.data(), line.size());
     if (dot == line.size())
         return {};
+    return NameBeforeDot(line, dot);
+}
+
+TNamePlace NameBeforeDot(std::string_view line, std::size_t dot) {
     std::size_t start = dot + 1;
     while (start > 0 && IsNameChar(static_cast<unsigned char>(line[start - 1])))
         --start;
@@ -182,10 +186,11 @@ void LoadLogIndex(TLogIndex& index, const std::string& logFile) {
     if (std::uintmax_t size = std::filesystem::file_size(logFile, unknownSize); !unknownSize)
         index.Reserve(static_cast<std::size_t>(std::min(size / 48 + 1024, MostReserved)));
     std::string_view line;
-    while (reader.ReadLine(line)) {
-        TNamePlace name = FindLogLineName(line);
+    std::size_t dot;
+    while (reader.ReadLineWithDotMsg(line, dot)) {
+        TNamePlace name = NameBeforeDot(line, dot);
         // A line of 4 GiB or more cannot be placed by a record; no mail server writes one.
-        if (name.Length > 0 && line.size() <= std::numeric_limits<std::uint32_t>::max())
+        if (line.size() <= std::numeric_limits<std::uint32_t>::max())
             index.Add(line, name.Start, name.Length);
     }
     index.Trim();

@@ -93,6 +93,8 @@ struct TNamePlace {
     std::size_t Length = 0;
 };
 TNamePlace FindLogLineName(std::string_view line);
+// The same, given the place of the line's first ".MSG".
+TNamePlace NameBeforeDot(std::string_view line, std::size_t dot);
 
 // The name itself, in capitals; empty when the line names none.
 std::string LogLineMessageName(std::string_view line);

@@ -3,6 +3,7 @@
 
 #include "fuzz_check.h"
 #include "platform/byte_scan.h"
+#include "platform/text_reader.h"
 #include "review/log_index.h"
 #include "review/name_order.h"
 #include "scratch_file.h"
@@ -35,8 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(platform::FindDotMsg(text.data(), text.size()) ==
                platform::FindDotMsgPlain(text.data(), text.size()));
 
+    const std::string log = ScratchFile("mail.log", text.data(), text.size());
     TLogIndex index;
-    LoadLogIndex(index, ScratchFile("mail.log", text.data(), text.size()));
+    LoadLogIndex(index, log);
+    // Every line that names a message, as reading every line finds them.
+    std::size_t named = 0;
+    {
+        platform::TextLineReader reader(log);
+        std::string_view line;
+        while (reader.ReadLine(line))
+            named += PlainName(line).empty() ? 0 : 1;
+    }
+    FUZZ_CHECK(index.Count() == named);
     index.Sort();
     for (std::size_t i = 0; i < index.Count(); ++i) {
         std::string name = index[i].Name();
