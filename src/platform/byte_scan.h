@@ -14,8 +14,17 @@ const char* FindFirstOf3(const char* from, const char* to, char a, char b, char 
 // bytes, or size when there is none.
 std::size_t FindDotMsg(const char* data, std::size_t size);
 
+// The position of the first ".MSG" or of the first byte stop before it, or
+// size when there is neither; one pass where two searches would take two.
+std::size_t FindDotMsgOrByte(const char* data, std::size_t size, char stop);
+
+// The last byte in [from, to) that is a or b; nullptr when there is none.
+const char* FindLastOf2(const char* from, const char* to, char a, char b);
+
 // The plain byte-by-byte forms, kept for tests of the fast ones.
 const char* FindFirstOf3Plain(const char* from, const char* to, char a, char b, char c);
 std::size_t FindDotMsgPlain(const char* data, std::size_t size);
+std::size_t FindDotMsgOrBytePlain(const char* data, std::size_t size, char stop);
+const char* FindLastOf2Plain(const char* from, const char* to, char a, char b);
 
 } // namespace gryndle::platform

@@ -99,27 +99,24 @@ bool TextLineReader::ReadLineWithDotMsg(std::string_view& line, std::size_t& dot
             scanned = begin_;
         }
         const char* data = buffer_.data();
-        std::size_t hit = scanned + FindDotMsg(data + scanned, end_ - scanned);
-        if (std::memchr(data + scanned, CtrlZ, hit - scanned) != nullptr) {
+        std::size_t hit = scanned + FindDotMsgOrByte(data + scanned, end_ - scanned, CtrlZ);
+        if (hit < end_ && data[hit] == CtrlZ) {
             atEnd_ = true;
             begin_ = end_;
             return false;
         }
         if (hit == end_) {
             // Only the last, unfinished line can still turn out to hold one; ".MS" may end the buffer.
-            std::size_t lastStart = end_;
-            while (lastStart > begin_ && data[lastStart - 1] != CR && data[lastStart - 1] != LF)
-                --lastStart;
-            begin_ = lastStart;
+            const char* lastBreak = FindLastOf2(data + begin_, data + end_, CR, LF);
+            begin_ = lastBreak != nullptr ? static_cast<std::size_t>(lastBreak - data) + 1 : begin_;
             std::size_t recheck = std::max(begin_, end_ >= 3 ? end_ - 3 : 0) - begin_;
             if (!Fill())
                 return false;
             scanned = begin_ + recheck;
             continue;
         }
-        std::size_t start = hit;
-        while (start > begin_ && data[start - 1] != CR && data[start - 1] != LF)
-            --start;
+        const char* lineBreak = FindLastOf2(data + begin_, data + hit, CR, LF);
+        std::size_t start = lineBreak != nullptr ? static_cast<std::size_t>(lineBreak - data) + 1 : begin_;
         const char* stop = FindLineEnd(data + hit, data + end_);
         if (stop == data + end_ && !atEnd_) {
             // The line goes on beyond what has been read.

@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t BlockSize = 1 << 20;
 
 char UpperByte(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+    auto byte = static_cast<unsigned char>(c);
+    return static_cast<char>(byte - (static_cast<unsigned>(byte - 'a') < 26u ? 32 : 0));
 }
 
 int Sign(int value) {
@@ -103,8 +104,15 @@ void TLogIndex::Sort() {
     if (records_.size() < SplitFrom || std::thread::hardware_concurrency() < 2) {
         std::sort(records_.begin(), records_.end(), greater);
     } else {
-        auto middle = records_.begin() + static_cast<std::ptrdiff_t>(records_.size() / 2);
-        std::nth_element(records_.begin(), middle, records_.end(), greater);
+        // The median of a sample of names splits them about evenly, in one pass.
+        std::vector<TLogRecord> sample;
+        for (std::size_t i = 0; i < records_.size(); i += records_.size() / 255)
+            sample.push_back(records_[i]);
+        std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2),
+                         sample.end(), greater);
+        const TLogRecord pivot = sample[sample.size() / 2];
+        auto middle = std::partition(records_.begin(), records_.end(),
+                                     [&](const TLogRecord& record) { return greater(record, pivot); });
         std::thread upper([&] { std::sort(records_.begin(), middle, greater); });
         std::sort(middle, records_.end(), greater);
         upper.join();

@@ -16,30 +16,23 @@ inline int CompareNamesDescending(std::string_view a, std::string_view b) {
     return byteOrder < 0 ? 1 : (byteOrder > 0 ? -1 : 0);
 }
 
-// Whether a byte may form part of a message file name in a mail-server log line:
-// the blank, the dot and the printable characters but " * + , / : ; < = > ? \ ^ |.
-inline bool IsNameChar(unsigned char c) {
-    if (c < 32 || c > 126)
-        return false;
-    switch (c) {
-    case '"':
-    case '*':
-    case '+':
-    case ',':
-    case '/':
-    case ':':
-    case ';':
-    case '<':
-    case '=':
-    case '>':
-    case '?':
-    case '\\':
-    case '^':
-    case '|':
-        return false;
-    default:
-        return true;
+namespace detail {
+struct NameCharTable {
+    bool allowed[256] = {};
+    constexpr NameCharTable() {
+        for (int c = 32; c <= 126; ++c)
+            allowed[c] = true;
+        for (char c : {'"', '*', '+', ',', '/', ':', ';', '<', '=', '>', '?', '\\', '^', '|'})
+            allowed[static_cast<unsigned char>(c)] = false;
     }
+};
+inline constexpr NameCharTable NameChars;
+} // namespace detail
+
+// Whether a byte may form part of a message file name in a mail-server log line:
+// the blank, the dot and the printable characters but " * + , / : ; < = > ? \\ ^ |.
+inline bool IsNameChar(unsigned char c) {
+    return detail::NameChars.allowed[c];
 }
 
 } // namespace gryndle

@@ -62,8 +62,8 @@ TEST(TextLineReader, SplitsAtEveryKindOfLineEndWhateverTheBlockSize) {
 }
 
 // The lines that hold ".MSG", as reading every line and looking would find them.
-std::vector<std::pair<std::string, std::size_t>> LinesWithDotMsg(const std::string& path, std::size_t blockSize,
-                                                                bool skipping) {
+std::vector<std::pair<std::string, std::size_t>> LinesWithDotMsg(const std::string& path,
+                                                                 std::size_t blockSize, bool skipping) {
     TextLineReader reader(path, blockSize);
     std::vector<std::pair<std::string, std::size_t>> found;
     std::string_view line;
@@ -83,7 +83,8 @@ std::vector<std::pair<std::string, std::size_t>> LinesWithDotMsg(const std::stri
 TEST(TextLineReader, SkippingToLinesWithDotMsgFindsWhatReadingEveryLineFinds) {
     TempDir dir;
     std::mt19937 random(9);
-    const std::string pieces[] = {".msg", ".MSG", ".Ms", "g", "x", " ", "\r", "\n", "\r\n", "\n\r", "\x1a", "ab.m"};
+    const std::string pieces[] = {".msg", ".MSG", ".Ms",  "g",    "x",    " ",
+                                  "\r",   "\n",   "\r\n", "\n\r", "\x1a", "ab.m"};
     for (int round = 0; round < 300; ++round) {
         std::string text;
         for (std::size_t count = random() % 60; count > 0; --count)

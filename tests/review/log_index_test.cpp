@@ -147,6 +147,10 @@ TEST(ByteScans, FindWhatThePlainLoopsFind) {
         EXPECT_EQ(platform::FindFirstOf3(begin, end, '\n', '\r', '\x1a'),
                   platform::FindFirstOf3Plain(begin, end, '\n', '\r', '\x1a'));
         EXPECT_EQ(platform::FindDotMsg(begin, text.size()), platform::FindDotMsgPlain(begin, text.size()));
+        EXPECT_EQ(platform::FindDotMsgOrByte(begin, text.size(), '\x1a'),
+                  platform::FindDotMsgOrBytePlain(begin, text.size(), '\x1a'));
+        EXPECT_EQ(platform::FindLastOf2(begin, end, '\r', '\n'),
+                  platform::FindLastOf2Plain(begin, end, '\r', '\n'));
     }
 }
 
