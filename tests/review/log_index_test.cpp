@@ -123,7 +123,10 @@ TEST(TLogIndex, SortsABigIndexAsOneSortWould) {
     TLogIndex index;
     std::vector<std::string> names;
     for (int i = 0; i < 150000; ++i) {
-        std::string name = "Q" + std::to_string(random() % 40000) + (random() % 2 ? ".MSG" : ".msg");
+        // Appended rather than "Q" + text: GCC 12 warns falsely on that form (its bug 105329).
+        std::string name = "Q";
+        name += std::to_string(random() % 40000);
+        name += random() % 2 ? ".MSG" : ".msg";
         std::string line = "parked " + name;
         index.Add(line, 7, name.size());
         names.push_back(UpperAscii(name));
