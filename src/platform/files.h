@@ -92,6 +92,10 @@ private:
     void* handle_ = nullptr;
 };
 
+// Creates the folder and its missing parents (owner-only where the system has
+// permissions); false when that fails.
+bool MakeFolders(const std::string& folder);
+
 // The process's working folder, and changing it; a failed change raises EInOutError.
 std::string CurrentFolder();
 void SetCurrentFolder(const std::string& folder);

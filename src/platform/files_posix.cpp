@@ -89,6 +89,16 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     }
 }
 
+bool MakeFolders(const std::string& folder) {
+    struct stat st;
+    if (folder.empty() || stat(folder.c_str(), &st) == 0)
+        return !folder.empty() && S_ISDIR(st.st_mode);
+    std::size_t slash = folder.find_last_of('/', folder.size() - 2);
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
+        return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 std::string CurrentFolder() {
     std::string folder(4096, '\0');
     if (getcwd(folder.data(), folder.size()) == nullptr)

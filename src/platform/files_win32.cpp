@@ -59,6 +59,18 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     return got;
 }
 
+bool MakeFolders(const std::string& folder) {
+    if (folder.empty())
+        return false;
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::size_t slash = folder.find_last_of("\\/", folder.size() - 2);
+    if (slash != std::string::npos && slash > 2 && !MakeFolders(folder.substr(0, slash)))
+        return false;
+    return CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 std::string CurrentFolder() {
     char folder[MAX_PATH + 1];
     DWORD length = GetCurrentDirectoryA(sizeof folder, folder);

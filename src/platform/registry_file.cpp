@@ -1,6 +1,7 @@
 #include "platform/registry_file.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,17 +26,6 @@ std::string FullKeyPath(const std::string& path) {
 std::string FolderOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-// Creates the folder and its parents, owner-only for the ones made here.
-bool MakeFolders(const std::string& folder) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    std::string parent = FolderOf(folder);
-    if (parent != folder && parent != "." && !MakeFolders(parent))
-        return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 // An exclusive lock on a file beside the settings file, held while it lives.

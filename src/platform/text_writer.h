@@ -38,7 +38,4 @@ std::string ProgramPath();
 // ~/.local/share) on POSIX, %LOCALAPPDATA% on Windows; empty when unknown.
 std::string UserDataFolder();
 
-// Creates the folder and its missing parents; false when that fails.
-bool MakeFolders(const std::string& folder);
-
 } // namespace gryndle::platform

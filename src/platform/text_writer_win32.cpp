@@ -60,18 +60,6 @@ std::string UserDataFolder() {
     return data != nullptr ? std::string(data) : std::string();
 }
 
-bool MakeFolders(const std::string& folder) {
-    if (folder.empty())
-        return false;
-    DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    std::size_t slash = folder.find_last_of("\\/", folder.size() - 2);
-    if (slash != std::string::npos && slash > 2 && !MakeFolders(folder.substr(0, slash)))
-        return false;
-    return CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
 std::string ProgramPath() {
     char path[MAX_PATH + 1];
     DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
