@@ -4,6 +4,8 @@
 
 #include <QFont>
 
+class QLabel;
+class QString;
 class QWidget;
 
 namespace gryndle {
@@ -13,6 +15,9 @@ QFont SystemFont();
 
 // "MS Sans Serif", regular, 11 pixels: the labels and buttons of the lower half.
 QFont SansSerifFont();
+
+// Sets a label's caption and sizes the label to it, as autosized labels do.
+void SetCaption(QLabel* label, const QString& caption);
 
 // Places a window at the centre of the primary screen.
 void CentreOnScreen(QWidget* window);

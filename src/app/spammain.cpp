@@ -1,5 +1,6 @@
 #include "app/spammain.h"
 
+#include "app/fonts.h"
 #include "app/local_text.h"
 #include "app/window_limits.h"
 #include "dialogs/prefdlg.h"
@@ -20,15 +21,6 @@
 #endif
 
 namespace gryndle {
-
-namespace {
-
-void SetCaption(QLabel* label, const QString& caption) {
-    label->setText(caption);
-    label->adjustSize();
-}
-
-} // namespace
 
 TForm1::TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell, RegistryFactory registry)
     : application_(application), registry_(std::move(registry)) {

@@ -92,6 +92,11 @@ private:
     void* handle_ = nullptr;
 };
 
+#ifndef _WIN32
+// The folder part of a path: "." for a bare name, "/" for a name at the root.
+std::string FolderOf(const std::string& path);
+#endif
+
 // Creates the folder and its missing parents (owner-only where the system has
 // permissions); false when that fails.
 bool MakeFolders(const std::string& folder);

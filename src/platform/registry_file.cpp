@@ -23,11 +23,6 @@ std::string FullKeyPath(const std::string& path) {
     return relative.empty() ? RootName : RootName + "\\" + relative;
 }
 
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 // An exclusive lock on a file beside the settings file, held while it lives.
 class FileLock {
 public:

@@ -19,11 +19,6 @@ namespace {
 
 constexpr std::size_t BlockSize = 1 << 20;
 
-char UpperByte(char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return static_cast<char>(byte - (static_cast<unsigned>(byte - 'a') < 26u ? 32 : 0));
-}
-
 int Sign(int value) {
     return (value > 0) - (value < 0);
 }
@@ -38,7 +33,7 @@ void PackKey(std::string_view name, std::uint64_t& high, std::uint64_t& low) {
     high = 0;
     low = 0;
     for (std::size_t i = 0; i < 15; ++i) {
-        std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(UpperByte(name[i])) : 0;
+        std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(UpperAsciiChar(name[i])) : 0;
         if (i < 8)
             high |= byte << (8 * (7 - i));
         else

@@ -1,6 +1,7 @@
 // The display of the selected message: its name, log line, header, body and
 // envelope, and whether it can be relayed or archived.
 
+#include "app/fonts.h"
 #include "app/local_text.h"
 #include "app/spammain.h"
 #include "platform/errors.h"
@@ -21,11 +22,6 @@ namespace gryndle {
 namespace {
 
 const QString LogEntryCaption = QStringLiteral("Log File Entry: ");
-
-void SetCaption(QLabel* label, const QString& caption) {
-    label->setText(caption);
-    label->adjustSize();
-}
 
 void ShowLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
     QStringList texts;

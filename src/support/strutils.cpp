@@ -10,10 +10,6 @@ unsigned char Byte(char c) {
     return static_cast<unsigned char>(c);
 }
 
-char UpperByte(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
 } // namespace
 
 std::string NumToStr(std::int32_t value) {
@@ -23,7 +19,7 @@ std::string NumToStr(std::int32_t value) {
 std::string UpperAscii(std::string_view text) {
     std::string result(text);
     for (char& c : result)
-        c = UpperByte(c);
+        c = UpperAsciiChar(c);
     return result;
 }
 
@@ -44,7 +40,7 @@ std::string CleanUpper(std::string_view text) {
     result.reserve(text.size());
     for (char c : text) {
         if (Byte(c) >= 32 && Byte(c) <= 126)
-            result += UpperByte(c);
+            result += UpperAsciiChar(c);
     }
     return result;
 }
@@ -72,7 +68,7 @@ bool StartsWithUpper(std::string_view text, std::string_view upperPrefix) {
     if (text.size() < upperPrefix.size())
         return false;
     for (std::size_t i = 0; i < upperPrefix.size(); ++i) {
-        if (UpperByte(text[i]) != upperPrefix[i])
+        if (UpperAsciiChar(text[i]) != upperPrefix[i])
             return false;
     }
     return true;

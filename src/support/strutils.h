@@ -11,6 +11,12 @@ namespace gryndle {
 // Decimal text of a signed 32-bit value.
 std::string NumToStr(std::int32_t value);
 
+// The small letter a to z upper-cased; every other byte unchanged, no locale.
+inline char UpperAsciiChar(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return static_cast<char>(byte - (static_cast<unsigned>(byte - 'a') < 26u ? 32 : 0));
+}
+
 // The small letters a to z upper-cased; every other byte unchanged, no locale.
 std::string UpperAscii(std::string_view text);
 
