@@ -7,13 +7,13 @@
 //   gryndle-bench --quarantine DIR --log FILE
 //       measures them
 
-#include "app/spammain.h"
-#include "dialogs/viewfile.h"
-#include "platform/gui/application.h"
-#include "review/log_index.h"
-#include "review/quarantine_scan.h"
-#include "support/pathutils.h"
-#include "tray/tray_shell_icon.h"
+#include "core/review/log_index.h"
+#include "core/review/quarantine_scan.h"
+#include "core/support/pathutils.h"
+#include "gui/dialogs/viewfile.h"
+#include "gui/mainwindow/spammain.h"
+#include "gui/platform/application.h"
+#include "gui/tray/tray_shell_icon.h"
 
 #include <QLabel>
 #include <QListView>

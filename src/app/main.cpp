@@ -1,6 +1,6 @@
-#include "app/spammain.h"
-#include "platform/gui/application.h"
-#include "tray/tray_shell_icon.h"
+#include "gui/mainwindow/spammain.h"
+#include "gui/platform/application.h"
+#include "gui/tray/tray_shell_icon.h"
 
 #include <QIcon>
 

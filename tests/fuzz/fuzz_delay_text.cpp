@@ -1,8 +1,8 @@
 // The delay text against a plain reading of the same rules.
 
-#include "dialogs/delay_text.h"
+#include "core/dialog_rules/delay_text.h"
+#include "core/platform/errors.h"
 #include "fuzz_check.h"
-#include "platform/errors.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,13 +1,13 @@
 // The log index over hostile log files: the name of every line as the plain
 // algorithm finds it, a consistent order, lookups that find every name.
 
+#include "core/platform/byte_scan.h"
+#include "core/platform/text_reader.h"
+#include "core/review/log_index.h"
+#include "core/review/name_order.h"
+#include "core/support/strutils.h"
 #include "fuzz_check.h"
-#include "platform/byte_scan.h"
-#include "platform/text_reader.h"
-#include "review/log_index.h"
-#include "review/name_order.h"
 #include "scratch_file.h"
-#include "support/strutils.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // The message pair reader over hostile files: no crash, at most 100 body
 // lines, every line trimmed, picked-out lines taken from the header.
 
+#include "core/review/message_pair.h"
 #include "fuzz_check.h"
-#include "review/message_pair.h"
 #include "scratch_file.h"
 
 #include <algorithm>

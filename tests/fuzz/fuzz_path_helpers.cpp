@@ -1,8 +1,8 @@
 // The text and path helpers over any bytes: the properties each one promises.
 
+#include "core/support/pathutils.h"
+#include "core/support/strutils.h"
 #include "fuzz_check.h"
-#include "support/pathutils.h"
-#include "support/strutils.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 // The settings file over hostile text: it is read or refused as damaged, and
 // whatever is read comes back the same after being written and read again.
 
+#include "core/platform/errors.h"
+#include "core/platform/regedit_file.h"
 #include "fuzz_check.h"
-#include "platform/errors.h"
-#include "platform/regedit_file.h"
 
 #include <cstdint>
 

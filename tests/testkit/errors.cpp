@@ -1,6 +1,6 @@
 #include "testkit/errors.h"
 
-#include "platform/errors.h"
+#include "core/platform/errors.h"
 
 namespace gryndle::testkit {
 

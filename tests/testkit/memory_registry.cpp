@@ -1,6 +1,6 @@
 #include "testkit/memory_registry.h"
 
-#include "platform/errors.h"
+#include "core/platform/errors.h"
 
 #include <stdexcept>
 

@@ -2,8 +2,8 @@
 // An in-memory registry for tests: keeps keys and typed values, records every
 // write in order, and can be told to refuse keys or writes.
 
-#include "platform/registry_store.h"
-#include "settings/settings.h"
+#include "core/platform/registry_store.h"
+#include "core/settings/settings.h"
 
 #include <map>
 #include <set>

@@ -1,6 +1,6 @@
 #include "testkit/tempdir.h"
 
-#include "platform/files.h"
+#include "core/platform/files.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Runs GUI tests headless on the offscreen platform with the program's own
 // application object.
 
-#include "platform/gui/application.h"
+#include "gui/platform/application.h"
 
 #include <gtest/gtest.h>
 

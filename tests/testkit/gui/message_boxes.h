@@ -1,7 +1,7 @@
 #pragma once
 // Answers the program's message boxes in place of a person and keeps what they said.
 
-#include "platform/gui/application.h"
+#include "gui/platform/application.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // A notification area for tests: records every call with the picture and tip
 // passed, and can be told that there is no area or that it refuses an add.
 
-#include "tray/shell_icon.h"
+#include "gui/tray/shell_icon.h"
 
 #include <string>
 #include <vector>

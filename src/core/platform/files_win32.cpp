@@ -1,0 +1,141 @@
+#include "core/platform/errors.h"
+#include "core/platform/files.h"
+#include "core/platform/os_error.h"
+
+#include <windows.h>
+
+namespace gryndle::platform {
+
+int LastOsErrorCode() {
+    return static_cast<int>(GetLastError());
+}
+
+bool FileExists(const std::string& name) {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    return !name.empty() && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& name) {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    return !name.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool EraseFile(const std::string& name) {
+    return DeleteFileA(name.c_str()) != 0;
+}
+
+CreateResult CreateNewFile(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::NameTaken
+                                                                           : CreateResult::Failed;
+    }
+    return CloseHandle(file) ? CreateResult::Created : CreateResult::Failed;
+}
+
+InputFile::InputFile(const std::string& path) {
+    // Shared for writing and deleting: the mail server keeps its log open while we read it.
+    handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE)
+        throw EInOutError(LastOsErrorCode());
+    if (GetFileType(handle_) != FILE_TYPE_DISK) {
+        CloseHandle(handle_);
+        throw EInOutError(oscode::AccessDenied);
+    }
+}
+
+InputFile::~InputFile() {
+    CloseHandle(handle_);
+}
+
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer, chunk, &got, nullptr))
+        throw EInOutError(LastOsErrorCode());
+    return got;
+}
+
+bool MakeFolders(const std::string& folder) {
+    if (folder.empty())
+        return false;
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::size_t slash = folder.find_last_of("\\/", folder.size() - 2);
+    if (slash != std::string::npos && slash > 2 && !MakeFolders(folder.substr(0, slash)))
+        return false;
+    return CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+std::string CurrentFolder() {
+    char folder[MAX_PATH + 1];
+    DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
+    return length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
+}
+
+void SetCurrentFolder(const std::string& folder) {
+    if (!SetCurrentDirectoryA(folder.c_str()))
+        throw EInOutError(LastOsErrorCode());
+}
+
+FileSearch::~FileSearch() {
+    FindClose();
+}
+
+namespace {
+
+int AttributesOf(const WIN32_FIND_DATAA& data) {
+    return static_cast<int>(data.dwFileAttributes & fa::AnyFile);
+}
+
+} // namespace
+
+bool FileSearch::FindFirst(const std::string& pattern, int attrMask, SearchRec& found) {
+    FindClose();
+    excluded_ = ~attrMask & (fa::Hidden | fa::SysFile | fa::VolumeID | fa::Directory);
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    handle_ = search;
+    while (AttributesOf(data) & excluded_) {
+        if (!FindNextFileA(search, &data))
+            return false;
+    }
+    found.Name = data.cFileName;
+    found.Attr = AttributesOf(data);
+    return true;
+}
+
+bool FileSearch::FindNext(SearchRec& found) {
+    if (handle_ == nullptr)
+        return false;
+    WIN32_FIND_DATAA data;
+    do {
+        if (!FindNextFileA(static_cast<HANDLE>(handle_), &data))
+            return false;
+    } while (AttributesOf(data) & excluded_);
+    found.Name = data.cFileName;
+    found.Attr = AttributesOf(data);
+    return true;
+}
+
+void FileSearch::FindClose() {
+    if (handle_ != nullptr)
+        ::FindClose(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+}
+
+void RecoverInterruptedMoves(const std::string&) {}
+
+// MoveFileA never replaces a target and copies across volumes by itself.
+void MoveFileNoReplace(const std::string& source, const std::string& target) {
+    if (!MoveFileA(source.c_str(), target.c_str()))
+        throw EInOutError(LastOsErrorCode());
+}
+
+} // namespace gryndle::platform

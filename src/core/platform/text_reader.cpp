@@ -1,0 +1,146 @@
+#include "core/platform/text_reader.h"
+
+#include "core/platform/byte_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gryndle::platform {
+
+namespace {
+
+constexpr char CR = 13;
+constexpr char LF = 10;
+constexpr char CtrlZ = 26;
+
+// The first CR, LF or Ctrl-Z in [from, to), or to.
+const char* FindLineEnd(const char* from, const char* to) {
+    return FindFirstOf3(from, to, LF, CR, CtrlZ);
+}
+
+} // namespace
+
+TextLineReader::TextLineReader(const std::string& path, std::size_t blockSize)
+    : file_(path), blockSize_(blockSize), buffer_(blockSize) {}
+
+bool TextLineReader::Fill() {
+    if (atEnd_)
+        return false;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    // Grow only for a line longer than the buffer, doubling so a huge line costs linear time.
+    if (end_ == buffer_.size() || buffer_.size() - end_ < blockSize_ / 2)
+        buffer_.resize(buffer_.size() * 2);
+    std::size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (got == 0) {
+        atEnd_ = true;
+        return false;
+    }
+    end_ += got;
+    return true;
+}
+
+bool TextLineReader::ReadLine(std::string_view& line) {
+    if (begin_ == end_ && !Fill())
+        return false;
+    if (partner_ != 0) {
+        if (buffer_[begin_] == partner_)
+            ++begin_;
+        partner_ = 0;
+        if (begin_ == end_ && !Fill())
+            return false;
+    }
+    if (buffer_[begin_] == CtrlZ) {
+        atEnd_ = true;
+        begin_ = end_;
+        return false;
+    }
+    std::size_t scanned = begin_;
+    for (;;) {
+        const char* data = buffer_.data();
+        const char* stop = FindLineEnd(data + scanned, data + end_);
+        if (stop != data + end_) {
+            std::size_t stopAt = static_cast<std::size_t>(stop - data);
+            line = std::string_view(data + begin_, stopAt - begin_);
+            if (*stop == CtrlZ) {
+                atEnd_ = true;
+                begin_ = end_;
+            } else {
+                partner_ = *stop == CR ? LF : CR;
+                begin_ = stopAt + 1;
+                if (begin_ < end_) {
+                    if (buffer_[begin_] == partner_)
+                        ++begin_;
+                    partner_ = 0;
+                }
+            }
+            return true;
+        }
+        std::size_t pending = end_ - begin_;
+        if (!Fill()) {
+            // The last line has no line end.
+            line = std::string_view(buffer_.data() + begin_, pending);
+            begin_ = end_;
+            return true;
+        }
+        scanned = begin_ + pending;
+    }
+}
+
+bool TextLineReader::ReadLineWithDotMsg(std::string_view& line, std::size_t& dot) {
+    std::size_t scanned = begin_; // [begin_, scanned) holds no ".MSG" and no Ctrl-Z
+    for (;;) {
+        if (begin_ == end_) {
+            if (!Fill())
+                return false;
+            scanned = begin_;
+        }
+        const char* data = buffer_.data();
+        std::size_t hit = scanned + FindDotMsgOrByte(data + scanned, end_ - scanned, CtrlZ);
+        if (hit < end_ && data[hit] == CtrlZ) {
+            atEnd_ = true;
+            begin_ = end_;
+            return false;
+        }
+        if (hit == end_) {
+            // Only the last, unfinished line can still turn out to hold one; ".MS" may end the buffer.
+            const char* lastBreak = FindLastOf2(data + begin_, data + end_, CR, LF);
+            begin_ = lastBreak != nullptr ? static_cast<std::size_t>(lastBreak - data) + 1 : begin_;
+            std::size_t recheck = std::max(begin_, end_ >= 3 ? end_ - 3 : 0) - begin_;
+            if (!Fill())
+                return false;
+            scanned = begin_ + recheck;
+            continue;
+        }
+        const char* lineBreak = FindLastOf2(data + begin_, data + hit, CR, LF);
+        std::size_t start = lineBreak != nullptr ? static_cast<std::size_t>(lineBreak - data) + 1 : begin_;
+        const char* stop = FindLineEnd(data + hit, data + end_);
+        if (stop == data + end_ && !atEnd_) {
+            // The line goes on beyond what has been read.
+            std::size_t offset = hit - start;
+            begin_ = start;
+            if (Fill()) {
+                scanned = begin_ + offset;
+                continue;
+            }
+            data = buffer_.data();
+            stop = data + end_;
+            start = begin_;
+            hit = begin_ + offset;
+        }
+        line = std::string_view(data + start, static_cast<std::size_t>(stop - data) - start);
+        dot = hit - start;
+        if (stop != data + end_ && *stop != CtrlZ) {
+            begin_ = static_cast<std::size_t>(stop - data) + 1;
+        } else {
+            atEnd_ = atEnd_ || stop != data + end_;
+            begin_ = end_;
+        }
+        return true;
+    }
+}
+
+} // namespace gryndle::platform

@@ -1,0 +1,72 @@
+#include "core/review/dispositions.h"
+
+#include "core/platform/files.h"
+#include "core/platform/text_writer.h"
+#include "core/support/fileutils.h"
+#include "core/support/pathutils.h"
+
+namespace gryndle {
+
+const char* DispositionVerb(TDisposition disposition) {
+    switch (disposition) {
+    case TDisposition::Delete:
+        return "delete";
+    case TDisposition::Relay:
+        return "relay";
+    case TDisposition::Archive:
+        return "archive";
+    }
+    return "";
+}
+
+const char* DispositionTag(TDisposition disposition) {
+    return disposition == TDisposition::Relay ? " VALID: " : " SPAM: ";
+}
+
+std::string ConfirmationQuestion(const char* verb, const std::string& subject) {
+    return std::string("You are about to ") + verb + " <" + subject + ">\r\nAre you sure?";
+}
+
+void EraseMessagePair(const std::string& trashDirectory, const std::string& name) {
+    EraseIfPresent(trashDirectory + name);
+    EraseIfPresent(ForceExt(trashDirectory + name, ".RCP"));
+}
+
+void MoveMessagePair(const std::string& trashDirectory, const std::string& targetDirectory,
+                     const std::string& name) {
+    platform::MoveFileNoReplace(trashDirectory + name, targetDirectory + name);
+    platform::MoveFileNoReplace(ForceExt(trashDirectory + name, ".RCP"),
+                                ForceExt(targetDirectory + name, ".RCP"));
+}
+
+std::string ActivityLogPath() {
+    return ActivityLogPath(platform::ProgramPath(), platform::UserDataFolder());
+}
+
+std::string ActivityLogPath(const std::string& programPath, const std::string& userDataFolder) {
+    std::string beside = ForceExt(programPath, ".LOG");
+    std::size_t delimiter = beside.rfind(platform::PathDelim);
+    if (delimiter == std::string::npos || userDataFolder.empty() ||
+        DirIsWritable(beside.substr(0, delimiter)))
+        return beside;
+    std::string folder = WithTrailingBackslash(userDataFolder) + "Corvath";
+    platform::MakeFolders(folder);
+    return folder + platform::PathDelim + beside.substr(delimiter + 1);
+}
+
+std::string LogStamp(const platform::TLocalTime& time, const platform::TRegionalFormat& format) {
+    // Appended rather than "[" + text: GCC 12 warns falsely on that form (its bug 105329).
+    std::string stamp = "[";
+    stamp += platform::FormatDateTime("dd/mmm/yyyy:hh:nn:ss", time, format);
+    stamp += "]";
+    return stamp;
+}
+
+void WriteActivityLine(const std::string& path, const std::string& stampedLine) {
+    using Mode = platform::TextFileWriter::Mode;
+    platform::TextFileWriter log(path, PlainFileExists(path) ? Mode::Append : Mode::Create);
+    log.WriteLine(stampedLine);
+    log.Close();
+}
+
+} // namespace gryndle

@@ -1,0 +1,197 @@
+#include "gui/dialogs/browsdir.h"
+
+#include "core/dialog_rules/directory_tree.h"
+#include "core/dialog_rules/picker_start.h"
+#include "core/platform/files.h"
+#include "core/support/fileutils.h"
+#include "gui/mainwindow/fonts.h"
+#include "gui/mainwindow/local_text.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace gryndle {
+
+namespace {
+
+PickerAnswerer folderAnswerer;
+PickerAnswerer logFileAnswerer;
+
+constexpr int PathRole = Qt::UserRole;
+
+QLabel* Label(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(place);
+    return label;
+}
+
+} // namespace
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
+    directory_ = ListFolderName(platform::CurrentFolder());
+    Fill();
+}
+
+void TDirectoryListBox::SetDirectory(const std::string& folder) {
+    if (folder.empty() || ListFolderName(folder) == directory_)
+        return;
+    platform::SetCurrentFolder(folder);
+    directory_ = ListFolderName(platform::CurrentFolder());
+    Fill();
+    if (OnChange)
+        OnChange();
+}
+
+void TDirectoryListBox::Update() {
+    Fill();
+    if (OnChange)
+        OnChange();
+}
+
+void TDirectoryListBox::Fill() {
+    clear();
+    for (const TDirectoryEntry& entry : DirectoryTree(directory_)) {
+        auto* item =
+            new QListWidgetItem(QString(entry.Level * 2, QLatin1Char(' ')) + Local(entry.Name), this);
+        item->setData(PathRole, Local(entry.Path));
+        if (entry.Current)
+            setCurrentItem(item);
+    }
+}
+
+void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListWidgetItem* item = currentItem();
+    if (OnDblClick)
+        OnDblClick();
+    if (item != nullptr)
+        SetDirectory(LocalBytes(item->data(PathRole).toString()));
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+TBrowseDirectoryForm::TBrowseDirectoryForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Choose Folder"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(SansSerifFont());
+    setFixedSize(292, 255);
+
+    ChooseLabel = Label(this, "ChooseLabel", QString(), QRect(16, 8, 187, 13));
+    PathLabel = Label(this, "PathLabel", QStringLiteral("&Path:"), QRect(16, 32, 25, 13));
+    PathLabel->setTextFormat(Qt::AutoText);
+    PathEdit = new QLineEdit(this);
+    PathEdit->setObjectName("PathEdit");
+    PathEdit->setGeometry(16, 48, 257, 21);
+    PathLabel->setBuddy(PathEdit);
+    DirectoryLabel = Label(this, "DirectoryLabel", QStringLiteral("&Directories:"), QRect(16, 72, 53, 13));
+    DirectoryLabel->setTextFormat(Qt::AutoText);
+    DirectoryListBox1 = new TDirectoryListBox(this);
+    DirectoryListBox1->setObjectName("DirectoryListBox1");
+    DirectoryListBox1->setGeometry(16, 88, 161, 113);
+    DirectoryLabel->setBuddy(DirectoryListBox1);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName("OKButton");
+    OKButton->setGeometry(192, 88, 81, 25);
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName("CancelButton");
+    CancelButton->setGeometry(192, 120, 81, 25);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+#ifdef _WIN32
+    DrivesLabel = Label(this, "DrivesLabel", QStringLiteral("Dri&ves:"), QRect(16, 208, 33, 13));
+    DrivesLabel->setTextFormat(Qt::AutoText);
+    DriveComboBox1 = new QComboBox(this);
+    DriveComboBox1->setObjectName("DriveComboBox1");
+    DriveComboBox1->setGeometry(16, 224, 161, 19);
+    for (const QFileInfo& drive : QDir::drives())
+        DriveComboBox1->addItem(drive.absolutePath().left(1).toLower() + QStringLiteral(":"));
+    DrivesLabel->setBuddy(DriveComboBox1);
+    connect(DriveComboBox1, &QComboBox::currentIndexChanged, this,
+            &TBrowseDirectoryForm::DriveComboBox1Change);
+    setTabOrder(PathEdit, DirectoryListBox1);
+    setTabOrder(DirectoryListBox1, OKButton);
+    setTabOrder(OKButton, CancelButton);
+    setTabOrder(CancelButton, DriveComboBox1);
+#else
+    setTabOrder(PathEdit, DirectoryListBox1);
+    setTabOrder(DirectoryListBox1, OKButton);
+    setTabOrder(OKButton, CancelButton);
+#endif
+    DirectoryListBox1->OnDblClick = [this] { DirectoryListBox1DblClick(); };
+    DirectoryListBox1->OnChange = [this] { DirectoryListBox1Change(); };
+    CentreOnScreen(this);
+}
+
+void TBrowseDirectoryForm::DriveComboBox1Change() {
+#ifdef _WIN32
+    std::string drive = LocalBytes(DriveComboBox1->currentText());
+    if (!drive.empty() && std::tolower(static_cast<unsigned char>(drive[0])) !=
+                              std::tolower(static_cast<unsigned char>(DirectoryListBox1->Directory()[0])))
+        DirectoryListBox1->SetDirectory(drive.substr(0, 2));
+#endif
+}
+
+void TBrowseDirectoryForm::DirectoryListBox1DblClick() {
+    DblClickPending = true;
+}
+
+void TBrowseDirectoryForm::DirectoryListBox1Change() {
+    if (DblClickPending)
+        PathEdit->setText(Local(DirectoryListBox1->Directory()));
+    DblClickPending = false;
+}
+
+bool BrowseForDirectory(const std::string& prompt, std::string& folder) {
+    if (folderAnswerer)
+        return folderAnswerer(prompt, folder);
+    TBrowseDirectoryForm form;
+    if (DirIsWritable(folder))
+        form.DirectoryListBox1->SetDirectory(folder);
+    form.DirectoryListBox1->Update();
+    form.PathEdit->setText(Local(form.DirectoryListBox1->Directory()));
+    form.ChooseLabel->setText(Local(prompt));
+    form.ChooseLabel->adjustSize();
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    folder = LocalBytes(form.PathEdit->text());
+    return true;
+}
+
+bool PickLogFile(const std::string& title, std::string& fileName) {
+    if (logFileAnswerer)
+        return logFileAnswerer(title, fileName);
+    const std::string workingFolder = platform::CurrentFolder();
+    TLogFileStart start = LogFileStart(fileName, workingFolder);
+    QFileDialog dialog;
+    dialog.setWindowTitle(Local(title));
+    if (!start.InitialFolder.empty())
+        dialog.setDirectory(Local(start.InitialFolder));
+    dialog.selectFile(Local(start.FileName));
+    dialog.setNameFilters({QStringLiteral("Log Files (*.LOG)"), QStringLiteral("All Files (*.*)")});
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setSizeGripEnabled(true);
+    bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted && !dialog.selectedFiles().isEmpty())
+        fileName = LocalBytes(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    platform::SetCurrentFolder(workingFolder);
+    return accepted;
+}
+
+void SetFolderPickerAnswerer(PickerAnswerer answerer) {
+    folderAnswerer = std::move(answerer);
+}
+
+void SetLogFilePickerAnswerer(PickerAnswerer answerer) {
+    logFileAnswerer = std::move(answerer);
+}
+
+} // namespace gryndle

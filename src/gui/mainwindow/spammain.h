@@ -1,0 +1,168 @@
+#pragma once
+// The main window: the list of quarantined messages, the display of the
+// selected one, the command buttons and the status panel with the four paths.
+
+#include "core/review/dispositions.h"
+#include "core/review/log_index.h"
+#include "core/review/quarantine_scan.h"
+#include "core/settings/settings.h"
+#include "core/settings/window_placement.h"
+#include "gui/review/key_scanner.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QFrame;
+class QLabel;
+class QListView;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QAction;
+
+namespace gryndle {
+
+class MessageListModel;
+class ShellNotifyIcon;
+class TAnimIcon;
+class TApplication;
+
+class TForm1 : public QMainWindow, public PlacedWindow {
+    Q_OBJECT
+
+public:
+    // shell is the notification area the icon uses; registry the settings store.
+    TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell, RegistryFactory registry);
+    ~TForm1() override;
+
+    // Runs once after construction: settings, placement, the first refresh.
+    void FormCreate();
+
+    void RefreshQuarantine();
+    void FillMessageList();
+    void ShowSelectedMessage();
+    void CloseButtonClick();
+    void About1Click();
+    void RootPanelResize();
+    void BottomLeftPanelResize();
+    void AnimIcon1Click();
+    void AnimIcon1Minimize();
+    void DeleteButtonClick();
+    void TransferButtonClick();
+    void ArchiveButtonClick();
+    void DeleteLogFile1Click();
+    void ViewButtonClick();
+    void Preferences1Click();
+
+    // Where logged dispositions are written: beside the program.
+    std::string ActivityLogFile = ActivityLogPath();
+
+    // The window's state, read by the dispositions and the viewer.
+    std::string CurrentMessage;
+    std::string AntiRelayLine;
+    std::int32_t LastMessageCount = 0;
+    TMainKeyScanner KeyScanner;
+
+    TMessageNames MessageNames;
+    TLogIndex LogIndex;
+
+    // Controls, by the names of the layout.
+    QFrame* RootPanel = nullptr;
+    QFrame* TopPanel = nullptr;
+    QFrame* MessageLabelsPanel = nullptr;
+    QLabel* CurrentMessageLabel = nullptr;
+    QLabel* LogFileEntryLabel = nullptr;
+    QLabel* LogFileEntryLabel2 = nullptr;
+    QLabel* SubjectLabel = nullptr;
+    QLabel* SMTPFromLabel = nullptr;
+    QLabel* SMTPToLabel = nullptr;
+    QLabel* FromLabel = nullptr;
+    QLabel* ToLabel = nullptr;
+    QFrame* MessageListBoxPanel = nullptr;
+    QListView* MessageListBox = nullptr;
+    QFrame* BottomPanel = nullptr;
+    QFrame* ButtonRootPanel = nullptr;
+    QFrame* ButtonPanel = nullptr;
+    QPushButton* DeleteButton = nullptr;
+    QPushButton* TransferButton = nullptr;
+    QPushButton* ArchiveButton = nullptr;
+    QPushButton* ViewButton = nullptr;
+    QPushButton* RefreshButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+    QFrame* BottomLeftPanel = nullptr;
+    QFrame* HeaderRootPanel = nullptr;
+    QFrame* HeaderLabelPanel = nullptr;
+    QLabel* HeaderLabel = nullptr;
+    QFrame* HeaderMemoPanel = nullptr;
+    QPlainTextEdit* HeaderMemo = nullptr;
+    QFrame* MessageRootPanel = nullptr;
+    QFrame* MessageLabelPanel = nullptr;
+    QLabel* MessageLabel = nullptr;
+    QFrame* MessageMemoPanel = nullptr;
+    QPlainTextEdit* MessageMemo = nullptr;
+    QFrame* StatusPanel = nullptr;
+    QLabel* TrashLabel = nullptr;
+    QLabel* RelayLabel = nullptr;
+    QLabel* ArchiveLabel = nullptr;
+    QLabel* LogFileLabel = nullptr;
+    QAction* Close1 = nullptr;
+    QAction* Preferences1 = nullptr;
+    QAction* DeleteLogFile1 = nullptr;
+    QAction* About1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Restore1 = nullptr;
+    QAction* Close2 = nullptr;
+    QTimer* Timer1 = nullptr;
+    TAnimIcon* AnimIcon1 = nullptr;
+
+    // The window's outer bounds and state, for the placement kept in the store.
+    int Height() const override;
+    int Width() const override;
+    int Top() const override;
+    int Left() const override;
+    TWindowState WindowState() const override;
+    void SetHeight(int value) override;
+    void SetWidth(int value) override;
+    void SetTop(int value) override;
+    void SetLeft(int value) override;
+    void SetWindowState(TWindowState state) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+#ifdef _WIN32
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    QRect NormalBounds() const;
+    void BuildLayout();
+    void BuildMenus();
+    void FormClose();
+    void SetMessageButtonsEnabled(bool enabled);
+    void ShowStatusLabels();
+    void ShowPanes();
+    void ShowNoSelection();
+    void LayOutLogLine(const std::string& line);
+    bool Confirm(TDisposition disposition, const std::string& subject);
+    void LogDisposition(TDisposition disposition, const std::string& antiRelayLine);
+    void MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory);
+
+    TApplication& application_;
+    RegistryFactory registry_;
+    MessageListModel* messageList_ = nullptr;
+    bool closed_ = false;
+};
+
+// The one item of the message list while the quarantine folder cannot be used.
+extern const char* const TrashNotFoundNotice;
+
+// The caption of the main window.
+inline const char* const MainCaption = "Gryndle v0.83";
+
+} // namespace gryndle

@@ -1,0 +1,256 @@
+#include "gui/platform/application.h"
+
+#include "core/platform/errors.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace gryndle {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+MessageBoxAnswerer answerer;
+
+constexpr unsigned WM_SYSKEYDOWN = 260;
+constexpr unsigned WM_SYSKEYUP = 261;
+constexpr unsigned RepeatBit = 1u << 30;
+
+// The Windows virtual-key code of a key, for the keys that have one.
+unsigned VirtualKey(int key) {
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return static_cast<unsigned>(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + static_cast<unsigned>(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        return 0;
+    }
+}
+
+QString TitleOf(TMsgDlgType type) {
+    switch (type) {
+    case TMsgDlgType::Warning:
+        return QStringLiteral("Warning");
+    case TMsgDlgType::Error:
+        return QStringLiteral("Error");
+    case TMsgDlgType::Information:
+        return QStringLiteral("Information");
+    case TMsgDlgType::Confirmation:
+        return QStringLiteral("Confirm");
+    }
+    return QString();
+}
+
+QMessageBox::Icon IconOf(TMsgDlgType type) {
+    switch (type) {
+    case TMsgDlgType::Warning:
+        return QMessageBox::Warning;
+    case TMsgDlgType::Error:
+        return QMessageBox::Critical;
+    case TMsgDlgType::Information:
+        return QMessageBox::Information;
+    case TMsgDlgType::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::SetTitle(const QString& title) {
+    title_ = title;
+    setApplicationDisplayName(title);
+}
+
+void TApplication::SetMainForm(QWidget* form) {
+    mainForm_ = form;
+    minimized_ = form != nullptr && (form->windowState() & Qt::WindowMinimized);
+}
+
+void TApplication::SetMinimizeHooks(const void* owner, std::function<void()> onMinimize,
+                                    std::function<void()> onRestore) {
+    minimizeHooksOwner_ = owner;
+    OnMinimize = std::move(onMinimize);
+    OnRestore = std::move(onRestore);
+}
+
+void TApplication::ReleaseMinimizeHooks(const void* owner) {
+    if (owner != minimizeHooksOwner_)
+        return;
+    minimizeHooksOwner_ = nullptr;
+    OnMinimize = nullptr;
+    OnRestore = nullptr;
+}
+
+void TApplication::Minimize() {
+    if (mainForm_ == nullptr || minimized_)
+        return;
+    mainForm_->setWindowState(mainForm_->windowState() | Qt::WindowMinimized);
+    WindowStateChanged();
+}
+
+void TApplication::Restore() {
+    if (mainForm_ == nullptr || !minimized_)
+        return;
+    mainForm_->setWindowState(mainForm_->windowState() & ~Qt::WindowMinimized);
+    mainForm_->show();
+    mainForm_->raise();
+    mainForm_->activateWindow();
+    WindowStateChanged();
+}
+
+void TApplication::WindowStateChanged() {
+    bool minimized = mainForm_ != nullptr && (mainForm_->windowState() & Qt::WindowMinimized);
+    if (minimized == minimized_)
+        return;
+    minimized_ = minimized;
+    if (minimized && OnMinimize)
+        OnMinimize();
+    else if (!minimized && OnRestore)
+        OnRestore();
+}
+
+void TApplication::HideMainWindow() {
+    if (mainForm_ != nullptr)
+        mainForm_->hide();
+}
+
+void TApplication::ShowMainWindow() {
+    if (mainForm_ == nullptr)
+        return;
+    mainForm_->show();
+    mainForm_->raise();
+    mainForm_->activateWindow();
+}
+
+bool TApplication::IsMainWindowVisible() const {
+    return mainForm_ != nullptr && mainForm_->isVisible();
+}
+
+void TApplication::ProcessMessages() {
+    processEvents();
+}
+
+int TApplication::MessageDlg(const QString& text, TMsgDlgType type, int buttons) {
+    return ShowMessageBox({TitleOf(type), text, type, buttons});
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    ShowMessageBox({title_, QString::fromLocal8Bit(ErrorBoxText(error.what())), TMsgDlgType::Error, mbOK});
+}
+
+void TApplication::SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer) {
+    answerer = std::move(newAnswerer);
+}
+
+int TApplication::ShowMessageBox(const MessageBoxRequest& request) {
+    if (answerer)
+        return answerer(request);
+    QMessageBox box(IconOf(request.Type), request.Title, request.Text);
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    QPushButton* ok = nullptr;
+    if (request.Buttons & mbYes)
+        yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    if (request.Buttons & mbNo)
+        no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    if (request.Buttons & mbOK)
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(yes != nullptr ? yes : ok);
+    box.setEscapeButton(no != nullptr ? no : ok);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked != nullptr && clicked == yes)
+        return mrYes;
+    if (clicked != nullptr && clicked == no)
+        return mrNo;
+    if (clicked != nullptr && clicked == ok)
+        return mrOk;
+    return mrCancel;
+}
+
+bool TApplication::FilterKey(QObject* receiver, QEvent* event) {
+    if (!OnMessage)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool alt = key->modifiers() & Qt::AltModifier;
+    TMsg msg;
+    if (event->type() == QEvent::KeyPress)
+        msg.message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    else
+        msg.message = alt ? WM_SYSKEYUP : WM_KEYUP;
+    msg.wParam = VirtualKey(key->key());
+    msg.lParam = key->isAutoRepeat() && event->type() == QEvent::KeyPress ? RepeatBit : 0;
+    msg.receiver = receiver;
+    bool handled = false;
+    OnMessage(msg, handled);
+    return handled;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // An error escaping a handler is shown and the program goes on with its next event.
+    try {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+            FilterKey(receiver, event))
+            return true;
+        bool result = QApplication::notify(receiver, event);
+        if (receiver == mainForm_ && event->type() == QEvent::WindowStateChange)
+            WindowStateChanged();
+        return result;
+    } catch (const std::exception& error) {
+        ShowException(error);
+        return true;
+    }
+}
+
+} // namespace gryndle

@@ -1,0 +1,62 @@
+// The dispositions as commands of the main window: Delete, Relay, Archive and
+// Delete Log File, each with its confirmation, its activity line and the
+// refresh that puts the next message on display.
+
+#include "core/review/dispositions.h"
+#include "core/support/fileutils.h"
+#include "gui/mainwindow/local_text.h"
+#include "gui/mainwindow/spammain.h"
+#include "gui/platform/application.h"
+
+namespace gryndle {
+
+bool TForm1::Confirm(TDisposition disposition, const std::string& subject) {
+    return application_.MessageDlg(Local(ConfirmationQuestion(DispositionVerb(disposition), subject)),
+                                   TMsgDlgType::Warning, mbYes | mbNo) == mrYes;
+}
+
+void TForm1::LogDisposition(TDisposition disposition, const std::string& antiRelayLine) {
+    WriteActivityLine(ActivityLogFile, LogStamp(platform::Now(), platform::UserRegionalFormat()) +
+                                           DispositionTag(disposition) + antiRelayLine);
+}
+
+void TForm1::DeleteButtonClick() {
+    // The command acts on the message its question named, whatever a refresh
+    // behind the question puts on display.
+    const std::string name = CurrentMessage;
+    const std::string line = AntiRelayLine;
+    if (Settings.ConfirmDelete && !Confirm(TDisposition::Delete, name))
+        return;
+    if (!name.empty())
+        EraseMessagePair(Settings.TrashDirectory, name);
+    if (!line.empty())
+        LogDisposition(TDisposition::Delete, line);
+    RefreshQuarantine();
+}
+
+void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory) {
+    const std::string name = CurrentMessage;
+    const std::string line = AntiRelayLine;
+    if (ask && !Confirm(disposition, name))
+        return;
+    MoveMessagePair(Settings.TrashDirectory, targetDirectory, name);
+    if (!line.empty())
+        LogDisposition(disposition, line);
+    RefreshQuarantine();
+}
+
+void TForm1::TransferButtonClick() {
+    MoveCurrentMessage(TDisposition::Relay, Settings.ConfirmRelay, Settings.RelayDirectory);
+}
+
+void TForm1::ArchiveButtonClick() {
+    MoveCurrentMessage(TDisposition::Archive, Settings.ConfirmArchive, Settings.ArchiveDirectory);
+}
+
+void TForm1::DeleteLogFile1Click() {
+    if (!Confirm(TDisposition::Delete, Settings.LogFile))
+        return;
+    EraseIfPresent(Settings.LogFile);
+}
+
+} // namespace gryndle

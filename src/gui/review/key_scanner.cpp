@@ -1,0 +1,44 @@
+#include "gui/review/key_scanner.h"
+
+#include "gui/mainwindow/spammain.h"
+
+#include <QWidget>
+
+namespace gryndle {
+
+namespace {
+
+constexpr unsigned RepeatBit = 1u << 30;
+
+// Keys typed into a dialog (a text field of the preferences, a message box)
+// belong to that dialog: only the main window's own keys are shortcuts.
+bool TypedInMainWindow(const TMsg& msg, const QWidget* mainForm) {
+    const auto* widget = qobject_cast<const QWidget*>(msg.receiver);
+    return mainForm != nullptr && widget != nullptr && widget->window() == mainForm;
+}
+
+} // namespace
+
+void TKeyScanner::FilterMessage(TMsg& msg, bool& handled) {
+    if (!enabled_)
+        return;
+    if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR)
+        HandleKey(msg, handled);
+}
+
+void TMainKeyScanner::HandleKey(TMsg& msg, bool& handled) {
+    if (msg.message != WM_KEYDOWN || (msg.lParam & RepeatBit))
+        return;
+    auto* form = qobject_cast<TForm1*>(Application->MainForm());
+    if (!TypedInMainWindow(msg, form))
+        return;
+    if (msg.wParam == VK_ESCAPE) {
+        Application->Minimize();
+        handled = true;
+    } else if (msg.wParam == VK_DELETE) {
+        form->DeleteButtonClick();
+        handled = true;
+    }
+}
+
+} // namespace gryndle

@@ -1,0 +1,74 @@
+// The refresh cycle of the main window: list the quarantine again, show its
+// first message, and signal when the number of waiting messages changed.
+
+#include "core/support/fileutils.h"
+#include "core/support/strutils.h"
+#include "gui/mainwindow/local_text.h"
+#include "gui/mainwindow/message_list_model.h"
+#include "gui/mainwindow/spammain.h"
+#include "gui/platform/application.h"
+#include "gui/tray/animicon.h"
+
+#include <QApplication>
+#include <QListView>
+
+namespace gryndle {
+
+const char* const TrashNotFoundNotice = "Trash directory not found";
+
+namespace {
+
+// The busy cursor for the length of a refresh, given back however it ends. It
+// is sent to the window system at once: the refresh keeps the event loop busy,
+// and a big log takes longer than a blink.
+class BusyCursor {
+public:
+    BusyCursor() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::sync();
+    }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+void TForm1::RefreshQuarantine() {
+    BusyCursor busy;
+    SetMessageButtonsEnabled(false);
+    messageList_->SetItems({});
+    if (DirIsWritable(Settings.TrashDirectory)) {
+        LoadLogIndex(LogIndex, Settings.LogFile);
+        ScanQuarantine(MessageNames, Settings.TrashDirectory);
+        LogIndex.Sort();
+        SortMessageNames(MessageNames);
+        FillMessageList();
+    } else {
+        messageList_->SetItems({QString::fromLatin1(TrashNotFoundNotice)});
+    }
+    auto count = static_cast<std::int32_t>(MessageNames.size());
+    if (count != LastMessageCount) {
+        AnimIcon1->SetAnimated(true);
+        AnimIcon1->SetHint("Spam Waiting...");
+        if (Settings.PopOnSpam)
+            application_.Restore();
+    }
+    LastMessageCount = count;
+}
+
+void TForm1::FillMessageList() {
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(MessageNames.size()));
+    for (const std::string& name : MessageNames)
+        items.append(Local(UpperAscii(name)));
+    messageList_->SetItems(std::move(items));
+    if (!MessageNames.empty()) {
+        // Selected quietly: the display follows once, below.
+        QSignalBlocker quiet(MessageListBox->selectionModel());
+        MessageListBox->setCurrentIndex(messageList_->index(0));
+    }
+    ShowSelectedMessage();
+}
+
+} // namespace gryndle

@@ -1,0 +1,114 @@
+// The display of the selected message: its name, log line, header, body and
+// envelope, and whether it can be relayed or archived.
+
+#include "core/platform/errors.h"
+#include "core/review/log_line_layout.h"
+#include "core/review/message_pair.h"
+#include "core/support/fileutils.h"
+#include "core/support/pathutils.h"
+#include "core/support/strutils.h"
+#include "gui/mainwindow/fonts.h"
+#include "gui/mainwindow/local_text.h"
+#include "gui/mainwindow/spammain.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace gryndle {
+
+namespace {
+
+const QString LogEntryCaption = QStringLiteral("Log File Entry: ");
+
+void ShowLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines)
+        texts.append(Local(line));
+    memo->setPlainText(texts.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+void TForm1::ShowNoSelection() {
+    SetCaption(CurrentMessageLabel, QStringLiteral("Current Message:"));
+    LogFileEntryLabel->setText(QStringLiteral("Log File Entry:"));
+    LogFileEntryLabel2->clear();
+    SetCaption(SubjectLabel, QStringLiteral("Subject:"));
+    SetCaption(ToLabel, QStringLiteral("To:"));
+    SetCaption(FromLabel, QStringLiteral("From:"));
+    SetCaption(SMTPToLabel, QStringLiteral("RCPT TO:"));
+    SetCaption(SMTPFromLabel, QStringLiteral("MAIL FROM:"));
+    AntiRelayLine.clear();
+    HeaderMemo->clear();
+    MessageMemo->clear();
+    CurrentMessage.clear();
+    SetMessageButtonsEnabled(false);
+}
+
+void TForm1::LayOutLogLine(const std::string& line) {
+    QFontMetrics metrics(LogFileEntryLabel->font());
+    LogFileEntryLabel2->move(LogFileEntryLabel->x() + metrics.horizontalAdvance(LogEntryCaption),
+                             LogFileEntryLabel2->y());
+    QString text = LogEntryCaption + Local(line);
+    std::size_t fits = FittingPrefixLength(
+        static_cast<std::size_t>(text.size()), LogFileEntryLabel->width(), [&](std::size_t length) {
+            return metrics.horizontalAdvance(text.left(static_cast<qsizetype>(length)));
+        });
+    LogFileEntryLabel->setText(text.left(static_cast<qsizetype>(fits)));
+    LogFileEntryLabel2->setText(text.mid(static_cast<qsizetype>(fits)));
+}
+
+void TForm1::ShowSelectedMessage() {
+    QModelIndex selected = MessageListBox->currentIndex();
+    int position = selected.isValid() ? selected.row() : -1;
+    if (position < 0) {
+        ShowNoSelection();
+        return;
+    }
+    if (static_cast<std::size_t>(position) >= MessageNames.size())
+        throw EListError(position);
+    const std::string name = MessageNames[static_cast<std::size_t>(position)];
+    // Until the display is complete, no message is the target of a disposition.
+    CurrentMessage.clear();
+    AntiRelayLine.clear();
+    SetMessageButtonsEnabled(false);
+
+    SetCaption(CurrentMessageLabel, "Current Message: <" + Local(name) + ">");
+    const TLogRecord* record = LogIndex.FindRecord(UpperAscii(name));
+    LayOutLogLine(record != nullptr ? std::string(record->Line()) : std::string());
+
+    HeaderMemo->setPlainText(QStringLiteral(" "));
+    MessageMemo->setPlainText(QStringLiteral(" "));
+    SetCaption(SubjectLabel, QStringLiteral("Subject:"));
+    SetCaption(SMTPToLabel, QStringLiteral("RCPT TO:"));
+    SetCaption(SMTPFromLabel, QStringLiteral("MAIL FROM:"));
+    SetCaption(ToLabel, QStringLiteral("To:"));
+    SetCaption(FromLabel, QStringLiteral("From:"));
+
+    const std::string messageFile = Settings.TrashDirectory + name;
+    TMessageContent content = ReadMessageFile(messageFile);
+    ShowLines(HeaderMemo, content.HeaderLines);
+    ShowLines(MessageMemo, content.BodyLines);
+    for (auto [label, line] : {std::pair{SubjectLabel, &content.Subject}, std::pair{ToLabel, &content.To},
+                               std::pair{FromLabel, &content.From}}) {
+        if (!line->empty())
+            SetCaption(label, Local(*line));
+    }
+
+    TEnvelope envelope = ReadEnvelopeFile(ForceExt(messageFile, ".RCP"));
+    SetCaption(SMTPFromLabel, Local(envelope.SMTPFrom));
+    SetCaption(SMTPToLabel, Local(envelope.SMTPTo));
+
+    DeleteButton->setEnabled(true);
+    ViewButton->setEnabled(true);
+    TransferButton->setEnabled(DirIsWritable(Settings.RelayDirectory));
+    ArchiveButton->setEnabled(DirIsWritable(Settings.ArchiveDirectory));
+    AntiRelayLine = content.AntiRelay;
+    CurrentMessage = name;
+}
+
+} // namespace gryndle

@@ -1,0 +1,87 @@
+#include "core/dialog_rules/delay_text.h"
+#include "core/dialog_rules/directory_tree.h"
+#include "core/dialog_rules/picker_start.h"
+#include "core/platform/errors.h"
+#include "core/platform/files.h"
+#include "testkit/tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace gryndle {
+namespace {
+
+using platform::PathDelim;
+using testkit::TempDir;
+
+TEST(DelayMinutesFromText, ConvertsAsStrToIntThenClamps) {
+    const std::pair<std::string, int> cases[] = {
+        {"abc", 5},         {"", 5},           {"7 ", 5},          {"0", 1},
+        {"-5", 1},          {"61", 60},        {"1000", 60},       {" 7", 7},
+        {"$1E", 30},        {"x1e", 30},       {"0X1E", 30},       {"+12", 12},
+        {"12345678901", 5}, {"-", 5},          {"$", 5},           {"0x", 5},
+        {"2147483647", 60}, {"2147483648", 5}, {"-2147483648", 1}, {std::string(5000, '9'), 5},
+    };
+    for (const auto& [text, minutes] : cases)
+        EXPECT_EQ(DelayMinutesFromText(text), minutes) << "[" << text << "]";
+}
+
+TEST(StrToInt, TakesHexadecimalUpToThirtyTwoBitsAndNamesTheBadText) {
+    EXPECT_EQ(StrToInt("$FFFFFFFF"), -1);
+    EXPECT_EQ(StrToInt("-$10"), -16);
+    EXPECT_EQ(StrToInt("-2147483648"), INT32_MIN);
+    try {
+        StrToInt("7 ");
+        ADD_FAILURE() << "converted a trailing blank";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "'7 ' is not a valid integer value");
+    }
+    EXPECT_THROW(StrToInt("$100000000"), EConvertError);
+}
+
+TEST(LogFileStart, OpensOnThePresentFolderOfTheCurrentValue) {
+    TempDir work;
+    testkit::MakeFolder(work / "logs");
+    const std::string d(1, PathDelim);
+    struct Case {
+        std::string value;
+        std::string folder;
+        std::string name;
+    };
+    const Case cases[] = {
+        {work / "logs" + d + "mail.log", work / "logs", "mail.log"},
+        {"logs" + d + "mail.log", work.Path() + d + "logs", "mail.log"},
+        {"missing" + d + "mail.log", "", "mail.log"},
+        {"mail.log", "", ""},
+        {"", "", ""},
+        {work / "logs" + d, work / "logs", ""},
+    };
+    for (const Case& c : cases) {
+        TLogFileStart start = LogFileStart(c.value, work.Path());
+        EXPECT_EQ(start.InitialFolder, c.folder) << c.value;
+        EXPECT_EQ(start.FileName, c.name) << c.value;
+    }
+    EXPECT_EQ(LogFileStart(work / "logs" + d + std::string(300, 'n'), work.Path()).FileName.size(), 255u);
+}
+
+TEST(DirectoryTree, ShowsTheWayToTheCurrentFolderAndItsSortedSubfolders) {
+    TempDir dir;
+    for (const char* name : {"beta", "Alpha", "gamma"})
+        testkit::MakeFolder(dir / name);
+    testkit::WriteFile(dir / "file.txt", "");
+    std::vector<TDirectoryEntry> tree = DirectoryTree(dir.Folder());
+    ASSERT_GE(tree.size(), 5u);
+    EXPECT_EQ(tree.front().Level, 0);
+    auto current = std::find_if(tree.begin(), tree.end(), [](const TDirectoryEntry& e) { return e.Current; });
+    ASSERT_NE(current, tree.end());
+    EXPECT_EQ(current->Path, dir.Path());
+    std::vector<std::string> children;
+    for (auto it = current + 1; it != tree.end(); ++it) {
+        EXPECT_EQ(it->Level, current->Level + 1);
+        children.push_back(it->Name);
+    }
+    EXPECT_EQ(children, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(ListFolderName(dir.Folder()), dir.Path());
+}
+
+} // namespace
+} // namespace gryndle

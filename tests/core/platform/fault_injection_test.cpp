@@ -1,0 +1,126 @@
+// File operations on file systems that fail under them: a full disk, a
+// read-only mount, folders and files that change between a listing and a use.
+// The test mounts small tmpfs file systems of its own; without the right to
+// mount, those cases are skipped with a message.
+
+#include "core/platform/errors.h"
+#include "core/platform/files.h"
+#include "core/review/dispositions.h"
+#include "core/review/message_pair.h"
+#include "core/settings/settings.h"
+#include "testkit/errors.h"
+#include "testkit/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gryndle {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::Exists;
+using testkit::ReadFile;
+using testkit::TempDir;
+using testkit::WriteFile;
+
+// A tmpfs of the given size mounted on a fresh folder for the test's life.
+class TmpfsMount {
+public:
+    explicit TmpfsMount(const char* size) {
+        std::string options = std::string("size=") + size;
+        mounted_ = mount("tmpfs", dir_.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~TmpfsMount() {
+        if (mounted_)
+            umount2(dir_.Path().c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    bool MakeReadOnly() {
+        return mount("tmpfs", dir_.Path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    std::string Folder() const { return dir_.Folder(); }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+const auto ErrorCode = testkit::IoErrorCodeOf;
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(FaultInjection, AFullDiskDuringACrossDeviceMoveLosesNothing) {
+    TmpfsMount target("1m");
+    if (!target.Mounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    TempDir quarantine;
+    const std::string message(3 << 20, 'm');
+    WriteFile(quarantine / "A.MSG", message);
+    WriteFile(quarantine / "A.RCP", "Recipient: <a@example>\r\n");
+    int code = ErrorCode([&] { MoveMessagePair(quarantine.Folder(), target.Folder(), "A.MSG"); });
+    EXPECT_EQ(code, ENOSPC) << "the system's own code for a full disk";
+    EXPECT_EQ(InOutErrorText(code), "I/O error " + std::to_string(ENOSPC));
+    EXPECT_TRUE(ReadFile(quarantine / "A.MSG") == message);
+    EXPECT_TRUE(Exists(quarantine / "A.RCP"));
+    EXPECT_TRUE(Entries(target.Folder()).empty()) << "no partial file, no temporary copy";
+    EXPECT_EQ(Entries(quarantine.Path()).size(), 2u) << "no journal left behind";
+}
+
+TEST(FaultInjection, AReadOnlyOrVanishedTargetStopsTheMoveBeforeAnythingMoves) {
+    TmpfsMount target("1m");
+    if (!target.Mounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    ASSERT_TRUE(target.MakeReadOnly());
+    TempDir quarantine;
+    WriteFile(quarantine / "A.MSG", "message");
+    WriteFile(quarantine / "A.RCP", "envelope");
+    EXPECT_EQ(ErrorCode([&] { MoveMessagePair(quarantine.Folder(), target.Folder(), "A.MSG"); }), 5);
+    EXPECT_EQ(ErrorCode([&] { MoveMessagePair(quarantine.Folder(), quarantine / "gone/", "A.MSG"); }), 3);
+    EXPECT_EQ(Entries(quarantine.Path()).size(), 2u);
+}
+
+TEST(FaultInjection, AMessageReplacedAfterTheScanIsReportedNotHung) {
+    TempDir quarantine;
+    fs::create_directory(quarantine / "FOLDER.MSG");
+    ASSERT_EQ(mkfifo((quarantine / "FIFO.MSG").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((quarantine / "nowhere").c_str(), (quarantine / "LINK.MSG").c_str()), 0);
+    ASSERT_EQ(mkfifo((quarantine / "FIFO.RCP").c_str(), 0600), 0);
+    EXPECT_EQ(ErrorCode([&] { ReadMessageFile(quarantine / "FOLDER.MSG"); }), 5);
+    EXPECT_EQ(ErrorCode([&] { ReadMessageFile(quarantine / "FIFO.MSG"); }), 5);
+    EXPECT_EQ(ErrorCode([&] { ReadMessageFile(quarantine / "LINK.MSG"); }), 2);
+    EXPECT_EQ(ErrorCode([&] { ReadEnvelopeFile(quarantine / "FIFO.RCP"); }), 5);
+}
+
+TEST(FaultInjection, ASettingsFileDeletedOrSpoiledWhileRunning) {
+    TempDir config;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    const std::string file = config / "Corvath/Gryndle.reg";
+    TSettings settings;
+    AssignInitialSettings(settings);
+    LoadSettings(settings, CurrentUserRegistryFactory());
+
+    fs::remove(file);
+    settings.LogFile = "/var/log/mail.log";
+    SaveSettings(settings, CurrentUserRegistryFactory());
+    TSettings reread;
+    LoadSettings(reread, CurrentUserRegistryFactory());
+    EXPECT_EQ(reread.LogFile, "/var/log/mail.log") << "a deleted file is written anew, whole";
+
+    WriteFile(file, std::string("\x89PNG\r\n\x1a\n\0\0garbage", 16));
+    const std::string spoiled = ReadFile(file);
+    EXPECT_THROW(SaveSettings(settings, CurrentUserRegistryFactory()), ERegistryException);
+    EXPECT_EQ(ReadFile(file), spoiled) << "a damaged file is never written over";
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace
+} // namespace gryndle

@@ -1,0 +1,155 @@
+#include "core/platform/byte_scan.h"
+#include "core/platform/errors.h"
+#include "core/platform/text_reader.h"
+#include "testkit/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace gryndle::platform {
+namespace {
+
+using testkit::TempDir;
+using testkit::WriteFile;
+
+std::vector<std::string> ReadAll(const std::string& path, std::size_t blockSize) {
+    TextLineReader reader(path, blockSize);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.ReadLine(line))
+        lines.emplace_back(line);
+    return lines;
+}
+
+struct LineCase {
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+TEST(TextLineReader, SplitsAtEveryKindOfLineEndWhateverTheBlockSize) {
+    const LineCase cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"abc\r\n", {"abc"}},
+        {"a\rb\nc\r\nd\n\re", {"a", "b", "c", "d", "e"}},
+        {"a\r\n\nb", {"a", "", "b"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"\n\n", {"", ""}},
+        {"a\x1a"
+         "b\r\nc",
+         {"a"}},
+        {"a\r\n\x1a"
+         "b",
+         {"a"}},
+        {"\x1a", {}},
+        {"a\r\n\x1a", {"a"}},
+        {std::string("n\0ul\r\n\x80\xff", 8), {std::string("n\0ul", 4), "\x80\xff"}},
+    };
+    TempDir dir;
+    for (const LineCase& c : cases) {
+        WriteFile(dir / "t.txt", c.text);
+        for (std::size_t blockSize : {1, 2, 3, 5, 64, 1 << 20})
+            EXPECT_EQ(ReadAll(dir / "t.txt", blockSize), c.lines) << "block size " << blockSize;
+    }
+}
+
+// The lines that hold ".MSG", as reading every line and looking would find them.
+std::vector<std::pair<std::string, std::size_t>> LinesWithDotMsg(const std::string& path,
+                                                                 std::size_t blockSize, bool skipping) {
+    TextLineReader reader(path, blockSize);
+    std::vector<std::pair<std::string, std::size_t>> found;
+    std::string_view line;
+    std::size_t dot;
+    if (skipping) {
+        while (reader.ReadLineWithDotMsg(line, dot))
+            found.emplace_back(line, dot);
+    } else {
+        while (reader.ReadLine(line)) {
+            if (std::size_t at = FindDotMsgPlain(line.data(), line.size()); at < line.size())
+                found.emplace_back(line, at);
+        }
+    }
+    return found;
+}
+
+TEST(TextLineReader, SkippingToLinesWithDotMsgFindsWhatReadingEveryLineFinds) {
+    TempDir dir;
+    std::mt19937 random(9);
+    const std::string pieces[] = {".msg", ".MSG", ".Ms",  "g",    "x",    " ",
+                                  "\r",   "\n",   "\r\n", "\n\r", "\x1a", "ab.m"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (std::size_t count = random() % 60; count > 0; --count)
+            text += pieces[random() % (round % 5 == 0 ? 12 : 11)];
+        WriteFile(dir / "log.txt", text);
+        for (std::size_t blockSize : {1, 2, 3, 5, 7, 64}) {
+            ASSERT_EQ(LinesWithDotMsg(dir / "log.txt", blockSize, true),
+                      LinesWithDotMsg(dir / "log.txt", blockSize, false))
+                << "round " << round << " block " << blockSize;
+        }
+    }
+}
+
+TEST(TextLineReader, ReadsAHugeLineWithoutLineEnd) {
+    TempDir dir;
+    std::string huge(20 << 20, 'x');
+    huge[12345] = '.';
+    WriteFile(dir / "huge.txt", "first\r\n" + huge);
+    std::vector<std::string> lines = ReadAll(dir / "huge.txt", 64 << 10);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "first");
+    EXPECT_TRUE(lines[1] == huge);
+}
+
+TEST(TextLineReader, RaisesFileNotFoundForAMissingFile) {
+    TempDir dir;
+    try {
+        TextLineReader reader(dir / "missing.txt");
+        FAIL() << "opened a missing file";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode(), 2);
+        EXPECT_STREQ(error.what(), "File not found");
+    }
+}
+
+TEST(TextLineReader, RefusesAFolder) {
+    TempDir dir;
+    EXPECT_THROW(TextLineReader reader(dir.Path()), EInOutError);
+}
+
+#ifndef _WIN32
+TEST(TextLineReader, RefusesAFifoInsteadOfWaitingForAWriter) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    try {
+        TextLineReader reader(dir / "pipe");
+        FAIL() << "opened a FIFO";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode(), 5);
+    }
+}
+#endif
+
+TEST(InOutErrorText, GivesThePlatformTexts) {
+    EXPECT_EQ(InOutErrorText(2), "File not found");
+    EXPECT_EQ(InOutErrorText(3), "Invalid filename");
+    EXPECT_EQ(InOutErrorText(4), "Too many open files");
+    EXPECT_EQ(InOutErrorText(5), "File access denied");
+    EXPECT_EQ(InOutErrorText(100), "Read beyond end of file");
+    EXPECT_EQ(InOutErrorText(101), "Disk full");
+    EXPECT_EQ(InOutErrorText(106), "Invalid numeric input");
+    EXPECT_EQ(InOutErrorText(183), "I/O error 183");
+    EXPECT_STREQ(EListError(7).what(), "List index out of bounds (7)");
+    EXPECT_STREQ(EFOpenError("x.msg").what(), "Cannot open file x.msg");
+}
+
+} // namespace
+} // namespace gryndle::platform

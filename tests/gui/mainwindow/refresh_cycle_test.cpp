@@ -1,0 +1,202 @@
+#include "core/platform/errors.h"
+#include "main_window_fixture.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QTimer>
+#include <filesystem>
+
+namespace gryndle {
+namespace {
+
+using testkit::MainWindowTest;
+using testkit::SettingsKeyPath;
+
+const std::string Message = "Received: from mx\r\n"
+                            "subject: Cheap watches\r\n"
+                            "To: dave@example\r\n"
+                            "From: promo@example\r\n"
+                            "X-ANTIRELAY: refused 192.0.2.7\r\n"
+                            "\r\n"
+                            "Buy now.\r\n";
+const std::string Envelope =
+    "Return-Path: <promo@example>\r\nRecipient: <dave@example>\r\nRecipient: <erin@example>\r\n";
+
+TEST_F(MainWindowTest, ListsNamesInCapitalsGreatestBytesFirstAndShowsTheFirst) {
+    UseFolders();
+    AddMessage("abc.msg", Message, Envelope);
+    AddMessage("ABD.msg", Message, Envelope);
+    testkit::WriteFile(dir_ / "mail.log", "12:00 parked " + InQuarantine("abc.msg") + "\r\n");
+    TForm1& form = Create();
+    EXPECT_EQ(ListItems(), (QStringList{"ABC.MSG", "ABD.MSG"}));
+    EXPECT_EQ(form.CurrentMessage, "abc.msg");
+    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <abc.msg>");
+    EXPECT_EQ(form.LogFileEntryLabel->text() + form.LogFileEntryLabel2->text(),
+              QString::fromStdString("Log File Entry: 12:00 parked " + InQuarantine("abc.msg")));
+    EXPECT_EQ(form.SubjectLabel->text(), "subject: Cheap watches");
+    EXPECT_EQ(form.ToLabel->text(), "To: dave@example");
+    EXPECT_EQ(form.FromLabel->text(), "From: promo@example");
+    EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM:  <promo@example>");
+    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <dave@example>  <erin@example>");
+    EXPECT_EQ(form.HeaderMemo->toPlainText().split('\n').size(), 6);
+    EXPECT_TRUE(form.HeaderMemo->toPlainText().endsWith("192.0.2.7\n"));
+    EXPECT_EQ(form.MessageMemo->toPlainText(), "Buy now.");
+    EXPECT_EQ(form.AntiRelayLine, "X-ANTIRELAY: refused 192.0.2.7");
+    EXPECT_TRUE(
+        ButtonsEnabled({form.DeleteButton, form.ViewButton, form.TransferButton, form.ArchiveButton}));
+}
+
+TEST_F(MainWindowTest, SignalsEveryChangeOfTheCountAndNothingElse) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    AddMessage("B.MSG", Message, Envelope);
+    TForm1& form = Create();
+    EXPECT_EQ(form.LastMessageCount, 2);
+    EXPECT_TRUE(form.AnimIcon1->Animated());
+    EXPECT_EQ(form.AnimIcon1->Hint(), "Spam Waiting...");
+
+    form.AnimIcon1->SetAnimated(false);
+    std::filesystem::remove(InQuarantine("B.MSG"));
+    AddMessage("C.MSG", Message, Envelope);
+    form.RefreshQuarantine();
+    EXPECT_FALSE(form.AnimIcon1->Animated()) << "one gone and one come: the same count";
+
+    std::filesystem::remove(InQuarantine("C.MSG"));
+    form.RefreshQuarantine();
+    EXPECT_TRUE(form.AnimIcon1->Animated()) << "a fall is a change too";
+    EXPECT_EQ(form.LastMessageCount, 1);
+}
+
+TEST_F(MainWindowTest, AnUnusableFolderShowsTheNoticeAndKeepsTheLastScan) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    TForm1& form = Create();
+    form.AnimIcon1->SetAnimated(false);
+    std::filesystem::remove_all(Quarantine());
+    form.RefreshQuarantine();
+    EXPECT_EQ(ListItems(), QStringList{"Trash directory not found"});
+    EXPECT_EQ(form.LastMessageCount, 1);
+    EXPECT_EQ(form.MessageNames.size(), 1u);
+    EXPECT_FALSE(form.AnimIcon1->Animated());
+    EXPECT_FALSE(form.DeleteButton->isEnabled());
+    EXPECT_EQ(form.CurrentMessage, "A.MSG") << "the display is left as it was";
+
+    // Selecting the notice displays the first name of the last scan, which is gone.
+    Select(0);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
+}
+
+TEST_F(MainWindowTest, GivesTheBusyCursorBackWhenARefreshEndsOrFails) {
+    UseFolders();
+    TForm1& form = Create();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    testkit::WriteFile(InQuarantine("A.MSG"), "Subject: no envelope\r\n"); // its display fails
+    QTimer::singleShot(0, [&] { form.RefreshQuarantine(); });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, AnEmptyFolderLeavesNothingSelected) {
+    UseFolders();
+    TForm1& form = Create();
+    EXPECT_TRUE(ListItems().isEmpty());
+    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message:");
+    EXPECT_EQ(form.LogFileEntryLabel->text(), "Log File Entry:");
+    EXPECT_TRUE(form.HeaderMemo->toPlainText().isEmpty());
+    EXPECT_TRUE(form.CurrentMessage.empty());
+    EXPECT_FALSE(form.DeleteButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, SelectingTheNoticeWithoutAnyScanFailsWithTheListIndexError) {
+    TForm1& form = Create();
+    Select(0);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "List index out of bounds (0)");
+    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message:") << "nothing else changes";
+}
+
+TEST_F(MainWindowTest, AMessageThatCannotBeReadIsNoTarget) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    AddMessage("B.MSG", Message, Envelope);
+    TForm1& form = Create();
+    ASSERT_EQ(form.CurrentMessage, "B.MSG");
+    std::filesystem::remove(InQuarantine("A.RCP"));
+    Select(1);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_TRUE(form.CurrentMessage.empty());
+    EXPECT_TRUE(form.AntiRelayLine.empty());
+    EXPECT_FALSE(form.DeleteButton->isEnabled() || form.ViewButton->isEnabled());
+    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
+    EXPECT_EQ(form.MessageMemo->toPlainText(), "Buy now.") << "the header and body were shown";
+    EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM:");
+
+    std::filesystem::remove(InQuarantine("B.MSG"));
+    Select(0);
+    EXPECT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(form.HeaderMemo->toPlainText(), " ");
+    EXPECT_EQ(form.SubjectLabel->text(), "Subject:");
+}
+
+TEST_F(MainWindowTest, RelayAndArchiveNeedWritableFolders) {
+    UseFolders();
+    registry_.PutString(SettingsKeyPath, "RelayDirectory", dir_ / "no-such-folder");
+    AddMessage("A.MSG", Message, Envelope);
+    TForm1& form = Create();
+    EXPECT_TRUE(form.DeleteButton->isEnabled());
+    EXPECT_FALSE(form.TransferButton->isEnabled());
+    EXPECT_TRUE(form.ArchiveButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, SplitsALongLogLineOverTheTwoLabels) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    std::string longLine = "refused " + std::string(300, 'x') + " \xff then " + InQuarantine("A.MSG");
+    std::string hugeLine(1 << 20, 'y');
+    hugeLine += "/B.MSG";
+    AddMessage("B.MSG", Message, Envelope);
+    testkit::WriteFile(dir_ / "mail.log", longLine + "\r\n" + hugeLine + "\r\n");
+    TForm1& form = Create();
+    Select(1);
+    QString first = form.LogFileEntryLabel->text();
+    QString rest = form.LogFileEntryLabel2->text();
+    QFontMetrics metrics(form.LogFileEntryLabel->font());
+    EXPECT_EQ(first + rest, "Log File Entry: " + QString::fromLocal8Bit(longLine.c_str()));
+    EXPECT_TRUE(rest.contains(QChar::ReplacementCharacter))
+        << "an unconvertible byte shows, the text goes on";
+    EXPECT_LE(metrics.horizontalAdvance(first), form.LogFileEntryLabel->width());
+    EXPECT_GT(metrics.horizontalAdvance(first + rest.left(1)), form.LogFileEntryLabel->width());
+    EXPECT_EQ(form.LogFileEntryLabel2->x(),
+              form.LogFileEntryLabel->x() + metrics.horizontalAdvance(QStringLiteral("Log File Entry: ")));
+
+    Select(0);
+    EXPECT_EQ(form.LogFileEntryLabel->text().size() + form.LogFileEntryLabel2->text().size(),
+              16 + static_cast<qsizetype>(hugeLine.size()));
+}
+
+TEST_F(MainWindowTest, NewMessagesBringAMinimisedWindowBackWhenAsked) {
+    UseFolders();
+    for (bool popOnSpam : {true, false}) {
+        Settings = TSettings{};
+        registry_.PutDWord(SettingsKeyPath, "PopOnSpam", popOnSpam);
+        TForm1& form = Create();
+        Application->Minimize();
+        ASSERT_TRUE(form.windowState() & Qt::WindowMinimized);
+        EXPECT_FALSE(form.AnimIcon1->Animated()) << "minimising quietens the icon";
+        EXPECT_EQ(form.AnimIcon1->Hint(), "Gryndle");
+        AddMessage(popOnSpam ? "A.MSG" : "B.MSG", Message, Envelope);
+        form.RefreshQuarantine();
+        EXPECT_TRUE(form.AnimIcon1->Animated());
+        EXPECT_EQ(static_cast<bool>(form.windowState() & Qt::WindowMinimized), !popOnSpam);
+        Application->Restore();
+        form.close();
+    }
+}
+
+} // namespace
+} // namespace gryndle
