@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
 #include "gui/tray/tray_shell_icon.h"
@@ -5,6 +6,9 @@
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    // Answered before the application object exists, so that no display is needed.
+    if (std::optional<int> exitCode = gryndle::HandleCommandLine(argc, argv))
+        return *exitCode;
     Q_INIT_RESOURCE(tray);
     gryndle::TApplication application(argc, argv);
     application.SetTitle(QStringLiteral("Gryndle"));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a temporary root and checks what
-# an installation would put on the machine.
+# Builds the Debian package, has Debian's checker lintian look at it (any error
+# or warning fails), unpacks it into a temporary root and checks what an
+# installation would put on the machine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 package=$("$here/scripts/package" | tail -1)
@@ -8,11 +9,23 @@ root=$(mktemp -d -t gryndle-package-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 fail() { echo "package check FAILED: $*" >&2; exit 1; }
 
+if ! lintian_report=$(lintian --fail-on error,warning --no-tag-display-limit "$package" 2>&1) ||
+    grep -qE '^[EW]: ' <<<"$lintian_report"; then
+    echo "$lintian_report" >&2
+    fail "lintian reports errors or warnings"
+fi
+
 dpkg -x "$package" "$root"
 [ -x "$root/usr/bin/gryndle" ] || fail "no usr/bin/gryndle"
 for file in usr/share/applications/io.corvath.Gryndle.desktop usr/share/metainfo/io.corvath.Gryndle.metainfo.xml \
-    usr/share/icons/hicolor/48x48/apps/io.corvath.Gryndle.png usr/share/icons/hicolor/256x256/apps/io.corvath.Gryndle.png; do
+    usr/share/icons/hicolor/48x48/apps/io.corvath.Gryndle.png usr/share/icons/hicolor/256x256/apps/io.corvath.Gryndle.png \
+    usr/share/man/man1/gryndle.1.gz usr/share/doc/gryndle/copyright usr/share/doc/gryndle/changelog.gz; do
     [ -f "$root/$file" ] || fail "no $file"
+done
+# The manual page names the options and the two files the program keeps.
+manual=$(zcat "$root/usr/share/man/man1/gryndle.1.gz")
+for named in '\\-\\-help' '\\-\\-version' Gryndle.reg gryndle.LOG; do
+    grep -q -- "$named" <<<"$manual" || fail "the manual page does not name $named"
 done
 desktop-file-validate "$root/usr/share/applications/io.corvath.Gryndle.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.corvath.Gryndle.metainfo.xml" >/dev/null || fail "metainfo"

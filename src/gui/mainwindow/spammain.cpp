@@ -6,6 +6,7 @@
 #include "gui/dialogs/viewfile.h"
 #include "gui/mainwindow/fonts.h"
 #include "gui/mainwindow/local_text.h"
+#include "gui/mainwindow/whole_text.h"
 #include "gui/mainwindow/window_limits.h"
 #include "gui/platform/application.h"
 #include "gui/tray/animicon.h"
@@ -99,10 +100,10 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowStatusLabels() {
-    SetCaption(TrashLabel, "Trash Directory: " + Local(Settings.TrashDirectory));
-    SetCaption(RelayLabel, "Relay Directory: " + Local(Settings.RelayDirectory));
-    SetCaption(ArchiveLabel, "Archive Directory: " + Local(Settings.ArchiveDirectory));
-    SetCaption(LogFileLabel, "Log File: " + Local(Settings.LogFile));
+    SetCutCaption(TrashLabel, "Trash Directory: " + Local(Settings.TrashDirectory));
+    SetCutCaption(RelayLabel, "Relay Directory: " + Local(Settings.RelayDirectory));
+    SetCutCaption(ArchiveLabel, "Archive Directory: " + Local(Settings.ArchiveDirectory));
+    SetCutCaption(LogFileLabel, "Log File: " + Local(Settings.LogFile));
 }
 
 void TForm1::ShowPanes() {

@@ -4,6 +4,7 @@
 #include "gui/mainwindow/fonts.h"
 #include "gui/mainwindow/message_list_model.h"
 #include "gui/mainwindow/spammain.h"
+#include "gui/mainwindow/whole_text.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -122,6 +123,10 @@ void TForm1::BuildLayout() {
     SMTPToLabel = Label(MessageLabelsPanel, "SMTPToLabel", 8, 69, "RCPT TO:");
     FromLabel = Label(MessageLabelsPanel, "FromLabel", 8, 85, "From:");
     ToLabel = Label(MessageLabelsPanel, "ToLabel", 8, 101, "To:");
+    // Texts the window may cut can still be read whole and copied.
+    for (QLabel* cut : {LogFileEntryLabel, LogFileEntryLabel2, SubjectLabel, SMTPFromLabel, SMTPToLabel,
+                        FromLabel, ToLabel, TrashLabel, RelayLabel, ArchiveLabel, LogFileLabel})
+        MakeSelectable(cut);
     // The log labels widen with the window.
     MessageLabelsPanel->installEventFilter(this);
 

@@ -10,6 +10,7 @@
 #include "gui/mainwindow/fonts.h"
 #include "gui/mainwindow/local_text.h"
 #include "gui/mainwindow/spammain.h"
+#include "gui/mainwindow/whole_text.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -36,12 +37,14 @@ void ShowLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
 void TForm1::ShowNoSelection() {
     SetCaption(CurrentMessageLabel, QStringLiteral("Current Message:"));
     LogFileEntryLabel->setText(QStringLiteral("Log File Entry:"));
+    SetWholeTextTip(LogFileEntryLabel, LogFileEntryLabel->text());
     LogFileEntryLabel2->clear();
-    SetCaption(SubjectLabel, QStringLiteral("Subject:"));
-    SetCaption(ToLabel, QStringLiteral("To:"));
-    SetCaption(FromLabel, QStringLiteral("From:"));
-    SetCaption(SMTPToLabel, QStringLiteral("RCPT TO:"));
-    SetCaption(SMTPFromLabel, QStringLiteral("MAIL FROM:"));
+    SetWholeTextTip(LogFileEntryLabel2, QString());
+    SetCutCaption(SubjectLabel, QStringLiteral("Subject:"));
+    SetCutCaption(ToLabel, QStringLiteral("To:"));
+    SetCutCaption(FromLabel, QStringLiteral("From:"));
+    SetCutCaption(SMTPToLabel, QStringLiteral("RCPT TO:"));
+    SetCutCaption(SMTPFromLabel, QStringLiteral("MAIL FROM:"));
     AntiRelayLine.clear();
     HeaderMemo->clear();
     MessageMemo->clear();
@@ -60,6 +63,8 @@ void TForm1::LayOutLogLine(const std::string& line) {
         });
     LogFileEntryLabel->setText(text.left(static_cast<qsizetype>(fits)));
     LogFileEntryLabel2->setText(text.mid(static_cast<qsizetype>(fits)));
+    for (QLabel* part : {LogFileEntryLabel, LogFileEntryLabel2})
+        SetWholeTextTip(part, text);
 }
 
 void TForm1::ShowSelectedMessage() {
@@ -83,11 +88,11 @@ void TForm1::ShowSelectedMessage() {
 
     HeaderMemo->setPlainText(QStringLiteral(" "));
     MessageMemo->setPlainText(QStringLiteral(" "));
-    SetCaption(SubjectLabel, QStringLiteral("Subject:"));
-    SetCaption(SMTPToLabel, QStringLiteral("RCPT TO:"));
-    SetCaption(SMTPFromLabel, QStringLiteral("MAIL FROM:"));
-    SetCaption(ToLabel, QStringLiteral("To:"));
-    SetCaption(FromLabel, QStringLiteral("From:"));
+    SetCutCaption(SubjectLabel, QStringLiteral("Subject:"));
+    SetCutCaption(SMTPToLabel, QStringLiteral("RCPT TO:"));
+    SetCutCaption(SMTPFromLabel, QStringLiteral("MAIL FROM:"));
+    SetCutCaption(ToLabel, QStringLiteral("To:"));
+    SetCutCaption(FromLabel, QStringLiteral("From:"));
 
     const std::string messageFile = Settings.TrashDirectory + name;
     TMessageContent content = ReadMessageFile(messageFile);
@@ -96,12 +101,12 @@ void TForm1::ShowSelectedMessage() {
     for (auto [label, line] : {std::pair{SubjectLabel, &content.Subject}, std::pair{ToLabel, &content.To},
                                std::pair{FromLabel, &content.From}}) {
         if (!line->empty())
-            SetCaption(label, Local(*line));
+            SetHeaderCaption(label, Local(*line));
     }
 
     TEnvelope envelope = ReadEnvelopeFile(ForceExt(messageFile, ".RCP"));
-    SetCaption(SMTPFromLabel, Local(envelope.SMTPFrom));
-    SetCaption(SMTPToLabel, Local(envelope.SMTPTo));
+    SetCutCaption(SMTPFromLabel, Local(envelope.SMTPFrom));
+    SetCutCaption(SMTPToLabel, Local(envelope.SMTPTo));
 
     DeleteButton->setEnabled(true);
     ViewButton->setEnabled(true);

@@ -1,0 +1,42 @@
+#include "gui/mainwindow/whole_text.h"
+
+#include "gui/mainwindow/fonts.h"
+#include "gui/review/encoded_words.h"
+
+#include <QLabel>
+#include <QString>
+
+namespace gryndle {
+
+void MakeSelectable(QLabel* label) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A click gives the label the keyboard, so that Ctrl+C copies its selection; Tab passes it by.
+    label->setFocusPolicy(Qt::ClickFocus);
+}
+
+QString PlainTip(const QString& text) {
+    if (text.isEmpty())
+        return QString();
+    // Qt reads a tooltip as rich text when it looks like some; escaped in a
+    // paragraph that keeps its blanks and still wraps, it shows as written.
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + html + QStringLiteral("</p>");
+}
+
+void SetWholeTextTip(QLabel* label, const QString& wholeText) {
+    label->setToolTip(PlainTip(wholeText));
+}
+
+void SetCutCaption(QLabel* label, const QString& caption) {
+    SetCaption(label, caption);
+    SetWholeTextTip(label, caption);
+}
+
+void SetHeaderCaption(QLabel* label, const QString& caption) {
+    SetCaption(label, caption);
+    QString decoded = DecodeEncodedWords(caption);
+    SetWholeTextTip(label, decoded == caption ? caption : caption + QLatin1Char('\n') + decoded);
+}
+
+} // namespace gryndle

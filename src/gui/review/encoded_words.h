@@ -1,0 +1,16 @@
+#pragma once
+// Header texts in the MIME encoded-word form (=?charset?Q?...?= and
+// =?charset?B?...?=), decoded for reading beside the header as written.
+
+#include <QString>
+
+namespace gryndle {
+
+// The text with every well-formed encoded word replaced by its decoded text.
+// Blanks between two encoded words are dropped, and the bytes of adjacent words
+// in one charset are decoded together, so a character split over two words
+// stays whole. A word that is malformed, names a charset Qt does not know, or
+// holds bytes that are invalid in its charset stays as written.
+QString DecodeEncodedWords(const QString& text);
+
+} // namespace gryndle
