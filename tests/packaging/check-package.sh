@@ -9,7 +9,7 @@ root=$(mktemp -d -t gryndle-package-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 fail() { echo "package check FAILED: $*" >&2; exit 1; }
 
-if ! lintian_report=$(lintian --fail-on error,warning --no-tag-display-limit "$package" 2>&1) ||
+if ! lintian_report=$(lintian --fail-on error,warning --tag-display-limit 0 "$package" 2>&1) ||
     grep -qE '^[EW]: ' <<<"$lintian_report"; then
     echo "$lintian_report" >&2
     fail "lintian reports errors or warnings"
