@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
 namespace gryndle {
 
@@ -17,11 +18,18 @@ void MakeSelectable(QLabel* label) {
 QString PlainTip(const QString& text) {
     if (text.isEmpty())
         return QString();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.size() > TipLineLimit) {
+            qsizetype kept = line[TipLineLimit - 1].isHighSurrogate() ? TipLineLimit - 1 : TipLineLimit;
+            line = line.left(kept) + QChar(0x2026);
+        }
+        line = line.toHtmlEscaped();
+    }
     // Qt reads a tooltip as rich text when it looks like some; escaped in a
     // paragraph that keeps its blanks and still wraps, it shows as written.
-    QString html = text.toHtmlEscaped();
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + html + QStringLiteral("</p>");
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + lines.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
 }
 
 void SetWholeTextTip(QLabel* label, const QString& wholeText) {

@@ -3,6 +3,8 @@
 // readable on the tooltip, and the caption can be selected with the mouse and
 // copied (Ctrl+C or the context menu).
 
+#include <QtGlobal>
+
 class QLabel;
 class QString;
 
@@ -10,6 +12,11 @@ namespace gryndle {
 
 // Lets the user select the label's text with the mouse and copy it.
 void MakeSelectable(QLabel* label);
+
+// Header lines of hostile mail may run to megabytes, which a tooltip would take
+// seconds to lay out; a longer line of a tooltip ends in "…". Every sound header
+// line (at most 998 characters), log line and path stays whole.
+inline constexpr qsizetype TipLineLimit = 4096;
 
 // The tooltip text that shows the given text as written, never read as rich text.
 QString PlainTip(const QString& text);

@@ -1,3 +1,4 @@
+#include "gui/mainwindow/whole_text.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
@@ -49,6 +50,18 @@ TEST_F(MainWindowTest, AnEncodedHeaderKeepsItsTextAndAddsTheDecodedLineToItsTool
     EXPECT_EQ(ShownTip(form.ToLabel), "To: =?ISO-8859-1?Q?J=F6rg?= <j@example>\nTo: Jörg <j@example>");
     // A plain header has a single line.
     EXPECT_EQ(ShownTip(form.FromLabel), "From: promo@example");
+}
+
+TEST_F(MainWindowTest, AHeaderLineFarLongerThanASoundOneGivesABoundedTooltip) {
+    UseFolders();
+    const std::string huge = "Subject: =?UTF-8?Q?" + std::string(3 * TipLineLimit, 'q') + "?=";
+    AddMessage("A.MSG", Message(huge), "");
+    TForm1& form = Create();
+    const QStringList lines = ShownTip(form.SubjectLabel).split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QString::fromStdString(huge.substr(0, TipLineLimit)) + QChar(0x2026));
+    EXPECT_EQ(lines[1],
+              QString::fromStdString("Subject: " + std::string(TipLineLimit - 9, 'q')) + QChar(0x2026));
 }
 
 TEST_F(MainWindowTest, TheLogLineAndTheFourPathsAreWholeOnTheirTooltips) {
