@@ -2,10 +2,11 @@
 // program's own code paths and widgets (offscreen), one "name value" line per
 // figure. Times are in milliseconds.
 //
-//   gryndle-bench --make-data DIR [--pairs N] [--log-lines N]
-//       lays out DIR/quarantine (N message pairs) and DIR/mail.log
-//   gryndle-bench --quarantine DIR --log FILE
-//       measures them
+//   gryndle-bench --make-data DIR [--pairs N] [--log-lines N] [--log-shape path|blanks]
+//       lays out DIR/quarantine (N message pairs, unless it is there) and
+//       DIR/mail.log (names after a path) or DIR/mail-blanks.log (names after words)
+//   gryndle-bench --quarantine DIR --log FILE [--log-shape path|blanks]
+//       measures them; the shape is that of the lines appended for refresh_appended_ms
 
 #include "core/review/log_index.h"
 #include "core/review/quarantine_scan.h"
@@ -44,12 +45,20 @@ double Milliseconds(const std::function<void()>& action) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(int runs, const std::function<void()>& action) {
+// The median time of action over runs, each after an untimed setup.
+double MedianAfter(int runs, const std::function<void()>& setup, const std::function<void()>& action) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < runs; ++i) {
+        setup();
         times.push_back(Milliseconds(action));
+    }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+double Median(int runs, const std::function<void()>& action) {
+    return MedianAfter(
+        runs, [] {}, action);
 }
 
 void Print(const char* name, double value) {
@@ -79,33 +88,50 @@ std::string Message(std::size_t i, std::size_t bodyLines) {
     return text;
 }
 
-void MakeData(const fs::path& root, std::size_t pairs, std::size_t logLines) {
-    fs::create_directories(root / "quarantine");
+// A mail-server log line; every other line names a message, either after a
+// folder path or, in the "blanks" shape, after words ("... queued message
+// Q3E69AD.msg for review"), where every name begins with the same words.
+std::string LogLine(const std::string& shape, std::size_t i, std::size_t pairs, std::mt19937& random) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "2026-12-14 %02zu:%02zu:%02zu.%03zu ", i / 360000 % 24, i / 6000 % 60,
+                  i / 100 % 60, i % 1000);
+    std::string line = stamp;
+    if (i % 2 == 1)
+        line += "smtp: connection from 198.51.100." + std::to_string(i % 250) +
+                " closed after 3 commands, 1.2 kB in, 0.4 kB out";
+    else if (shape == "blanks")
+        line += "queue[" + std::to_string(i % 30000) + "]: queued message " +
+                MessageName(random() % (pairs * 2)) + " for review, refused sender" + std::to_string(i) +
+                "@example.net";
+    else
+        line += "relay: refused sender" + std::to_string(i) + "@example.net from 192.0.2." +
+                std::to_string(i % 250) + ", parked as D:\\MAIL\\TRASH\\" +
+                MessageName(random() % (pairs * 2));
+    return line + "\r\n";
+}
+
+void MakeLog(const fs::path& log, const std::string& shape, std::size_t pairs, std::size_t logLines) {
+    std::ofstream out(log, std::ios::binary);
+    std::mt19937 random(1);
+    for (std::size_t i = 0; i < logLines; ++i)
+        out << LogLine(shape, i, pairs, random);
+}
+
+void MakeQuarantine(const fs::path& folder, std::size_t pairs) {
+    fs::create_directories(folder);
     for (std::size_t i = 0; i < pairs; ++i) {
         std::string name = MessageName(i);
-        WriteFile(root / "quarantine" / name, Message(i, 20));
-        WriteFile(root / "quarantine" / (name.substr(0, name.size() - 4) + ".RCP"),
+        WriteFile(folder / name, Message(i, 20));
+        WriteFile(folder / (name.substr(0, name.size() - 4) + ".RCP"),
                   "Return-Path: <sender" + std::to_string(i) +
                       "@example.net>\r\nRecipient: <postmaster@example.org>\r\n");
     }
-    std::ofstream log(root / "mail.log", std::ios::binary);
-    std::mt19937 random(1);
-    std::string line;
-    for (std::size_t i = 0; i < logLines; ++i) {
-        char stamp[64];
-        std::snprintf(stamp, sizeof stamp, "2026-12-14 %02zu:%02zu:%02zu.%03zu ", i / 360000 % 24,
-                      i / 6000 % 60, i / 100 % 60, i % 1000);
-        line = stamp;
-        if (i % 2 == 0)
-            line += "relay: refused sender" + std::to_string(i) + "@example.net from 192.0.2." +
-                    std::to_string(i % 250) + ", parked as D:\\MAIL\\TRASH\\" +
-                    MessageName(random() % (pairs * 2));
-        else
-            line += "smtp: connection from 198.51.100." + std::to_string(i % 250) +
-                    " closed after 3 commands, 1.2 kB in, 0.4 kB out";
-        line += "\r\n";
-        log << line;
-    }
+}
+
+void MakeData(const fs::path& root, std::size_t pairs, std::size_t logLines, const std::string& shape) {
+    if (!fs::exists(root / "quarantine"))
+        MakeQuarantine(root / "quarantine", pairs);
+    MakeLog(root / (shape == "blanks" ? "mail-blanks.log" : "mail.log"), shape, pairs, logLines);
 }
 
 std::string Argument(int argc, char** argv, const char* name, const char* fallback = "") {
@@ -167,12 +193,40 @@ void MeasureSizes(TForm1& form, const fs::path& scratch) {
           }));
 }
 
+// A refresh that finds nothing changed, and one after 1 MB of new lines was
+// appended to a copy of the log (the data stays as it was made).
+void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::string& shape,
+                            std::size_t pairs) {
+    Print("refresh_again_ms", Median(5, [&] { form.RefreshQuarantine(); }));
+    const std::string logFile = Settings.LogFile;
+    const fs::path copy = scratch / "appended.log";
+    fs::copy_file(logFile, copy);
+    Settings.LogFile = copy.string();
+    form.RefreshQuarantine();
+    std::mt19937 random(2);
+    std::size_t lineNumber = 0;
+    Print("refresh_appended_ms", MedianAfter(
+                                     5,
+                                     [&] {
+                                         std::ofstream log(copy, std::ios::binary | std::ios::app);
+                                         for (std::size_t written = 0; written < (1u << 20);) {
+                                             std::string line = LogLine(shape, lineNumber++, pairs, random);
+                                             log << line;
+                                             written += line.size();
+                                         }
+                                     },
+                                     [&] { form.RefreshQuarantine(); }));
+    Settings.LogFile = logFile;
+    fs::remove(copy);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (std::string root = Argument(argc, argv, "--make-data"); !root.empty()) {
         MakeData(root, std::stoul(Argument(argc, argv, "--pairs", "100000")),
-                 std::stoul(Argument(argc, argv, "--log-lines", "3000000")));
+                 std::stoul(Argument(argc, argv, "--log-lines", "3000000")),
+                 Argument(argc, argv, "--log-shape", "path"));
         return 0;
     }
     const std::string quarantine = Argument(argc, argv, "--quarantine");
@@ -199,7 +253,9 @@ int main(int argc, char** argv) {
     Settings.RelayDirectory = scratch.string() + "/";
     Settings.ArchiveDirectory = scratch.string() + "/";
 
-    Print("log_index_ms", Median(3, [&] {
+    // A whole load, as at start-up or after the log was rotated.
+    const auto forget = [&] { ClearLogIndex(form.LogIndex); };
+    Print("log_index_ms", MedianAfter(3, forget, [&] {
               LoadLogIndex(form.LogIndex, Settings.LogFile);
               form.LogIndex.Sort();
           }));
@@ -210,7 +266,9 @@ int main(int argc, char** argv) {
           }));
     Print("fill_list_ms", Milliseconds([&] { form.FillMessageList(); }));
     Print("display_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
-    Print("refresh_ms", Median(5, [&] { form.RefreshQuarantine(); }));
+    Print("refresh_ms", MedianAfter(5, forget, [&] { form.RefreshQuarantine(); }));
+    MeasureRepeatedRefresh(form, scratch, Argument(argc, argv, "--log-shape", "path"),
+                           form.MessageNames.size());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     Print("peak_rss_mb", static_cast<double>(usage.ru_maxrss) / 1024.0);

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     index.Sort();
     for (std::size_t i = 0; i < index.Count(); ++i) {
         std::string name = index[i].Name();
-        FUZZ_CHECK(!name.empty() && name == PlainName(index[i].Line()));
+        FUZZ_CHECK(!name.empty() && name == PlainName(index.Line(index[i])));
         if (i > 0)
             FUZZ_CHECK(CompareNamesDescending(index[i - 1].Name(), name) <= 0);
         const TLogRecord* found = index.FindRecord(name);

@@ -4,6 +4,7 @@
 // replace a file.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace gryndle::platform {
@@ -44,6 +45,14 @@ enum class CreateResult { Created, NameTaken, Failed };
 // follows an entry that is already there.
 CreateResult CreateNewFile(const std::string& path);
 
+// Which file an open file is, whatever name it was opened by: a log that was
+// rotated away and replaced under the same name is another file.
+struct FileIdentity {
+    std::uint64_t Volume = 0;
+    std::uint64_t File = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // A file opened for reading in large blocks. Raises EInOutError when it cannot be
 // opened or read; a folder, FIFO or device is refused as access denied.
 class InputFile {
@@ -55,6 +64,12 @@ public:
 
     // Reads up to size bytes; 0 at the end of the file.
     std::size_t Read(char* buffer, std::size_t size);
+    // Reads up to size bytes from offset without moving the reading position.
+    std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
+    // Moves the reading position.
+    void Seek(std::uint64_t offset);
+    std::uint64_t Size();
+    FileIdentity Identity();
 
 private:
 #ifdef _WIN32

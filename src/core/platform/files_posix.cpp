@@ -89,6 +89,41 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     }
 }
 
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t got = pread(fd_, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw EInOutError(LastOsErrorCode());
+    }
+}
+
+void InputFile::Seek(std::uint64_t offset) {
+    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+        throw EInOutError(LastOsErrorCode());
+}
+
+namespace {
+
+struct stat StatOf(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        throw EInOutError(LastOsErrorCode());
+    return st;
+}
+
+} // namespace
+
+std::uint64_t InputFile::Size() {
+    return static_cast<std::uint64_t>(StatOf(fd_).st_size);
+}
+
+FileIdentity InputFile::Identity() {
+    struct stat st = StatOf(fd_);
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool MakeFolders(const std::string& folder) {
     struct stat st;
     if (folder.empty() || stat(folder.c_str(), &st) == 0)

@@ -59,6 +59,46 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     return got;
 }
 
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    // On a handle opened for synchronous reading this moves the reading position
+    // too, so it is put back.
+    LARGE_INTEGER zero{}, position{};
+    if (!SetFilePointerEx(handle_, zero, &position, FILE_CURRENT))
+        throw EInOutError(LastOsErrorCode());
+    if (!ReadFile(handle_, buffer, chunk, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
+        throw EInOutError(LastOsErrorCode());
+    if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN))
+        throw EInOutError(LastOsErrorCode());
+    return got;
+}
+
+void InputFile::Seek(std::uint64_t offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN))
+        throw EInOutError(LastOsErrorCode());
+}
+
+std::uint64_t InputFile::Size() {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size))
+        throw EInOutError(LastOsErrorCode());
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+FileIdentity InputFile::Identity() {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle_, &info))
+        throw EInOutError(LastOsErrorCode());
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 bool MakeFolders(const std::string& folder) {
     if (folder.empty())
         return false;

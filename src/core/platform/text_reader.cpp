@@ -18,23 +18,67 @@ const char* FindLineEnd(const char* from, const char* to) {
     return FindFirstOf3(from, to, LF, CR, CtrlZ);
 }
 
+// A buffer for a source of this size: the block size, or less for a small source.
+std::size_t BufferSizeFor(std::uint64_t sourceSize, std::size_t blockSize) {
+    constexpr std::size_t Smallest = 256;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(sourceSize + 1, Smallest, blockSize));
+}
+
 } // namespace
 
-TextLineReader::TextLineReader(const std::string& path, std::size_t blockSize)
-    : file_(path), blockSize_(blockSize), buffer_(blockSize) {}
+TextLineReader::TextLineReader(const std::string& path, std::size_t blockSize) : file_(std::in_place, path) {
+    blockSize_ = BufferSizeFor(file_->Size(), blockSize);
+    buffer_.resize(blockSize_);
+}
+
+TextLineReader::TextLineReader(std::string_view text, std::size_t blockSize)
+    : text_(text), blockSize_(BufferSizeFor(text.size(), blockSize)), buffer_(blockSize_) {}
+
+std::size_t TextLineReader::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+    if (file_)
+        return file_->ReadAt(offset, buffer, size);
+    if (offset >= text_.size())
+        return 0;
+    std::size_t got = std::min<std::uint64_t>(size, text_.size() - offset);
+    std::memcpy(buffer, text_.data() + offset, got);
+    return got;
+}
+
+void TextLineReader::Seek(std::uint64_t offset) {
+    if (file_)
+        file_->Seek(offset);
+    else
+        textRead_ = std::min<std::uint64_t>(offset, text_.size());
+    base_ = offset;
+}
+
+std::size_t TextLineReader::ReadSource(char* buffer, std::size_t size) {
+    if (file_)
+        return file_->Read(buffer, size);
+    std::size_t got = ReadAt(textRead_, buffer, size);
+    textRead_ += got;
+    return got;
+}
+
+void TextLineReader::StopAtCtrlZ(std::size_t at) {
+    atEnd_ = true;
+    ctrlZAt_ = base_ + at;
+    begin_ = end_;
+}
 
 bool TextLineReader::Fill() {
     if (atEnd_)
         return false;
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        base_ += begin_;
         end_ -= begin_;
         begin_ = 0;
     }
     // Grow only for a line longer than the buffer, doubling so a huge line costs linear time.
     if (end_ == buffer_.size() || buffer_.size() - end_ < blockSize_ / 2)
         buffer_.resize(buffer_.size() * 2);
-    std::size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    std::size_t got = ReadSource(buffer_.data() + end_, buffer_.size() - end_);
     if (got == 0) {
         atEnd_ = true;
         return false;
@@ -54,8 +98,7 @@ bool TextLineReader::ReadLine(std::string_view& line) {
             return false;
     }
     if (buffer_[begin_] == CtrlZ) {
-        atEnd_ = true;
-        begin_ = end_;
+        StopAtCtrlZ(begin_);
         return false;
     }
     std::size_t scanned = begin_;
@@ -66,8 +109,7 @@ bool TextLineReader::ReadLine(std::string_view& line) {
             std::size_t stopAt = static_cast<std::size_t>(stop - data);
             line = std::string_view(data + begin_, stopAt - begin_);
             if (*stop == CtrlZ) {
-                atEnd_ = true;
-                begin_ = end_;
+                StopAtCtrlZ(stopAt);
             } else {
                 partner_ = *stop == CR ? LF : CR;
                 begin_ = stopAt + 1;
@@ -101,8 +143,7 @@ bool TextLineReader::ReadLineWithDotMsg(std::string_view& line, std::size_t& dot
         const char* data = buffer_.data();
         std::size_t hit = scanned + FindDotMsgOrByte(data + scanned, end_ - scanned, CtrlZ);
         if (hit < end_ && data[hit] == CtrlZ) {
-            atEnd_ = true;
-            begin_ = end_;
+            StopAtCtrlZ(hit);
             return false;
         }
         if (hit == end_) {
@@ -133,12 +174,12 @@ bool TextLineReader::ReadLineWithDotMsg(std::string_view& line, std::size_t& dot
         }
         line = std::string_view(data + start, static_cast<std::size_t>(stop - data) - start);
         dot = hit - start;
-        if (stop != data + end_ && *stop != CtrlZ) {
-            begin_ = static_cast<std::size_t>(stop - data) + 1;
-        } else {
-            atEnd_ = atEnd_ || stop != data + end_;
+        if (stop == data + end_)
             begin_ = end_;
-        }
+        else if (*stop == CtrlZ)
+            StopAtCtrlZ(static_cast<std::size_t>(stop - data));
+        else
+            begin_ = static_cast<std::size_t>(stop - data) + 1;
         return true;
     }
 }

@@ -1,16 +1,16 @@
 #include "core/review/log_index.h"
 
 #include "core/platform/byte_scan.h"
-#include "core/platform/files.h"
 #include "core/platform/text_reader.h"
 #include "core/review/name_order.h"
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 namespace gryndle {
@@ -18,112 +18,203 @@ namespace gryndle {
 namespace {
 
 constexpr std::size_t BlockSize = 1 << 20;
+constexpr std::size_t SmallestBlock = 4096;
+// Checksummed at the start of the file and before the end of the last load.
+constexpr std::size_t SumWindow = 4096;
 
-int Sign(int value) {
-    return (value > 0) - (value < 0);
-}
-
-} // namespace
-
-namespace {
-
-// The first 15 bytes of a name as two numbers in byte order. Names hold no zero
-// byte, so the zero fill puts a name below every longer name it begins.
-void PackKey(std::string_view name, std::uint64_t& high, std::uint64_t& low) {
-    high = 0;
-    low = 0;
-    for (std::size_t i = 0; i < 15; ++i) {
-        std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(UpperAsciiChar(name[i])) : 0;
-        if (i < 8)
-            high |= byte << (8 * (7 - i));
-        else
-            low |= byte << (8 * (15 - i));
+// Upper-case name characters, the only ones a Name holds, numbered 1 to 55 in
+// byte order; 0 stands for "past the end", below every character.
+constexpr int Base = 56;
+struct NameDigits {
+    std::uint8_t folded[256] = {}; // any letter case, as read from a line
+    std::uint8_t exact[256] = {};  // capitals only, as given to a lookup
+    char byte[Base] = {};
+    constexpr NameDigits() {
+        int digit = 0;
+        for (int c = 0; c < 256; ++c) {
+            if (IsNameChar(static_cast<unsigned char>(c)) && !(c >= 'a' && c <= 'z')) {
+                exact[c] = static_cast<std::uint8_t>(++digit);
+                byte[digit] = static_cast<char>(c);
+            }
+        }
+        for (int c = 0; c < 256; ++c)
+            folded[c] = c >= 'a' && c <= 'z' ? exact[c - 32] : exact[c];
     }
-    low |= std::min<std::size_t>(name.size(), 0xFF);
+};
+constexpr NameDigits Digits;
+
+// Characters per word of the key: 56^11 and 56^8 (times 2^17) fit 64 bits.
+constexpr std::size_t WordChars[3] = {11, 11, 8};
+constexpr int PositionHighBits = 17;
+constexpr std::uint64_t PositionLimit = std::uint64_t(1) << 48;
+
+// The three key words of a name; false when it cannot be a Name.
+bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t (&words)[3]) {
+    if (name.size() > MaxNameLength)
+        return false;
+    std::uint8_t digits[MaxNameLength] = {};
+    std::uint8_t missing = 1;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        digits[i] = digitOf[static_cast<unsigned char>(name[i])];
+        missing &= digits[i] != 0 ? 1 : 0;
+    }
+    const std::uint8_t* digit = digits;
+    for (int w = 0; w < 3; ++w) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < WordChars[w]; ++i)
+            word = word * Base + *digit++;
+        words[w] = word;
+    }
+    return missing == 1;
+}
+
+// The sort's order as an object, so that the sorts inline it.
+struct InOrder {
+    bool operator()(const TLogRecord& a, const TLogRecord& b) const { return SortsBefore(a, b); }
+};
+
+std::uint64_t Checksum(platform::TextLineReader& reader, std::uint64_t from, std::uint64_t to) {
+    char bytes[SumWindow];
+    std::uint64_t sum = 14695981039346656037u; // FNV-1a
+    while (from < to) {
+        std::size_t got = reader.ReadAt(from, bytes, std::min<std::uint64_t>(to - from, sizeof bytes));
+        if (got == 0)
+            return ~sum; // shorter than it was: differs from any full sum
+        for (std::size_t i = 0; i < got; ++i)
+            sum = (sum ^ static_cast<unsigned char>(bytes[i])) * 1099511628211u;
+        from += got;
+    }
+    return sum;
+}
+
+// The start of the last line before end: just after its last CR or LF, or from.
+std::uint64_t LastLineStart(platform::TextLineReader& reader, std::uint64_t from, std::uint64_t end) {
+    char bytes[SumWindow];
+    while (end > from) {
+        std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(end - from, sizeof bytes));
+        std::size_t got = reader.ReadAt(end - size, bytes, size);
+        if (got < size)
+            return from; // the file shrank meanwhile: the next load checks it whole
+        if (const char* lineEnd = platform::FindLastOf2(bytes, bytes + size, '\r', '\n'))
+            return end - size + static_cast<std::uint64_t>(lineEnd - bytes) + 1;
+        end -= size;
+    }
+    return from;
 }
 
 } // namespace
 
-TLogRecord::TLogRecord(std::string_view line, std::size_t nameStart, std::size_t nameLength)
-    : line_(line.data()), lineLength_(static_cast<std::uint32_t>(line.size())),
-      nameStart_(static_cast<std::uint32_t>(nameStart)) {
-    PackKey(line.substr(nameStart, nameLength), keyHigh_, keyLow_);
+TLogRecord::TLogRecord(std::string_view name, std::uint64_t position, std::uint32_t lineLength) {
+    PackName(name, Digits.folded, reinterpret_cast<std::uint64_t(&)[3]>(words_));
+    words_[2] = (words_[2] << PositionHighBits) | (position >> (48 - PositionHighBits));
+    words_[3] = ((position & ((std::uint64_t(1) << (48 - PositionHighBits)) - 1)) << 32) | lineLength;
+}
+
+std::uint64_t TLogRecord::Position() const {
+    return ((words_[2] & ((1u << PositionHighBits) - 1)) << (48 - PositionHighBits)) | (words_[3] >> 32);
 }
 
 std::string TLogRecord::Name() const {
-    return UpperAscii(Line().substr(nameStart_, NameLength()));
+    char name[MaxNameLength];
+    std::size_t at = MaxNameLength;
+    std::uint64_t words[3] = {words_[0], words_[1], words_[2] >> PositionHighBits};
+    for (int w = 2; w >= 0; --w) {
+        for (std::size_t i = 0; i < WordChars[w]; ++i) {
+            name[--at] = Digits.byte[words[w] % Base];
+            words[w] /= Base;
+        }
+    }
+    return std::string(name, std::find(name, name + MaxNameLength, '\0'));
 }
 
-int TLogRecord::CompareSameStart(const TLogRecord& other) const {
-    // Only names longer than 15 characters need their whole text.
-    if (NameLength() <= KeyLength || other.NameLength() <= KeyLength)
-        return (NameLength() > other.NameLength()) - (NameLength() < other.NameLength());
-    return Sign(Name().compare(other.Name()));
+int TLogRecord::CompareName(const TLogRecord& other) const {
+    const std::uint64_t mine[3] = {words_[0], words_[1], words_[2] >> PositionHighBits};
+    const std::uint64_t theirs[3] = {other.words_[0], other.words_[1], other.words_[2] >> PositionHighBits};
+    for (int i = 0; i < 3; ++i) {
+        if (mine[i] != theirs[i])
+            return mine[i] < theirs[i] ? -1 : 1;
+    }
+    return 0;
 }
 
-int TLogRecord::CompareName(std::string_view upperName) const {
-    std::uint64_t high, low;
-    PackKey(upperName, high, low);
-    if (keyHigh_ != high)
-        return keyHigh_ < high ? -1 : 1;
-    if ((keyLow_ >> 8) != (low >> 8))
-        return (keyLow_ >> 8) < (low >> 8) ? -1 : 1;
-    if (NameLength() <= KeyLength || upperName.size() <= KeyLength)
-        return (NameLength() > upperName.size()) - (NameLength() < upperName.size());
-    return Sign(std::string_view(Name()).compare(upperName));
+std::string_view TLogIndex::Line(const TLogRecord& record) const {
+    const std::uint64_t position = record.Position();
+    auto segment = std::upper_bound(segments_.begin(), segments_.end(), position,
+                                    [](std::uint64_t at, const Segment& s) { return at < s.Start; });
+    --segment;
+    return std::string_view(segment->Data + (position - segment->Start), record.LineLength());
 }
 
 void TLogIndex::Add(std::string_view line, std::size_t nameStart, std::size_t nameLength) {
-    records_.emplace_back(StoreLine(line), nameStart, nameLength);
+    std::uint64_t key[3];
+    if (nameStart + nameLength > line.size() || nameLength == 0 ||
+        !PackName(line.substr(nameStart, nameLength), Digits.folded, key) ||
+        line.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::invalid_argument("no message name in the log line");
+    std::uint64_t position = StoreLine(line);
+    records_.push_back(
+        TLogRecord(line.substr(nameStart, nameLength), position, static_cast<std::uint32_t>(line.size())));
     sorted_ = false;
 }
 
 void TLogIndex::Clear() {
-    records_.clear();
-    longLines_.clear();
-    blocksInUse_ = 0;
+    records_ = std::vector<TLogRecord>();
+    blocks_ = std::vector<std::unique_ptr<char[]>>();
+    longLines_ = std::vector<std::unique_ptr<char[]>>();
+    segments_ = std::vector<Segment>();
+    stored_ = 0;
+    storedEnd_ = nullptr;
     free_ = nullptr;
     freeSize_ = 0;
+    blockSize_ = 0;
+    lineBytes_ = 0;
     sorted_ = true;
+    source_.reset();
 }
 
-void TLogIndex::Trim() {
-    blocks_.resize(blocksInUse_);
+std::size_t TLogIndex::HeldBytes() const {
+    std::size_t bytes = records_.capacity() * sizeof(TLogRecord) + segments_.capacity() * sizeof(Segment);
+    return bytes + lineBytes_;
 }
 
 void TLogIndex::Sort() {
-    auto greater = [](const TLogRecord& a, const TLogRecord& b) { return a.CompareName(b) > 0; };
+    if (sorted_)
+        return;
     // A big index is split around its middle name and the halves sorted on two
     // cores: no merge is needed, so no extra memory.
     constexpr std::size_t SplitFrom = 1 << 16;
     if (records_.size() < SplitFrom || std::thread::hardware_concurrency() < 2) {
-        std::sort(records_.begin(), records_.end(), greater);
+        std::sort(records_.begin(), records_.end(), InOrder());
     } else {
-        // The median of a sample of names splits them about evenly, in one pass.
+        // The median of a sample of records splits them about evenly, in one pass.
         std::vector<TLogRecord> sample;
         for (std::size_t i = 0; i < records_.size(); i += records_.size() / 255)
             sample.push_back(records_[i]);
         std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2),
-                         sample.end(), greater);
+                         sample.end(), InOrder());
         const TLogRecord pivot = sample[sample.size() / 2];
         auto middle = std::partition(records_.begin(), records_.end(),
-                                     [&](const TLogRecord& record) { return greater(record, pivot); });
-        std::thread upper([&] { std::sort(records_.begin(), middle, greater); });
-        std::sort(middle, records_.end(), greater);
+                                     [&](const TLogRecord& record) { return SortsBefore(record, pivot); });
+        std::thread upper([&] { std::sort(records_.begin(), middle, InOrder()); });
+        std::sort(middle, records_.end(), InOrder());
         upper.join();
     }
     sorted_ = true;
 }
 
 const TLogRecord* TLogIndex::FindRecord(std::string_view upperName) const {
+    // A text that is no Name (too long, a byte no Name holds) equals no record.
+    std::uint64_t key[3];
+    if (upperName.empty() || !PackName(upperName, Digits.exact, key))
+        return nullptr;
+    const TLogRecord probe(upperName, PositionLimit - 1, std::numeric_limits<std::uint32_t>::max());
     if (sorted_) {
-        auto found = std::partition_point(records_.begin(), records_.end(), [&](const TLogRecord& record) {
-            return record.CompareName(upperName) > 0;
-        });
-        return found != records_.end() && found->CompareName(upperName) == 0 ? &*found : nullptr;
+        // The greatest possible place puts the probe before every record of its name.
+        auto found = std::lower_bound(records_.begin(), records_.end(), probe, InOrder());
+        return found != records_.end() && found->CompareName(probe) == 0 ? &*found : nullptr;
     }
     for (const TLogRecord& record : records_) {
-        int order = record.CompareName(upperName);
+        int order = record.CompareName(probe);
         if (order == 0)
             return &record;
         if (order < 0)
@@ -132,24 +223,163 @@ const TLogRecord* TLogIndex::FindRecord(std::string_view upperName) const {
     return nullptr;
 }
 
-std::string_view TLogIndex::StoreLine(std::string_view line) {
-    if (line.size() > freeSize_) {
+std::uint64_t TLogIndex::StoreLine(std::string_view line) {
+    if (stored_ + line.size() >= PositionLimit)
+        throw std::length_error("log index full");
+    const char* data;
+    if (line.size() > BlockSize / 4) {
         // A long line gets a block of its own so the shared block's rest is not wasted.
-        if (line.size() > BlockSize / 4) {
-            longLines_.push_back(std::make_unique<char[]>(line.size()));
-            std::memcpy(longLines_.back().get(), line.data(), line.size());
-            return std::string_view(longLines_.back().get(), line.size());
+        longLines_.push_back(std::make_unique_for_overwrite<char[]>(line.size()));
+        lineBytes_ += line.size();
+        data = longLines_.back().get();
+    } else {
+        if (line.size() > freeSize_) {
+            std::size_t size = std::max(blockSize_, SmallestBlock);
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            free_ = blocks_.back().get();
+            freeSize_ = size;
+            lineBytes_ += size;
+            blockSize_ = BlockSize;
         }
-        if (blocksInUse_ == blocks_.size())
-            blocks_.push_back(std::make_unique<char[]>(BlockSize));
-        free_ = blocks_[blocksInUse_++].get();
-        freeSize_ = BlockSize;
+        data = free_;
+        free_ += line.size();
+        freeSize_ -= line.size();
     }
-    std::memcpy(free_, line.data(), line.size());
-    std::string_view stored(free_, line.size());
-    free_ += line.size();
-    freeSize_ -= line.size();
-    return stored;
+    std::memcpy(const_cast<char*>(data), line.data(), line.size());
+    if (data != storedEnd_ || segments_.empty())
+        segments_.push_back({stored_, data});
+    storedEnd_ = data + line.size();
+    std::uint64_t position = stored_;
+    stored_ += line.size();
+    return position;
+}
+
+void TLogIndex::Load(const std::string& logFile) {
+    if (!PlainFileExists(logFile)) {
+        Clear();
+        return;
+    }
+    try {
+        platform::TextLineReader reader(logFile);
+        LoadFrom(reader, logFile, reader.File()->Size());
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+void TLogIndex::LoadText(std::string_view text) {
+    platform::TextLineReader reader(text);
+    LoadFrom(reader, std::string(), text.size());
+}
+
+void TLogIndex::LoadFrom(platform::TextLineReader& reader, const std::string& path, std::uint64_t size) {
+    if (!GoOn(reader, path, size))
+        ReadWhole(reader, path, size);
+}
+
+bool TLogIndex::GoOn(platform::TextLineReader& reader, const std::string& path, std::uint64_t size) {
+    if (!source_ || source_->Path != path || size < source_->End)
+        return false;
+    const Source last = *source_;
+    if (reader.File() != nullptr && reader.File()->Identity() != last.Identity)
+        return false;
+    const std::uint64_t window = std::min<std::uint64_t>(last.End, SumWindow);
+    if (Checksum(reader, 0, window) != last.HeadSum ||
+        Checksum(reader, last.End - window, last.End) != last.TailSum)
+        return false;
+    if (last.EndedByCtrlZ)
+        return true;
+    Sort();
+    if (last.TailRecord && !DropTailRecord(*last.TailRecord))
+        return false;
+    const std::size_t first = records_.size();
+    reader.Seek(last.ResumeAt);
+    std::optional<TNamedLine> lastNamed = ReadRecords(reader);
+    MergeFrom(first);
+    Remember(reader, path, last.ResumeAt, lastNamed);
+    return true;
+}
+
+void TLogIndex::ReadWhole(platform::TextLineReader& reader, const std::string& path, std::uint64_t size) {
+    Clear();
+    blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, BlockSize));
+    // Room for as many records as short named lines could fill the file with:
+    // untouched room costs address space, not memory, and growth never copies.
+    // Held to 4 million records, so that a system that counts address space
+    // strictly never refuses it; a bigger log grows as a vector does.
+    constexpr std::uint64_t MostReserved = 4'000'000;
+    records_.reserve(static_cast<std::size_t>(std::min(size / 48 + 16, MostReserved)));
+    std::optional<TNamedLine> lastNamed = ReadRecords(reader);
+    Sort();
+    Remember(reader, path, 0, lastNamed);
+}
+
+std::optional<TLogIndex::TNamedLine> TLogIndex::ReadRecords(platform::TextLineReader& reader) {
+    std::optional<TNamedLine> lastNamed;
+    std::string_view line;
+    std::size_t dot;
+    while (reader.ReadLineWithDotMsg(line, dot)) {
+        // A line of 4 GiB or more cannot be placed by a record; no mail server writes one.
+        if (line.size() > std::numeric_limits<std::uint32_t>::max())
+            continue;
+        TNamePlace name = NameBeforeDot(line, dot);
+        Add(line, name.Start, name.Length);
+        lastNamed = TNamedLine{reader.OffsetOf(line), records_.back()};
+    }
+    return lastNamed;
+}
+
+void TLogIndex::Remember(platform::TextLineReader& reader, const std::string& path, std::uint64_t from,
+                         const std::optional<TNamedLine>& lastNamed) {
+    Source next;
+    next.Path = path;
+    if (reader.File() != nullptr)
+        next.Identity = reader.File()->Identity();
+    if (std::optional<std::uint64_t> ctrlZ = reader.CtrlZAt()) {
+        next.End = *ctrlZ + 1;
+        next.EndedByCtrlZ = true;
+        next.ResumeAt = next.End;
+    } else {
+        next.End = reader.ReadUpTo();
+        next.ResumeAt = LastLineStart(reader, from, next.End);
+        if (lastNamed && lastNamed->Offset == next.ResumeAt)
+            next.TailRecord = lastNamed->Record;
+    }
+    const std::uint64_t window = std::min<std::uint64_t>(next.End, SumWindow);
+    next.HeadSum = Checksum(reader, 0, window);
+    next.TailSum = Checksum(reader, next.End - window, next.End);
+    source_ = std::move(next);
+}
+
+bool TLogIndex::DropTailRecord(const TLogRecord& tail) {
+    auto found = std::lower_bound(records_.begin(), records_.end(), tail, InOrder());
+    if (found == records_.end() || SortsBefore(tail, *found) ||
+        tail.Position() + tail.LineLength() != stored_)
+        return false;
+    records_.erase(found);
+    // Its line was the last one stored: the store goes back to before it.
+    const std::uint32_t length = tail.LineLength();
+    stored_ -= length;
+    if (length > BlockSize / 4) {
+        longLines_.pop_back();
+        lineBytes_ -= length;
+    } else {
+        free_ -= length;
+        freeSize_ += length;
+    }
+    while (!segments_.empty() && segments_.back().Start >= stored_)
+        segments_.pop_back();
+    storedEnd_ = nullptr;
+    return true;
+}
+
+void TLogIndex::MergeFrom(std::size_t first) {
+    auto middle = records_.begin() + static_cast<std::ptrdiff_t>(first);
+    std::sort(middle, records_.end(), InOrder());
+    // Merged from the back with room for the new records only.
+    std::inplace_merge(records_.begin(), middle, records_.end(), InOrder());
+    sorted_ = true;
 }
 
 void ClearLogIndex(TLogIndex& index) {
@@ -176,27 +406,7 @@ std::string LogLineMessageName(std::string_view line) {
 }
 
 void LoadLogIndex(TLogIndex& index, const std::string& logFile) {
-    ClearLogIndex(index);
-    if (!PlainFileExists(logFile))
-        return;
-    platform::TextLineReader reader(logFile);
-    // Room for as many records as short named lines could fill the file with:
-    // untouched room costs address space, not memory, and growth never copies.
-    // Held to 4 million records, so that a system that counts address space
-    // strictly never refuses it; a bigger log grows as a vector does.
-    constexpr std::uintmax_t MostReserved = 4'000'000;
-    std::error_code unknownSize;
-    if (std::uintmax_t size = std::filesystem::file_size(logFile, unknownSize); !unknownSize)
-        index.Reserve(static_cast<std::size_t>(std::min(size / 48 + 1024, MostReserved)));
-    std::string_view line;
-    std::size_t dot;
-    while (reader.ReadLineWithDotMsg(line, dot)) {
-        TNamePlace name = NameBeforeDot(line, dot);
-        // A line of 4 GiB or more cannot be placed by a record; no mail server writes one.
-        if (line.size() <= std::numeric_limits<std::uint32_t>::max())
-            index.Add(line, name.Start, name.Length);
-    }
-    index.Trim();
+    index.Load(logFile);
 }
 
 } // namespace gryndle

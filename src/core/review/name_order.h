@@ -31,7 +31,7 @@ inline constexpr NameCharTable NameChars;
 
 // Whether a byte may form part of a message file name in a mail-server log line:
 // the blank, the dot and the printable characters but " * + , / : ; < = > ? \\ ^ |.
-inline bool IsNameChar(unsigned char c) {
+constexpr bool IsNameChar(unsigned char c) {
     return detail::NameChars.allowed[c];
 }
 

@@ -84,7 +84,7 @@ void TForm1::ShowSelectedMessage() {
 
     SetCaption(CurrentMessageLabel, "Current Message: <" + Local(name) + ">");
     const TLogRecord* record = LogIndex.FindRecord(UpperAscii(name));
-    LayOutLogLine(record != nullptr ? std::string(record->Line()) : std::string());
+    LayOutLogLine(record != nullptr ? std::string(LogIndex.Line(*record)) : std::string());
 
     HeaderMemo->setPlainText(QStringLiteral(" "));
     MessageMemo->setPlainText(QStringLiteral(" "));

@@ -75,10 +75,10 @@ TEST(LoadLogIndex, IndexesEveryLineThatNamesAMessage) {
     index.Sort();
     ASSERT_EQ(index.Count(), 3u);
     EXPECT_EQ(index[0].Name(), "X1.MSG");
-    EXPECT_EQ(index[0].Line(), "stored <X1.MSG>");
+    EXPECT_EQ(index.Line(index[0]), "stored <X1.MSG>");
     EXPECT_EQ(index[1].Name(), "AB12.MSG");
     EXPECT_EQ(index[2].Name(), "AB12.MSG");
-    EXPECT_EQ(index.FindRecord("X1.MSG")->Line(), "stored <X1.MSG>");
+    EXPECT_EQ(index.Line(*index.FindRecord("X1.MSG")), "stored <X1.MSG>");
     EXPECT_EQ(index.FindRecord("AB12.MSG")->Name(), "AB12.MSG");
     EXPECT_EQ(index.FindRecord("AFTER.MSG"), nullptr);
 }
@@ -111,10 +111,10 @@ TEST(LoadLogIndex, CopesWithHugeLinesNulBytesAndHighBytes) {
     index.Sort();
     ASSERT_EQ(index.Count(), 3u);
     EXPECT_EQ(index[0].Name(), "Z.MSG");
-    EXPECT_EQ(index[0].Line().size(), huge.size());
+    EXPECT_EQ(index.Line(index[0]).size(), huge.size());
     EXPECT_EQ(index[1].Name(), " B.MSG");
     EXPECT_EQ(index[2].Name(), " A.MSG");
-    EXPECT_EQ(index[2].Line(), std::string("\0nul\0 a.msg", 11));
+    EXPECT_EQ(index.Line(index[2]), std::string("\0nul\0 a.msg", 11));
 }
 
 // The lookup as a walk from the first record, stopping at the first smaller name.
@@ -170,20 +170,26 @@ const TLogRecord* WalkLookup(const TLogIndex& index, std::string_view name) {
 
 TEST(TLogIndex, BinarySearchFindsWhatTheWalkFinds) {
     std::mt19937 random(7);
-    const std::string alphabet = "AB.MSG \xe9";
-    const std::string longStart = "QUEUED MESSAGE "; // fifteen characters: past the inline part
+    // The lowest and highest name characters, and words that every name begins with.
+    const std::string alphabet = "AB.MSG ~";
+    const std::string longStart = "QUEUED MESSAGE NUMBER 1234 "; // reaches the last characters kept
     for (int round = 0; round < 40; ++round) {
         TLogIndex index;
         std::vector<std::string> probes;
         int count = static_cast<int>(random() % 200);
         for (int i = 0; i < count; ++i) {
-            std::string name = random() % 2 ? longStart.substr(0, random() % 17) : std::string();
-            for (std::size_t length = random() % 6; length > 0; --length)
+            std::string name =
+                random() % 2 ? longStart.substr(0, random() % longStart.size()) : std::string();
+            for (std::size_t length = random() % 6 + 1; length > 0 && name.size() < MaxNameLength; --length)
                 name += alphabet[random() % alphabet.size()];
             std::string line = "at " + std::to_string(i) + ": " + name;
             index.Add(line, line.size() - name.size(), name.size());
             ASSERT_EQ(index[index.Count() - 1].Name(), name);
             probes.push_back(name);
+            // No record can hold these: a lower-case letter, a byte that is no name character, too long.
+            probes.push_back(name + "a");
+            probes.push_back(name + "\xe9");
+            probes.push_back(name + std::string(MaxNameLength, 'A'));
         }
         probes.push_back("");
         probes.push_back("ZZZ");
