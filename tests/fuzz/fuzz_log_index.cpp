@@ -1,5 +1,7 @@
-// The log index over hostile log files: the name of every line as the plain
-// algorithm finds it, a consistent order, lookups that find every name.
+// The log index over hostile log texts, read from memory as a file is read: the
+// name of every line as the plain algorithm finds it, a consistent order,
+// lookups that find every name, and the same index when the text grew between
+// two loads.
 
 #include "core/platform/byte_scan.h"
 #include "core/platform/text_reader.h"
@@ -7,7 +9,6 @@
 #include "core/review/name_order.h"
 #include "core/support/strutils.h"
 #include "fuzz_check.h"
-#include "scratch_file.h"
 
 #include <cstdint>
 
@@ -36,19 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(platform::FindDotMsg(text.data(), text.size()) ==
                platform::FindDotMsgPlain(text.data(), text.size()));
 
-    const std::string log = ScratchFile("mail.log", text.data(), text.size());
     TLogIndex index;
-    LoadLogIndex(index, log);
+    index.LoadText(text);
     // Every line that names a message, as reading every line finds them.
     std::size_t named = 0;
     {
-        platform::TextLineReader reader(log);
+        platform::TextLineReader reader(text);
         std::string_view line;
         while (reader.ReadLine(line))
             named += PlainName(line).empty() ? 0 : 1;
     }
     FUZZ_CHECK(index.Count() == named);
-    index.Sort();
     for (std::size_t i = 0; i < index.Count(); ++i) {
         std::string name = index[i].Name();
         FUZZ_CHECK(!name.empty() && name == PlainName(index.Line(index[i])));
@@ -56,6 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(CompareNamesDescending(index[i - 1].Name(), name) <= 0);
         const TLogRecord* found = index.FindRecord(name);
         FUZZ_CHECK(found != nullptr && found->Name() == name);
+    }
+
+    // The same text as a log that grew: loaded up to a cut chosen by the first
+    // byte, then again whole, going on from the first load.
+    if (size > 0) {
+        TLogIndex grown;
+        grown.LoadText(text.substr(0, data[0] * size / 256));
+        grown.LoadText(text);
+        FUZZ_CHECK(grown.Count() == index.Count());
+        for (std::size_t i = 0; i < index.Count(); ++i)
+            FUZZ_CHECK(grown[i].Name() == index[i].Name() && grown.Line(grown[i]) == index.Line(index[i]));
     }
     return 0;
 }

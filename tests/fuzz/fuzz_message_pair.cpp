@@ -1,9 +1,9 @@
-// The message pair reader over hostile files: no crash, at most 100 body
-// lines, every line trimmed, picked-out lines taken from the header.
+// The message pair reader over hostile texts, read from memory as the files'
+// reader reads them: no crash, at most 100 body lines, every line trimmed,
+// picked-out lines taken from the header.
 
 #include "core/review/message_pair.h"
 #include "fuzz_check.h"
-#include "scratch_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,8 +20,8 @@ bool Trimmed(const std::string& line) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const char* bytes = reinterpret_cast<const char*>(data);
-    TMessageContent content = ReadMessageFile(ScratchFile("A.MSG", bytes, size));
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    TMessageContent content = ReadMessageText(text);
     FUZZ_CHECK(content.BodyLines.size() <= static_cast<std::size_t>(MaxBodyLines));
     FUZZ_CHECK(std::all_of(content.HeaderLines.begin(), content.HeaderLines.end(), Trimmed));
     FUZZ_CHECK(std::all_of(content.BodyLines.begin(), content.BodyLines.end(), Trimmed));
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!content.BodyLines.empty())
         FUZZ_CHECK(!content.HeaderLines.empty() && content.HeaderLines.back().empty());
 
-    TEnvelope envelope = ReadEnvelopeFile(ScratchFile("A.RCP", bytes, size));
+    TEnvelope envelope = ReadEnvelopeText(text);
     FUZZ_CHECK(envelope.SMTPFrom.rfind("MAIL FROM:", 0) == 0 && envelope.SMTPTo.rfind("RCPT TO:", 0) == 0);
     return 0;
 }

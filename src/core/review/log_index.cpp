@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -58,11 +59,21 @@ bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t 
         digits[i] = digitOf[static_cast<unsigned char>(name[i])];
         missing &= digits[i] != 0 ? 1 : 0;
     }
+    // Sums of independent products rather than one long chain of them.
+    constexpr auto powers = [] {
+        std::array<std::uint64_t, 11> p{};
+        p[10] = 1;
+        for (int i = 9; i >= 0; --i)
+            p[static_cast<std::size_t>(i)] = p[static_cast<std::size_t>(i) + 1] * Base;
+        return p;
+    }();
     const std::uint8_t* digit = digits;
     for (int w = 0; w < 3; ++w) {
         std::uint64_t word = 0;
-        for (std::size_t i = 0; i < WordChars[w]; ++i)
-            word = word * Base + *digit++;
+        const std::size_t count = WordChars[w];
+        for (std::size_t i = 0; i < count; ++i)
+            word += digit[i] * powers[11 - count + i];
+        digit += count;
         words[w] = word;
     }
     return missing == 1;
@@ -104,9 +115,78 @@ std::uint64_t LastLineStart(platform::TextLineReader& reader, std::uint64_t from
 
 } // namespace
 
-TLogRecord::TLogRecord(std::string_view name, std::uint64_t position, std::uint32_t lineLength) {
-    PackName(name, Digits.folded, reinterpret_cast<std::uint64_t(&)[3]>(words_));
-    words_[2] = (words_[2] << PositionHighBits) | (position >> (48 - PositionHighBits));
+// A radix sort in place: the records are dealt into 256 buckets by the eight
+// bits that follow what all of them share, then each bucket the same way, and
+// small ones by comparison. However alike the names begin, each pass looks at
+// bits that tell records apart, and no pass needs memory beside the records.
+// The buckets of the first pass are shared out between two cores.
+void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    constexpr std::size_t ByComparison = 128;
+    if (count < ByComparison) {
+        std::sort(first, last, InOrder());
+        return;
+    }
+    std::uint64_t differ[4] = {};
+    for (const TLogRecord* record = first; record != last; ++record) {
+        for (int w = 0; w < 4; ++w)
+            differ[w] |= record->words_[w] ^ first->words_[w];
+    }
+    int word = 0;
+    while (word < 4 && differ[word] == 0)
+        ++word;
+    if (word == 4)
+        return; // all alike
+    const int top = 63 - std::countl_zero(differ[word]);
+    // The greatest digit first, so that bucket 0 holds the greatest records.
+    auto bucketOf = [&](const TLogRecord& record) {
+        std::uint64_t bits = record.words_[word] << (63 - top);
+        if (top < 7 && word < 3)
+            bits |= record.words_[word + 1] >> (top + 1);
+        return 255 - static_cast<unsigned>(bits >> 56);
+    };
+    std::size_t next[256] = {};
+    for (const TLogRecord* record = first; record != last; ++record)
+        ++next[bucketOf(*record)];
+    std::size_t end[256];
+    std::size_t start = 0;
+    for (int b = 0; b < 256; ++b) {
+        std::size_t size = next[b];
+        next[b] = start;
+        start += size;
+        end[b] = start;
+    }
+    std::size_t bucketStart[256];
+    std::copy(next, next + 256, bucketStart);
+    for (unsigned b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+            TLogRecord moving = first[next[b]];
+            for (unsigned to = bucketOf(moving); to != b; to = bucketOf(moving))
+                std::swap(moving, first[next[to]++]);
+            first[next[b]++] = moving;
+        }
+    }
+    auto sortBuckets = [&](unsigned from, unsigned to) {
+        for (unsigned b = from; b < to; ++b)
+            SortRecords(first + bucketStart[b], first + end[b], depth + 1);
+    };
+    constexpr std::size_t ShareFrom = 1 << 16;
+    if (depth > 0 || count < ShareFrom || std::thread::hardware_concurrency() < 2) {
+        sortBuckets(0, 256);
+        return;
+    }
+    unsigned half = 0;
+    while (half < 256 && end[half] < count / 2)
+        ++half;
+    std::thread other([&] { sortBuckets(0, half); });
+    sortBuckets(half, 256);
+    other.join();
+}
+
+TLogRecord::TLogRecord(const std::uint64_t (&key)[3], std::uint64_t position, std::uint32_t lineLength) {
+    words_[0] = key[0];
+    words_[1] = key[1];
+    words_[2] = (key[2] << PositionHighBits) | (position >> (48 - PositionHighBits));
     words_[3] = ((position & ((std::uint64_t(1) << (48 - PositionHighBits)) - 1)) << 32) | lineLength;
 }
 
@@ -152,8 +232,7 @@ void TLogIndex::Add(std::string_view line, std::size_t nameStart, std::size_t na
         line.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::invalid_argument("no message name in the log line");
     std::uint64_t position = StoreLine(line);
-    records_.push_back(
-        TLogRecord(line.substr(nameStart, nameLength), position, static_cast<std::uint32_t>(line.size())));
+    records_.push_back(TLogRecord(key, position, static_cast<std::uint32_t>(line.size())));
     sorted_ = false;
 }
 
@@ -180,25 +259,7 @@ std::size_t TLogIndex::HeldBytes() const {
 void TLogIndex::Sort() {
     if (sorted_)
         return;
-    // A big index is split around its middle name and the halves sorted on two
-    // cores: no merge is needed, so no extra memory.
-    constexpr std::size_t SplitFrom = 1 << 16;
-    if (records_.size() < SplitFrom || std::thread::hardware_concurrency() < 2) {
-        std::sort(records_.begin(), records_.end(), InOrder());
-    } else {
-        // The median of a sample of records splits them about evenly, in one pass.
-        std::vector<TLogRecord> sample;
-        for (std::size_t i = 0; i < records_.size(); i += records_.size() / 255)
-            sample.push_back(records_[i]);
-        std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2),
-                         sample.end(), InOrder());
-        const TLogRecord pivot = sample[sample.size() / 2];
-        auto middle = std::partition(records_.begin(), records_.end(),
-                                     [&](const TLogRecord& record) { return SortsBefore(record, pivot); });
-        std::thread upper([&] { std::sort(records_.begin(), middle, InOrder()); });
-        std::sort(middle, records_.end(), InOrder());
-        upper.join();
-    }
+    SortRecords(records_.data(), records_.data() + records_.size());
     sorted_ = true;
 }
 
@@ -207,7 +268,7 @@ const TLogRecord* TLogIndex::FindRecord(std::string_view upperName) const {
     std::uint64_t key[3];
     if (upperName.empty() || !PackName(upperName, Digits.exact, key))
         return nullptr;
-    const TLogRecord probe(upperName, PositionLimit - 1, std::numeric_limits<std::uint32_t>::max());
+    const TLogRecord probe(key, PositionLimit - 1, std::numeric_limits<std::uint32_t>::max());
     if (sorted_) {
         // The greatest possible place puts the probe before every record of its name.
         auto found = std::lower_bound(records_.begin(), records_.end(), probe, InOrder());

@@ -36,7 +36,8 @@ public:
 
 private:
     friend class TLogIndex;
-    TLogRecord(std::string_view name, std::uint64_t position, std::uint32_t lineLength);
+    friend void SortRecords(TLogRecord* first, TLogRecord* last, int depth);
+    TLogRecord(const std::uint64_t (&key)[3], std::uint64_t position, std::uint32_t lineLength);
     std::uint64_t Position() const;
     std::uint32_t LineLength() const { return static_cast<std::uint32_t>(words_[3]); }
 
@@ -45,6 +46,9 @@ private:
     // fourth word its rest and the line's length.
     std::uint64_t words_[4];
 };
+
+// Puts the records in the order of SortsBefore.
+void SortRecords(TLogRecord* first, TLogRecord* last, int depth = 0);
 
 inline bool SortsBefore(const TLogRecord& a, const TLogRecord& b) {
     for (int i = 0; i < 4; ++i) {

@@ -12,9 +12,10 @@ const std::string RecipientPrefix = "RECIPIENT:";
 
 } // namespace
 
-TMessageContent ReadMessageFile(const std::string& path) {
+namespace {
+
+TMessageContent ReadMessage(platform::TextLineReader& reader) {
     TMessageContent content;
-    platform::TextLineReader reader(path);
     std::string_view raw;
     bool inHeader = true;
     while (reader.ReadLine(raw)) {
@@ -40,9 +41,8 @@ TMessageContent ReadMessageFile(const std::string& path) {
     return content;
 }
 
-TEnvelope ReadEnvelopeFile(const std::string& path) {
+TEnvelope ReadEnvelope(platform::TextLineReader& reader) {
     TEnvelope envelope;
-    platform::TextLineReader reader(path);
     std::string_view raw;
     while (reader.ReadLine(raw)) {
         std::string line = TrimBlanks(raw);
@@ -56,6 +56,28 @@ TEnvelope ReadEnvelopeFile(const std::string& path) {
         }
     }
     return envelope;
+}
+
+} // namespace
+
+TMessageContent ReadMessageFile(const std::string& path) {
+    platform::TextLineReader reader(path);
+    return ReadMessage(reader);
+}
+
+TMessageContent ReadMessageText(std::string_view text) {
+    platform::TextLineReader reader(text);
+    return ReadMessage(reader);
+}
+
+TEnvelope ReadEnvelopeFile(const std::string& path) {
+    platform::TextLineReader reader(path);
+    return ReadEnvelope(reader);
+}
+
+TEnvelope ReadEnvelopeText(std::string_view text) {
+    platform::TextLineReader reader(text);
+    return ReadEnvelope(reader);
 }
 
 } // namespace gryndle

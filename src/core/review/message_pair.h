@@ -4,6 +4,7 @@
 // recipients).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gryndle {
@@ -23,6 +24,8 @@ struct TMessageContent {
 // Reads the message file only as far as its 101st body line. Raises EInOutError
 // when it cannot be opened or read.
 TMessageContent ReadMessageFile(const std::string& path);
+// The same for the text of a message held in memory.
+TMessageContent ReadMessageText(std::string_view text);
 
 struct TEnvelope {
     // The captions of the envelope labels: "MAIL FROM:" and "RCPT TO:", each
@@ -33,5 +36,6 @@ struct TEnvelope {
 
 // Reads the whole envelope file. Raises EInOutError when it cannot be opened or read.
 TEnvelope ReadEnvelopeFile(const std::string& path);
+TEnvelope ReadEnvelopeText(std::string_view text);
 
 } // namespace gryndle
