@@ -94,6 +94,7 @@ TEST(LoadLogIndex, GoingOnFromTheLastLoadGivesWhatAWholeLoadGives) {
             break;
         case 1:
             change = "rotation";
+            std::filesystem::remove(dir / "mail.log.1");
             std::filesystem::rename(log, dir / "mail.log.1");
             testkit::WriteFile(log, RandomLogText(random));
             break;
