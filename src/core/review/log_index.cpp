@@ -84,13 +84,15 @@ struct InOrder {
     bool operator()(const TLogRecord& a, const TLogRecord& b) const { return SortsBefore(a, b); }
 };
 
-std::uint64_t Checksum(platform::TextLineReader& reader, std::uint64_t from, std::uint64_t to) {
+// The checksum of the bytes from..to; none when the file no longer holds them all.
+std::optional<std::uint64_t> Checksum(platform::TextLineReader& reader, std::uint64_t from,
+                                      std::uint64_t to) {
     char bytes[SumWindow];
     std::uint64_t sum = 14695981039346656037u; // FNV-1a
     while (from < to) {
         std::size_t got = reader.ReadAt(from, bytes, std::min<std::uint64_t>(to - from, sizeof bytes));
         if (got == 0)
-            return ~sum; // shorter than it was: differs from any full sum
+            return std::nullopt;
         for (std::size_t i = 0; i < got; ++i)
             sum = (sum ^ static_cast<unsigned char>(bytes[i])) * 1099511628211u;
         from += got;
@@ -98,14 +100,15 @@ std::uint64_t Checksum(platform::TextLineReader& reader, std::uint64_t from, std
     return sum;
 }
 
-// The start of the last line before end: just after its last CR or LF, or from.
-std::uint64_t LastLineStart(platform::TextLineReader& reader, std::uint64_t from, std::uint64_t end) {
+// The start of the last line before end: just after its last CR or LF, or
+// from; none when the file no longer holds the bytes before end.
+std::optional<std::uint64_t> LastLineStart(platform::TextLineReader& reader, std::uint64_t from,
+                                           std::uint64_t end) {
     char bytes[SumWindow];
     while (end > from) {
         std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(end - from, sizeof bytes));
-        std::size_t got = reader.ReadAt(end - size, bytes, size);
-        if (got < size)
-            return from; // the file shrank meanwhile: the next load checks it whole
+        if (reader.ReadAt(end - size, bytes, size) < size)
+            return std::nullopt;
         if (const char* lineEnd = platform::FindLastOf2(bytes, bytes + size, '\r', '\n'))
             return end - size + static_cast<std::uint64_t>(lineEnd - bytes) + 1;
         end -= size;
@@ -393,23 +396,31 @@ std::optional<TLogIndex::TNamedLine> TLogIndex::ReadRecords(platform::TextLineRe
 
 void TLogIndex::Remember(platform::TextLineReader& reader, const std::string& path, std::uint64_t from,
                          const std::optional<TNamedLine>& lastNamed) {
+    source_.reset();
     Source next;
     next.Path = path;
     if (reader.File() != nullptr)
         next.Identity = reader.File()->Identity();
+    std::optional<std::uint64_t> resumeAt;
     if (std::optional<std::uint64_t> ctrlZ = reader.CtrlZAt()) {
         next.End = *ctrlZ + 1;
         next.EndedByCtrlZ = true;
-        next.ResumeAt = next.End;
+        resumeAt = next.End;
     } else {
         next.End = reader.ReadUpTo();
-        next.ResumeAt = LastLineStart(reader, from, next.End);
-        if (lastNamed && lastNamed->Offset == next.ResumeAt)
-            next.TailRecord = lastNamed->Record;
+        resumeAt = LastLineStart(reader, from, next.End);
     }
     const std::uint64_t window = std::min<std::uint64_t>(next.End, SumWindow);
-    next.HeadSum = Checksum(reader, 0, window);
-    next.TailSum = Checksum(reader, next.End - window, next.End);
+    std::optional<std::uint64_t> head = Checksum(reader, 0, window);
+    std::optional<std::uint64_t> tail = Checksum(reader, next.End - window, next.End);
+    // A file cut short while it was read is read whole next time.
+    if (!resumeAt || !head || !tail)
+        return;
+    next.ResumeAt = *resumeAt;
+    if (!next.EndedByCtrlZ && lastNamed && lastNamed->Offset == next.ResumeAt)
+        next.TailRecord = lastNamed->Record;
+    next.HeadSum = *head;
+    next.TailSum = *tail;
     source_ = std::move(next);
 }
 
