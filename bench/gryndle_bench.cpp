@@ -193,6 +193,14 @@ void MeasureSizes(TForm1& form, const fs::path& scratch) {
           }));
 }
 
+// A whole load of the log, as after a rotation or a change of the setting, is
+// forced by naming the log by another path each time (a link to it).
+std::function<void()> LogRenamer(const std::string& logFile, const fs::path& scratch) {
+    const std::string link = (scratch / "log-link").string();
+    fs::create_symlink(fs::absolute(logFile), link);
+    return [logFile, link] { Settings.LogFile = Settings.LogFile == link ? logFile : link; };
+}
+
 // A refresh that finds nothing changed, and one after 1 MB of new lines was
 // appended to a copy of the log (the data stays as it was made).
 void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::string& shape,
@@ -253,8 +261,7 @@ int main(int argc, char** argv) {
     Settings.RelayDirectory = scratch.string() + "/";
     Settings.ArchiveDirectory = scratch.string() + "/";
 
-    // A whole load, as at start-up or after the log was rotated.
-    const auto forget = [&] { ClearLogIndex(form.LogIndex); };
+    const auto forget = LogRenamer(logFile, scratch);
     Print("log_index_ms", MedianAfter(3, forget, [&] {
               LoadLogIndex(form.LogIndex, Settings.LogFile);
               form.LogIndex.Sort();
@@ -267,6 +274,7 @@ int main(int argc, char** argv) {
     Print("fill_list_ms", Milliseconds([&] { form.FillMessageList(); }));
     Print("display_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
     Print("refresh_ms", MedianAfter(5, forget, [&] { form.RefreshQuarantine(); }));
+    Settings.LogFile = logFile;
     MeasureRepeatedRefresh(form, scratch, Argument(argc, argv, "--log-shape", "path"),
                            form.MessageNames.size());
     rusage usage{};

@@ -241,15 +241,24 @@ void TLogIndex::Add(std::string_view line, std::size_t nameStart, std::size_t na
 
 void TLogIndex::Clear() {
     records_ = std::vector<TLogRecord>();
-    blocks_ = std::vector<std::unique_ptr<char[]>>();
-    longLines_ = std::vector<std::unique_ptr<char[]>>();
+    blocks_ = std::vector<Block>();
     segments_ = std::vector<Segment>();
+    Restart();
+}
+
+void TLogIndex::Restart() {
+    records_.clear();
+    longLines_ = std::vector<std::unique_ptr<char[]>>();
+    // Full blocks wait for the load that follows; a small log's one small block does not.
+    std::erase_if(blocks_, [](const Block& block) { return block.Size < BlockSize; });
+    blocksInUse_ = 0;
+    lineBytes_ = blocks_.size() * BlockSize;
+    segments_.clear();
     stored_ = 0;
     storedEnd_ = nullptr;
     free_ = nullptr;
     freeSize_ = 0;
     blockSize_ = 0;
-    lineBytes_ = 0;
     sorted_ = true;
     source_.reset();
 }
@@ -298,12 +307,15 @@ std::uint64_t TLogIndex::StoreLine(std::string_view line) {
         data = longLines_.back().get();
     } else {
         if (line.size() > freeSize_) {
-            std::size_t size = std::max(blockSize_, SmallestBlock);
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-            free_ = blocks_.back().get();
-            freeSize_ = size;
-            lineBytes_ += size;
-            blockSize_ = BlockSize;
+            if (blocksInUse_ == blocks_.size()) {
+                std::size_t size = std::max(blockSize_, SmallestBlock);
+                blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+                lineBytes_ += size;
+                blockSize_ = BlockSize;
+            }
+            free_ = blocks_[blocksInUse_].Data.get();
+            freeSize_ = blocks_[blocksInUse_].Size;
+            ++blocksInUse_;
         }
         data = free_;
         free_ += line.size();
@@ -366,7 +378,9 @@ bool TLogIndex::GoOn(platform::TextLineReader& reader, const std::string& path, 
 }
 
 void TLogIndex::ReadWhole(platform::TextLineReader& reader, const std::string& path, std::uint64_t size) {
-    Clear();
+    // The memory of the last load is used again: a refresh that reads a log whole
+    // after a rotation or a change of the setting then needs no more.
+    Restart();
     blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, BlockSize));
     // Room for as many records as short named lines could fill the file with:
     // untouched room costs address space, not memory, and growth never copies.
@@ -375,6 +389,9 @@ void TLogIndex::ReadWhole(platform::TextLineReader& reader, const std::string& p
     constexpr std::uint64_t MostReserved = 4'000'000;
     records_.reserve(static_cast<std::size_t>(std::min(size / 48 + 16, MostReserved)));
     std::optional<TNamedLine> lastNamed = ReadRecords(reader);
+    // Blocks this load did not need are given back.
+    lineBytes_ -= (blocks_.size() - blocksInUse_) * BlockSize;
+    blocks_.resize(blocksInUse_);
     Sort();
     Remember(reader, path, 0, lastNamed);
 }

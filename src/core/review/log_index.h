@@ -116,6 +116,8 @@ private:
     std::optional<TNamedLine> ReadRecords(platform::TextLineReader& reader);
     void Remember(platform::TextLineReader& reader, const std::string& path, std::uint64_t from,
                   const std::optional<TNamedLine>& lastNamed);
+    // Empties the index, keeping its full line blocks for the load that follows.
+    void Restart();
     // Takes the last line's record and its stored copy out; false when they are not the last.
     bool DropTailRecord(const TLogRecord& tail);
     // Sorts the records from first on and merges them into the sorted ones before.
@@ -130,7 +132,12 @@ private:
         const char* Data;
     };
     std::vector<TLogRecord> records_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    struct Block {
+        std::unique_ptr<char[]> Data;
+        std::size_t Size;
+    };
+    std::vector<Block> blocks_;
+    std::size_t blocksInUse_ = 0; // the rest wait for reuse during a whole load
     std::vector<std::unique_ptr<char[]>> longLines_;
     std::vector<Segment> segments_; // where each stretch of the store lies in memory
     std::uint64_t stored_ = 0;      // position of the next stored byte
