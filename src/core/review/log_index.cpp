@@ -381,17 +381,28 @@ void TLogIndex::ReadWhole(platform::TextLineReader& reader, const std::string& p
     // The memory of the last load is used again: a refresh that reads a log whole
     // after a rotation or a change of the setting then needs no more.
     Restart();
+    if (size < BlockSize) {
+        blocks_.clear();
+        lineBytes_ = 0;
+    }
     blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, BlockSize));
     // Room for as many records as short named lines could fill the file with:
     // untouched room costs address space, not memory, and growth never copies.
     // Held to 4 million records, so that a system that counts address space
     // strictly never refuses it; a bigger log grows as a vector does.
     constexpr std::uint64_t MostReserved = 4'000'000;
-    records_.reserve(static_cast<std::size_t>(std::min(size / 48 + 16, MostReserved)));
+    const auto room = static_cast<std::size_t>(std::min(size / 48 + 16, MostReserved));
+    records_.reserve(room);
     std::optional<TNamedLine> lastNamed = ReadRecords(reader);
-    // Blocks this load did not need are given back.
+    // What this load did not need of the last one's memory is given back.
     lineBytes_ -= (blocks_.size() - blocksInUse_) * BlockSize;
     blocks_.resize(blocksInUse_);
+    if (records_.capacity() > 2 * std::max(room, records_.size())) {
+        std::vector<TLogRecord> fitted;
+        fitted.reserve(std::max(room, records_.size()));
+        fitted.assign(records_.begin(), records_.end());
+        records_.swap(fitted);
+    }
     Sort();
     Remember(reader, path, 0, lastNamed);
 }

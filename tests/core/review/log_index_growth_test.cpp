@@ -182,6 +182,13 @@ TEST(ClearLogIndex, GivesBackTheMemoryOfABigIndex) {
         EXPECT_EQ(index.Count(), 0u) << gone;
         EXPECT_EQ(index.HeldBytes(), 0u) << gone;
     }
+    // A rotated log, small again, is read in no more memory than it needs.
+    LoadLogIndex(index, log);
+    std::filesystem::rename(log, dir / "mail.log.1");
+    testkit::WriteFile(log, "12:00 queued C:\\MAIL\\TRASH\\Q1.msg\r\n");
+    LoadLogIndex(index, log);
+    EXPECT_EQ(index.Count(), 1u);
+    EXPECT_LT(index.HeldBytes(), 64u << 10);
 }
 
 #ifndef _WIN32
