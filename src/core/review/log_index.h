@@ -80,8 +80,12 @@ public:
 
     // The index of the log file, as a whole load of it gives, sorted. The file
     // is opened every time, but when it is the file of the last load and has
-    // only grown, just the new lines are read and merged in. Raises EInOutError
-    // when the file cannot be opened or read, leaving the index empty.
+    // only grown, just the new lines are read and merged in: a refresh follows
+    // every disposition, and reading a log of gigabytes whole each time froze
+    // the window for seconds. Mail servers only append to their log; anything
+    // else seen (another file, shorter, its first or last few KB changed) reads
+    // it whole. Raises EInOutError when the file cannot be opened or read,
+    // leaving the index empty.
     void Load(const std::string& logFile);
     // The same for log text in memory: goes on from the last LoadText when the
     // text only grew.
