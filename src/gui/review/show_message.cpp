@@ -14,7 +14,6 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -68,8 +67,7 @@ void TForm1::LayOutLogLine(const std::string& line) {
 }
 
 void TForm1::ShowSelectedMessage() {
-    QModelIndex selected = MessageListBox->currentIndex();
-    int position = selected.isValid() ? selected.row() : -1;
+    int position = MessageListBox->ItemIndex();
     if (position < 0) {
         ShowNoSelection();
         return;
