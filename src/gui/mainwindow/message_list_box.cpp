@@ -13,6 +13,17 @@ int TMessageListBox::ItemIndex() const {
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
+// The focus arrives without making an entry current, which Qt's view would do
+// with the first one: the first arrow key then selects the first entry.
+void TMessageListBox::focusInEvent(QFocusEvent* event) {
+    if (currentIndex().isValid()) {
+        QListView::focusInEvent(event);
+        return;
+    }
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
 void TMessageListBox::keyPressEvent(QKeyEvent* event) {
     int before = ItemIndex();
     QListView::keyPressEvent(event);
