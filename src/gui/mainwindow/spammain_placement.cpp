@@ -164,8 +164,14 @@ void TForm1::SetWindowState(TWindowState state) {
     // than whenever the window system gets round to it.
     QRect normal = NormalBounds();
     bool wasMaximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    setWindowState(kept);
-    if (wasMaximized && state == TWindowState::Normal)
+    // A window hidden for its close only records the state: leaving the
+    // minimised state through the window system would show it again (X11 maps it).
+    bool closing = closed_ && !isVisible();
+    if (closing)
+        overrideWindowState(kept);
+    else
+        setWindowState(kept);
+    if ((wasMaximized || closing) && state == TWindowState::Normal)
         setGeometry(normal.marginsRemoved(FrameMargins()));
 }
 
