@@ -38,6 +38,15 @@ void AnswerTheBoxWhenOpen(QString& text, std::function<void()> afterwards) {
     poll->start(10);
 }
 
+// The program's message loop, as the entry runs it; 1 if it is still running after ten seconds.
+int RunTheProgram() {
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(10000);
+    return Application->Run();
+}
+
 TEST_F(MainWindowTest, AnErrorBoxWhileTheWindowWaitsBehindItsIconLeavesTheProgramRunning) {
     TForm1& form = Create();
     Application->Minimize();
@@ -53,13 +62,19 @@ TEST_F(MainWindowTest, AnErrorBoxWhileTheWindowWaitsBehindItsIconLeavesTheProgra
             form.close();
         });
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    watchdog.start(10000);
-    EXPECT_EQ(Application->Run(), 0);
+    EXPECT_EQ(RunTheProgram(), 0);
     EXPECT_EQ(shown, "File not found.");
     EXPECT_TRUE(ranAfterTheBox) << "the box closing ended the program";
+}
+
+TEST_F(MainWindowTest, TheProgramEndsWhenItsWindowClosesEvenIfSavingThePlacementFails) {
+    TForm1& form = Create();
+    registry_.RefusedWrites.insert("Window State");
+    QTimer::singleShot(0, &form, &TForm1::CloseButtonClick);
+    EXPECT_EQ(RunTheProgram(), 0);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "Failed to set data for 'Window State'");
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(MainWindowTest, ADamagedSettingsFileLeavesTheWindowShownWithItsTimerAndTheFileUntouched) {
