@@ -4,6 +4,7 @@
 // replace a file.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace gryndle::platform {
@@ -55,6 +56,8 @@ public:
 
     // Reads up to size bytes; 0 at the end of the file.
     std::size_t Read(char* buffer, std::size_t size);
+    // The file's present size in bytes. Raises EInOutError when it cannot be had.
+    std::uint64_t Size() const;
 
 private:
 #ifdef _WIN32

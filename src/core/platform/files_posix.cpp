@@ -89,6 +89,13 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     }
 }
 
+std::uint64_t InputFile::Size() const {
+    struct stat st;
+    if (fstat(fd_, &st) != 0)
+        throw EInOutError(LastOsErrorCode());
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 bool MakeFolders(const std::string& folder) {
     struct stat st;
     if (folder.empty() || stat(folder.c_str(), &st) == 0)

@@ -59,6 +59,13 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     return got;
 }
 
+std::uint64_t InputFile::Size() const {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_, &size))
+        throw EInOutError(LastOsErrorCode());
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 bool MakeFolders(const std::string& folder) {
     if (folder.empty())
         return false;

@@ -23,6 +23,12 @@ namespace {
 
 const QString LogEntryCaption = QStringLiteral("Log File Entry: ");
 
+// What the display keeps of a message pair, cut lines marked in the local code page.
+const TShownLimits& ShownLimits() {
+    static const TShownLimits limits{.CutMark = LocalCutMark()};
+    return limits;
+}
+
 void ShowLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(lines.size()));
@@ -61,7 +67,8 @@ void TForm1::LayOutLogLine(const std::string& line) {
             return metrics.horizontalAdvance(text.left(static_cast<qsizetype>(length)));
         });
     LogFileEntryLabel->setText(text.left(static_cast<qsizetype>(fits)));
-    LogFileEntryLabel2->setText(text.mid(static_cast<qsizetype>(fits)));
+    // What goes beyond the second label is cut off at its edge: it keeps no more than any width shows.
+    LogFileEntryLabel2->setText(FittedText(metrics, text.mid(static_cast<qsizetype>(fits)), MaxCaptionWidth));
     for (QLabel* part : {LogFileEntryLabel, LogFileEntryLabel2})
         SetWholeTextTip(part, text);
 }
@@ -82,7 +89,7 @@ void TForm1::ShowSelectedMessage() {
 
     SetCaption(CurrentMessageLabel, "Current Message: <" + Local(name) + ">");
     const TLogRecord* record = LogIndex.FindRecord(UpperAscii(name));
-    LayOutLogLine(record != nullptr ? std::string(record->Line()) : std::string());
+    LayOutLogLine(record != nullptr ? ShownLine(record->Line(), ShownLimits()) : std::string());
 
     HeaderMemo->setPlainText(QStringLiteral(" "));
     MessageMemo->setPlainText(QStringLiteral(" "));
@@ -93,7 +100,7 @@ void TForm1::ShowSelectedMessage() {
     SetCutCaption(FromLabel, QStringLiteral("From:"));
 
     const std::string messageFile = Settings.TrashDirectory + name;
-    TMessageContent content = ReadMessageFile(messageFile);
+    TMessageContent content = ReadMessageFile(messageFile, ShownLimits());
     ShowLines(HeaderMemo, content.HeaderLines);
     ShowLines(MessageMemo, content.BodyLines);
     for (auto [label, line] : {std::pair{SubjectLabel, &content.Subject}, std::pair{ToLabel, &content.To},
@@ -102,7 +109,7 @@ void TForm1::ShowSelectedMessage() {
             SetHeaderCaption(label, Local(*line));
     }
 
-    TEnvelope envelope = ReadEnvelopeFile(ForceExt(messageFile, ".RCP"));
+    TEnvelope envelope = ReadEnvelopeFile(ForceExt(messageFile, ".RCP"), ShownLimits());
     SetCutCaption(SMTPFromLabel, Local(envelope.SMTPFrom));
     SetCutCaption(SMTPToLabel, Local(envelope.SMTPTo));
 
