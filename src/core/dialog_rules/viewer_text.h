@@ -10,9 +10,9 @@
 
 namespace gryndle {
 
-// Of the file's bytes, the most the viewer holds: its text takes about twice
-// as much memory, and a bigger file says so in its closing line.
-inline constexpr std::uint64_t ViewerTextCeiling = std::uint64_t{256} << 20;
+// Of the file's bytes, the most the viewer holds: its text box takes some four
+// bytes of memory for each, and a bigger file says so in its closing line.
+inline constexpr std::uint64_t ViewerTextCeiling = std::uint64_t{128} << 20;
 inline constexpr std::size_t ViewerPartSize = 256 * 1024;
 
 class TViewerText {

@@ -80,14 +80,29 @@ private:
 };
 
 void PickHeaderLine(TMessageContent& content, std::string_view line) {
-    if (StartsWithUpper(line, "SUBJECT:"))
-        content.Subject = line;
-    if (StartsWithUpper(line, "TO:"))
-        content.To = line;
-    if (StartsWithUpper(line, "FROM:"))
-        content.From = line;
-    if (StartsWithUpper(line, "X-ANTIRELAY:"))
-        content.AntiRelay = line;
+    if (line.empty())
+        return;
+    // One look at the first letter spares the other prefixes on every line of a huge header.
+    switch (UpperAsciiChar(line.front())) {
+    case 'S':
+        if (StartsWithUpper(line, "SUBJECT:"))
+            content.Subject = line;
+        break;
+    case 'T':
+        if (StartsWithUpper(line, "TO:"))
+            content.To = line;
+        break;
+    case 'F':
+        if (StartsWithUpper(line, "FROM:"))
+            content.From = line;
+        break;
+    case 'X':
+        if (StartsWithUpper(line, "X-ANTIRELAY:"))
+            content.AntiRelay = line;
+        break;
+    default:
+        break;
+    }
 }
 
 // Appends a blank and the text of a line to an envelope caption; false, with

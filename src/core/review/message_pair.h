@@ -15,8 +15,10 @@ inline constexpr int MaxBodyLines = 100;
 
 // How much of a message pair the display keeps.
 struct TShownLimits {
-    // Bytes of one trimmed line; a longer line keeps its start and ends with CutMark.
-    std::size_t LineLength = 64 * 1024;
+    // Bytes of one trimmed line; a longer line keeps its start and ends with
+    // CutMark. The panes lay out a line without blanks in time that grows with
+    // the square of its length: 16 KB take them some 30 ms.
+    std::size_t LineLength = 16 * 1024;
     // Of the header lines kept for the header pane; the lines beyond them are
     // left out for one line made of CutMark alone. Picks still see every line.
     std::size_t HeaderBytes = 1024 * 1024;

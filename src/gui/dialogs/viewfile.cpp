@@ -26,9 +26,10 @@ constexpr int OuterWidth = 600;
 constexpr int OuterHeight = 464;
 
 // The longest run of characters kept in one block of the text: a longer line
-// goes on in the next block. Laying out one block of hundreds of megabytes
-// would take the text box minutes; with word wrap on, the break barely shows.
-constexpr qsizetype MaxBlockLength = 64 * 1024;
+// goes on in the next block. The text box lays out a block without blanks in
+// time that grows with the square of its length; with word wrap on, the break
+// barely shows.
+constexpr qsizetype MaxBlockLength = 16 * 1024;
 
 QFrame* LoweredPanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
@@ -66,6 +67,16 @@ QString BreakLongLines(QString text, qsizetype& column) {
         return text;
     broken.append(QStringView(text).mid(copied));
     return broken;
+}
+
+// Control characters other than the tab shown by their pictures (U+2400 on):
+// the text box gives them no width, so that a file of zero bytes would put
+// every block on the screen at once, each laid out.
+void ShowControlCharacters(QString& text) {
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+            c = QChar(static_cast<char16_t>(0x2400 + c.unicode()));
+    }
 }
 
 } // namespace
@@ -132,10 +143,11 @@ void TViewFileDialog::Prepare(const std::string& path) {
     }
 }
 
-// The part in the local code page: a character cut between two parts is
-// decoded whole with the next.
+// The part in the local code page (a character cut between two parts is
+// decoded whole with the next), ready for the text box.
 QString TViewFileDialog::NextText(const std::string& part) {
     QString text = decoder_.decode(QByteArrayView(part.data(), static_cast<qsizetype>(part.size())));
+    ShowControlCharacters(text);
     return BreakLongLines(std::move(text), column_);
 }
 
