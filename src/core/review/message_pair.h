@@ -25,8 +25,9 @@ struct TShownLimits {
     std::size_t HeaderLines = 10000;
     // Marks where a text was cut, in the bytes of the local code page.
     std::string CutMark = "...";
-    // Of each read; a line longer than half of it is read in pieces.
-    std::size_t BlockSize = 1 << 20;
+    // Of each read; a line longer than half of it is read in pieces. A block
+    // that stays in the processor's cache scans a huge header fastest.
+    std::size_t BlockSize = 64 * 1024;
 };
 
 // The line itself, or its first LineLength bytes followed by CutMark.
