@@ -162,14 +162,15 @@ TEST(ReadMessageFile, KeepsWhatTheDisplayShowsOfHostileShapesAndPicksTheRightLin
     EXPECT_EQ(content.AntiRelay, "X-AntiRelay: refused");
     EXPECT_TRUE(content.BodyLines.empty());
 
-    // Lines of a mere 60 KB reach the byte budget first; the empty line still ends the header pane.
+    // Lines just short of the cut reach the byte budget first; the empty line still ends the header pane.
+    const std::string pad = "X-Pad: " + std::string(limits.LineLength - 1024, 'p');
     header.clear();
-    for (int i = 0; i < 40; ++i)
-        header += "X-Pad: " + std::string(60 << 10, 'p') + "\n";
+    for (std::size_t i = 0; i < 2 * limits.HeaderBytes / pad.size(); ++i)
+        header += pad + "\n";
     WriteFile(dir / "A.MSG", header + "To: <last@example>\n\nbody\n");
     content = ReadMessageFile(dir / "A.MSG");
     std::size_t kept = content.HeaderLines.size() - 2;
-    EXPECT_EQ(kept, limits.HeaderBytes / (7 + (60 << 10)));
+    EXPECT_EQ(kept, limits.HeaderBytes / pad.size());
     EXPECT_EQ(content.HeaderLines[kept], "...");
     EXPECT_EQ(content.HeaderLines.back(), "");
     EXPECT_EQ(content.To, "To: <last@example>");
