@@ -7,6 +7,10 @@
 //       DIR/mail.log (names after a path) or DIR/mail-blanks.log (names after words)
 //   gryndle-bench --quarantine DIR --log FILE [--log-shape path|blanks]
 //       measures them; the shape is that of the lines appended for refresh_appended_ms
+//   gryndle-bench --show FOLDER NAME
+//       the display of the message FOLDER/NAME in the main window
+//   gryndle-bench --view FILE
+//       the viewer on FILE: until it is shown, and until it is filled in
 
 #include "core/review/log_index.h"
 #include "core/review/quarantine_scan.h"
@@ -20,6 +24,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <chrono>
@@ -228,6 +233,58 @@ void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::st
     fs::remove(copy);
 }
 
+double PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The display of one message as a refresh shows it: the selection, the reading,
+// the labels and panes, the layout and one paint of the whole window. The
+// median of three, after one display of a small message that loads the fonts.
+int MeasureShow(TApplication& application, const std::string& folder, const std::string& name,
+                const fs::path& scratch) {
+    TForm1 form(application, std::make_unique<TrayShellIcon>(), CurrentUserRegistryFactory());
+    form.show();
+    Settings.RelayDirectory = scratch.string() + "/";
+    Settings.ArchiveDirectory = scratch.string() + "/";
+    Settings.LogFile.clear();
+    WriteFile(scratch / "WARM.MSG", Message(1, 10));
+    WriteFile(scratch / "WARM.RCP", "Recipient: <a@example.org>\r\n");
+    auto display = [&](const std::string& trash, const std::string& message) {
+        Settings.TrashDirectory = WithTrailingBackslash(trash);
+        form.MessageNames = {message};
+        form.FillMessageList();
+        QCoreApplication::processEvents();
+        form.repaint();
+    };
+    display(scratch.string(), "WARM.MSG");
+    Print("display_ms", Median(3, [&] { display(folder, name); }));
+    Print("peak_rss_mb", PeakRssMb());
+    return 0;
+}
+
+// The viewer on one file: shown (its first part on screen), then filled in.
+int MeasureView(const std::string& file) {
+    auto start = std::chrono::steady_clock::now();
+    auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    TViewFileDialog viewer;
+    viewer.Prepare(file);
+    viewer.show();
+    QCoreApplication::processEvents();
+    viewer.repaint();
+    Print("viewer_ms", since());
+    while (viewer.Loading())
+        QCoreApplication::processEvents();
+    viewer.repaint();
+    Print("viewer_filled_ms", since());
+    Print("viewer_blocks", viewer.Memo->document()->blockCount());
+    Print("peak_rss_mb", PeakRssMb());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -239,8 +296,18 @@ int main(int argc, char** argv) {
     }
     const std::string quarantine = Argument(argc, argv, "--quarantine");
     const std::string logFile = Argument(argc, argv, "--log");
-    if (quarantine.empty()) {
-        std::cerr << "usage: gryndle-bench --quarantine DIR --log FILE | --make-data DIR\n";
+    std::string showFolder;
+    std::string showName;
+    for (int i = 1; i + 2 < argc; ++i) {
+        if (std::strcmp(argv[i], "--show") == 0) {
+            showFolder = argv[i + 1];
+            showName = argv[i + 2];
+        }
+    }
+    const std::string viewFile = Argument(argc, argv, "--view");
+    if (quarantine.empty() && showName.empty() && viewFile.empty()) {
+        std::cerr << "usage: gryndle-bench --quarantine DIR --log FILE | --make-data DIR | --show FOLDER NAME"
+                     " | --view FILE\n";
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -252,7 +319,14 @@ int main(int argc, char** argv) {
         return mrOk;
     });
     const fs::path scratch = fs::temp_directory_path() / ("gryndle-bench-" + std::to_string(::getpid()));
+    if (!viewFile.empty())
+        return MeasureView(viewFile);
     fs::create_directories(scratch);
+    if (!showName.empty()) {
+        int result = MeasureShow(application, showFolder, showName, scratch);
+        fs::remove_all(scratch);
+        return result;
+    }
 
     TForm1 form(application, std::make_unique<TrayShellIcon>(), CurrentUserRegistryFactory());
     form.show();
@@ -277,9 +351,7 @@ int main(int argc, char** argv) {
     Settings.LogFile = logFile;
     MeasureRepeatedRefresh(form, scratch, Argument(argc, argv, "--log-shape", "path"),
                            form.MessageNames.size());
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    Print("peak_rss_mb", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    Print("peak_rss_mb", PeakRssMb());
 
     MeasureSizes(form, scratch);
     fs::remove_all(scratch);

@@ -15,11 +15,6 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tray/gryndle.xpm")));
     gryndle::TForm1 form(application, std::make_unique<gryndle::TrayShellIcon>(),
                          gryndle::CurrentUserRegistryFactory());
-    try {
-        form.FormCreate();
-    } catch (const std::exception& error) {
-        // The window stays created; the program goes on.
-        application.ShowException(error);
-    }
-    return QApplication::exec();
+    form.FormCreate();
+    return application.Run();
 }

@@ -45,11 +45,20 @@ envelope="${first%.*}.RCP"
 log="$build/gryndle.LOG"
 lines_before=$( [ -f "$log" ] && wc -l <"$log" || echo 0)
 
-XDG_CONFIG_HOME="$work/demo/config" XDG_DATA_HOME="$work/data" "$build/gryndle" >"$work/gryndle.out" 2>&1 &
-pids+=($!)
-window_shown() { xdotool search --onlyvisible --name '^Gryndle v0\.83$' >/dev/null; }
+start_program() {
+    XDG_CONFIG_HOME="$work/demo/config" XDG_DATA_HOME="$work/data" "$build/gryndle" >>"$work/gryndle.out" 2>&1 &
+    program=$!
+    pids+=($program)
+}
+running() { kill -0 "$program" 2>/dev/null; }
+ended() { ! running; }
+start_program
+window_shown() { xdotool search --onlyvisible --name '^Gryndle v0\.83$' >/dev/null 2>&1; }
 wait_for window_shown || fail "the main window did not appear"
 window=$(xdotool search --onlyvisible --name '^Gryndle v0\.83$' | head -1)
+# The caption as the window system shows it: the window's own text, nothing appended.
+caption=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p')
+[ "$caption" = "Gryndle v0.83" ] || fail "the caption reads '$caption'"
 sleep 1
 import -window "$window" "$build/realwindow-main.png"
 
@@ -62,22 +71,73 @@ wait_for test "$(wc -l <"$log")" -eq $((lines_before + 1)) || fail "the activity
 tail -1 "$log" | grep -Eq '^\[[0-9]{2}/[A-Za-z]{3}/[0-9]{4}:[0-9]{2}:[0-9]{2}:[0-9]{2}\] SPAM: X-ANTIRELAY: ' ||
     fail "unexpected activity line: $(tail -1 "$log")"
 
-# Esc hides the window behind the icon in the notification area.
+# Esc hides the window behind the icon in the notification area. The refresh
+# that follows cannot display the next message (its envelope is away): the
+# error box shows while the window is hidden, and closing it ends nothing.
+second=$(ls "$quarantine" | grep -i '\.msg$' | LC_ALL=C sort -r | head -1)
+mv "$quarantine/${second%.*}.RCP" "$work/envelope.away"
 xdotool key Escape
 window_hidden() { ! window_shown; }
 wait_for window_hidden || fail "Esc did not hide the window"
+box_shown() { xdotool search --onlyvisible --name '^Gryndle$' >/dev/null; }
+wait_for box_shown || fail "no error box for the message that cannot be displayed"
+box=$(xdotool search --onlyvisible --name '^Gryndle$' | head -1)
+xdotool windowfocus --sync "$box" key Return
+box_gone() { ! box_shown; }
+wait_for box_gone || fail "the error box did not close"
+mv "$work/envelope.away" "$quarantine/${second%.*}.RCP"
+sleep 1
+running || fail "closing an error box while the window was hidden ended the program"
+window_hidden || fail "closing the error box showed the window"
 icon_socket() {
     local panel
-    for panel in $(xdotool search --class trayer); do
-        xwininfo -id "$panel" -children | awk '$1 ~ /^0x/ && $0 ~ /[0-9]+x[0-9]+\+/ {
+    for panel in $(xdotool search --class trayer 2>/dev/null); do
+        xwininfo -id "$panel" -children 2>/dev/null | awk '$1 ~ /^0x/ && $0 ~ /[0-9]+x[0-9]+\+/ {
             split($(NF-1), size, /[x+]/); split($NF, at, "+");
             if (size[1] > 1) { print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); exit } }'
     done | head -1
 }
-wait_for test -n "$(icon_socket)" || fail "no icon in the notification area"
+# Evaluated on every try, unlike an argument given to wait_for.
+icon_present() { test -n "$(icon_socket)"; }
+wait_for icon_present || fail "no icon in the notification area"
 read -r x y <<<"$(icon_socket)"
 
 # A double click on the icon brings the window back.
 xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
 wait_for window_shown || fail "a double click on the icon did not bring the window back"
+
+# Hidden again, then closed from the icon's menu: the program ends without
+# showing its window, and keeps the minimised state for the next start.
+xdotool key Escape
+wait_for window_hidden || fail "Esc did not hide the window a second time"
+wait_for icon_present || fail "no icon in the notification area the second time"
+read -r x y <<<"$(icon_socket)"
+xdotool mousemove "$x" "$y" click 3
+# The icon is one window of the program; the menu pops up as a second one.
+menu_shown() { [ "$(xdotool search --onlyvisible --class gryndle 2>/dev/null | wc -l)" -ge 2 ]; }
+wait_for menu_shown || fail "no menu on a right click on the icon"
+sleep 0.3
+(while running; do window_shown && touch "$work/shown-at-close"; sleep 0.02; done) &
+watcher=$!
+xdotool key c
+wait_for ended || fail "Close in the icon's menu did not end the program"
+wait "$watcher" 2>/dev/null || true
+[ ! -e "$work/shown-at-close" ] || fail "closing from the icon's menu showed the window"
+settings="$work/demo/config/Corvath/Gryndle.reg"
+grep -q '^"Window State"=dword:00000001' "$settings" || fail "the minimised state was not kept"
+
+# Started again, it waits behind its icon (without popping up for the waiting
+# messages) until the icon is double-clicked.
+sed -i 's/^"PopOnSpam"=dword:00000001/"PopOnSpam"=dword:00000000/' "$settings"
+start_program
+wait_for icon_present || fail "a start minimised put no icon in the notification area"
+sleep 1
+running || fail "the program did not start minimised"
+window_hidden || fail "a start minimised showed the window"
+read -r x y <<<"$(icon_socket)"
+xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+wait_for window_shown || fail "a double click on the icon did not bring a window started minimised back"
+window=$(xdotool search --onlyvisible --name '^Gryndle v0\.83$' | head -1)
+xdotool windowfocus --sync "$window" key alt+c
+wait_for ended || fail "the Close button did not end the program"
 echo "real-window check passed (screenshot: $build/realwindow-main.png)"

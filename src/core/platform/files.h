@@ -68,7 +68,8 @@ public:
     std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
     // Moves the reading position.
     void Seek(std::uint64_t offset);
-    std::uint64_t Size();
+    // The file's present size in bytes. Raises EInOutError when it cannot be had.
+    std::uint64_t Size() const;
     FileIdentity Identity();
 
 private:

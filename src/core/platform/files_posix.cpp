@@ -115,7 +115,7 @@ struct stat StatOf(int fd) {
 
 } // namespace
 
-std::uint64_t InputFile::Size() {
+std::uint64_t InputFile::Size() const {
     return static_cast<std::uint64_t>(StatOf(fd_).st_size);
 }
 

@@ -84,7 +84,7 @@ void InputFile::Seek(std::uint64_t offset) {
         throw EInOutError(LastOsErrorCode());
 }
 
-std::uint64_t InputFile::Size() {
+std::uint64_t InputFile::Size() const {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle_, &size))
         throw EInOutError(LastOsErrorCode());

@@ -88,6 +88,16 @@ bool TextLineReader::Fill() {
 }
 
 bool TextLineReader::ReadLine(std::string_view& line) {
+    bool goesOn = false;
+    return Next(line, false, goesOn);
+}
+
+bool TextLineReader::ReadLinePiece(std::string_view& piece, bool& goesOn) {
+    return Next(piece, true, goesOn);
+}
+
+bool TextLineReader::Next(std::string_view& line, bool pieces, bool& goesOn) {
+    goesOn = false;
     if (begin_ == end_ && !Fill())
         return false;
     if (partner_ != 0) {
@@ -122,6 +132,13 @@ bool TextLineReader::ReadLine(std::string_view& line) {
             return true;
         }
         std::size_t pending = end_ - begin_;
+        if (pieces && pending > blockSize_ / 2) {
+            // Handed out before Fill would have to grow the buffer for it.
+            line = std::string_view(buffer_.data() + begin_, pending);
+            begin_ = end_;
+            goesOn = true;
+            return true;
+        }
         if (!Fill()) {
             // The last line has no line end.
             line = std::string_view(buffer_.data() + begin_, pending);

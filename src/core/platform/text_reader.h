@@ -40,6 +40,13 @@ public:
     // stays valid until the next call. Raises EInOutError when a read fails.
     bool ReadLine(std::string_view& line);
 
+    // The next piece of a line, so that no line, however long, is held whole:
+    // goesOn is true when the line continues in the next piece; pieces are at
+    // least half a block long except the last of a line. False at the end of
+    // the file, which also ends a line that was still going on. Raises
+    // EInOutError when a read fails.
+    bool ReadLinePiece(std::string_view& piece, bool& goesOn);
+
     // Reads on to the next line that holds ".MSG" (letters in any case) and gives
     // it whole, with dot at that line's first ".MSG". The lines before it are
     // skipped without being split, which is what makes a big log fast to index.
@@ -52,6 +59,9 @@ private:
     std::size_t ReadSource(char* buffer, std::size_t size);
     // The Ctrl-Z at buffer position at ends the text.
     void StopAtCtrlZ(std::size_t at);
+    // ReadLine and ReadLinePiece; a line longer than half a block comes in
+    // pieces when pieces is true.
+    bool Next(std::string_view& line, bool pieces, bool& goesOn);
 
     std::optional<InputFile> file_;
     std::string_view text_;      // the source when there is no file

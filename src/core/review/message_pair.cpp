@@ -3,6 +3,8 @@
 #include "core/platform/text_reader.h"
 #include "core/support/strutils.h"
 
+#include <algorithm>
+
 namespace gryndle {
 
 namespace {
@@ -10,49 +12,171 @@ namespace {
 const std::string ReturnPathPrefix = "RETURN-PATH:";
 const std::string RecipientPrefix = "RECIPIENT:";
 
+bool Blank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+// The lines of a text trimmed and cut to the limit, read without ever holding
+// a whole long line.
+class ShownLines {
+public:
+    ShownLines(platform::TextLineReader& reader, const TShownLimits& limits)
+        : reader_(reader), limits_(limits) {}
+
+    // The next line; the view stays valid until the next call. False at the end.
+    bool Next(std::string_view& line) {
+        std::string_view piece;
+        bool goesOn = false;
+        cut_ = false;
+        if (!reader_.ReadLinePiece(piece, goesOn))
+            return false;
+        if (!goesOn) {
+            line = TrimmedBlanks(piece);
+            if (line.size() > limits_.LineLength) {
+                kept_ = ShownLine(line, limits_);
+                line = kept_;
+                cut_ = true;
+            }
+            return true;
+        }
+        line = Assemble(piece, goesOn);
+        return true;
+    }
+
+    // Whether the last line was cut, its view ending with the cut mark.
+    bool Cut() const { return cut_; }
+
+private:
+    // A line that comes in pieces: its blanks skipped at the start, its first
+    // LineLength bytes kept, the rest only looked at for anything but blanks.
+    std::string_view Assemble(std::string_view piece, bool goesOn) {
+        kept_.clear();
+        for (;;) {
+            if (!cut_) {
+                if (kept_.empty()) {
+                    auto text = std::find_if_not(piece.begin(), piece.end(), Blank);
+                    piece.remove_prefix(static_cast<std::size_t>(text - piece.begin()));
+                }
+                std::size_t room = limits_.LineLength - kept_.size();
+                kept_.append(piece.substr(0, room));
+                if (piece.size() > room)
+                    cut_ = std::any_of(piece.begin() + static_cast<std::ptrdiff_t>(room), piece.end(),
+                                       [](char c) { return !Blank(c); });
+            }
+            if (!goesOn || !reader_.ReadLinePiece(piece, goesOn))
+                break;
+        }
+        if (cut_) {
+            kept_ += limits_.CutMark;
+            return kept_;
+        }
+        return TrimmedBlanks(kept_);
+    }
+
+    platform::TextLineReader& reader_;
+    const TShownLimits& limits_;
+    std::string kept_;
+    bool cut_ = false;
+};
+
+void PickHeaderLine(TMessageContent& content, std::string_view line) {
+    if (line.empty())
+        return;
+    // One look at the first letter spares the other prefixes on every line of a huge header.
+    switch (UpperAsciiChar(line.front())) {
+    case 'S':
+        if (StartsWithUpper(line, "SUBJECT:"))
+            content.Subject = line;
+        break;
+    case 'T':
+        if (StartsWithUpper(line, "TO:"))
+            content.To = line;
+        break;
+    case 'F':
+        if (StartsWithUpper(line, "FROM:"))
+            content.From = line;
+        break;
+    case 'X':
+        if (StartsWithUpper(line, "X-ANTIRELAY:"))
+            content.AntiRelay = line;
+        break;
+    default:
+        break;
+    }
+}
+
+// Appends a blank and the text of a line to an envelope caption; false, with
+// the caption cut and marked, once it has grown longer than a line is kept or
+// takes a line that was cut itself.
+bool AppendToCaption(std::string& caption, std::string_view text, bool textCut, const TShownLimits& limits) {
+    if (textCut)
+        text.remove_suffix(limits.CutMark.size());
+    caption += ' ';
+    caption += text;
+    if (caption.size() <= limits.LineLength && !textCut)
+        return true;
+    caption.resize(std::min(caption.size(), limits.LineLength));
+    caption += limits.CutMark;
+    return false;
+}
+
 } // namespace
+
+std::string ShownLine(std::string_view line, const TShownLimits& limits) {
+    if (line.size() <= limits.LineLength)
+        return std::string(line);
+    std::string shown(line.substr(0, limits.LineLength));
+    shown += limits.CutMark;
+    return shown;
+}
 
 namespace {
 
-TMessageContent ReadMessage(platform::TextLineReader& reader) {
+TMessageContent ReadMessage(platform::TextLineReader& reader, const TShownLimits& limits) {
     TMessageContent content;
-    std::string_view raw;
+    ShownLines lines(reader, limits);
+    std::string_view line;
     bool inHeader = true;
-    while (reader.ReadLine(raw)) {
-        std::string line = TrimBlanks(raw);
+    bool headerCut = false;
+    std::size_t headerBytes = 0;
+    while (lines.Next(line)) {
         if (!inHeader) {
             if (content.BodyLines.size() == MaxBodyLines)
                 break;
-            content.BodyLines.push_back(std::move(line));
+            content.BodyLines.emplace_back(line);
             continue;
         }
         if (line.empty())
             inHeader = false;
-        if (StartsWithUpper(line, "SUBJECT:"))
-            content.Subject = line;
-        if (StartsWithUpper(line, "TO:"))
-            content.To = line;
-        if (StartsWithUpper(line, "FROM:"))
-            content.From = line;
-        if (StartsWithUpper(line, "X-ANTIRELAY:"))
-            content.AntiRelay = line;
-        content.HeaderLines.push_back(std::move(line));
+        PickHeaderLine(content, line);
+        bool fits = content.HeaderLines.size() < limits.HeaderLines &&
+                    headerBytes + line.size() <= limits.HeaderBytes;
+        if (line.empty() || (!headerCut && fits)) {
+            content.HeaderLines.emplace_back(line);
+            headerBytes += line.size();
+        } else if (!headerCut) {
+            // One line marks all that the header pane leaves out.
+            content.HeaderLines.push_back(limits.CutMark);
+            headerCut = true;
+        }
     }
     return content;
 }
 
-TEnvelope ReadEnvelope(platform::TextLineReader& reader) {
+TEnvelope ReadEnvelope(platform::TextLineReader& reader, const TShownLimits& limits) {
     TEnvelope envelope;
-    std::string_view raw;
-    while (reader.ReadLine(raw)) {
-        std::string line = TrimBlanks(raw);
+    ShownLines lines(reader, limits);
+    std::string_view line;
+    while (lines.Next(line)) {
         if (StartsWithUpper(line, ReturnPathPrefix)) {
-            line.erase(0, ReturnPathPrefix.size());
-            envelope.SMTPFrom += " " + line;
+            line.remove_prefix(ReturnPathPrefix.size());
+            if (!AppendToCaption(envelope.SMTPFrom, line, lines.Cut(), limits))
+                break;
         }
         if (StartsWithUpper(line, RecipientPrefix)) {
-            line.erase(0, RecipientPrefix.size());
-            envelope.SMTPTo += " " + line;
+            line.remove_prefix(RecipientPrefix.size());
+            if (!AppendToCaption(envelope.SMTPTo, line, lines.Cut(), limits))
+                break;
         }
     }
     return envelope;
@@ -60,24 +184,24 @@ TEnvelope ReadEnvelope(platform::TextLineReader& reader) {
 
 } // namespace
 
-TMessageContent ReadMessageFile(const std::string& path) {
-    platform::TextLineReader reader(path);
-    return ReadMessage(reader);
+TMessageContent ReadMessageFile(const std::string& path, const TShownLimits& limits) {
+    platform::TextLineReader reader(path, limits.BlockSize);
+    return ReadMessage(reader, limits);
 }
 
-TMessageContent ReadMessageText(std::string_view text) {
-    platform::TextLineReader reader(text);
-    return ReadMessage(reader);
+TMessageContent ReadMessageText(std::string_view text, const TShownLimits& limits) {
+    platform::TextLineReader reader(text, limits.BlockSize);
+    return ReadMessage(reader, limits);
 }
 
-TEnvelope ReadEnvelopeFile(const std::string& path) {
-    platform::TextLineReader reader(path);
-    return ReadEnvelope(reader);
+TEnvelope ReadEnvelopeFile(const std::string& path, const TShownLimits& limits) {
+    platform::TextLineReader reader(path, limits.BlockSize);
+    return ReadEnvelope(reader, limits);
 }
 
-TEnvelope ReadEnvelopeText(std::string_view text) {
-    platform::TextLineReader reader(text);
-    return ReadEnvelope(reader);
+TEnvelope ReadEnvelopeText(std::string_view text, const TShownLimits& limits) {
+    platform::TextLineReader reader(text, limits.BlockSize);
+    return ReadEnvelope(reader, limits);
 }
 
 } // namespace gryndle

@@ -23,12 +23,16 @@ std::string UpperAscii(std::string_view text) {
     return result;
 }
 
-std::string TrimBlanks(std::string_view text) {
+std::string_view TrimmedBlanks(std::string_view text) {
     while (!text.empty() && Byte(text.back()) <= 32)
         text.remove_suffix(1);
     while (!text.empty() && Byte(text.front()) <= 32)
         text.remove_prefix(1);
-    return std::string(text);
+    return text;
+}
+
+std::string TrimBlanks(std::string_view text) {
+    return std::string(TrimmedBlanks(text));
 }
 
 std::string CleanUpper(std::string_view text) {

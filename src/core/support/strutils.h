@@ -22,6 +22,8 @@ std::string UpperAscii(std::string_view text);
 
 // Without leading and trailing characters of code 0 to 32.
 std::string TrimBlanks(std::string_view text);
+// The same, as a view into the text.
+std::string_view TrimmedBlanks(std::string_view text);
 
 // Trimmed of spaces, stripped of characters outside 32..126, upper-cased.
 std::string CleanUpper(std::string_view text);

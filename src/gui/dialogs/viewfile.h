@@ -1,9 +1,15 @@
 #pragma once
-// The file viewer: one text file, whole and read-only, in a modal window.
+// The file viewer: one text file, read-only, in a modal window.
+
+#include "core/dialog_rules/viewer_text.h"
 
 #include <QDialog>
+#include <QMargins>
+#include <QStringDecoder>
 #include <QTimer>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 class QFrame;
@@ -16,7 +22,9 @@ class TViewFileDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TViewFileDialog(QWidget* parent = nullptr);
+    // textCeiling: the most of the file's bytes the viewer holds.
+    explicit TViewFileDialog(QWidget* parent = nullptr, std::uint64_t textCeiling = ViewerTextCeiling);
+    ~TViewFileDialog() override;
 
     // The caption from the path; the file's text when it is a plain file. Raises
     // "Cannot open file %s" for a file that exists but cannot be opened.
@@ -33,16 +41,24 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     // A large file is shown from its first part at once and filled in behind,
     // a part per turn of the event loop, so the window never freezes for long.
-    QString NextPart();
     void LoadMore();
+    void FinishLoading();
+    QString NextText(const std::string& part);
+    // Gives the window its designed outer size, frame included, once the frame is known.
+    void FitOuterSize();
 
-    std::string pending_;
-    std::size_t pendingAt_ = 0;
+    std::uint64_t textCeiling_;
+    std::unique_ptr<TViewerText> text_;
+    QStringDecoder decoder_;
+    qsizetype column_ = 0;
     QTimer loader_;
+    std::optional<QMargins> fittedFrame_;
 };
 
 // Shows the file in a viewer until the user closes it.

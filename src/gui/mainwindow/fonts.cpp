@@ -1,6 +1,9 @@
 #include "gui/mainwindow/fonts.h"
 
+#include "core/review/log_line_layout.h"
+
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -26,8 +29,25 @@ QFont FirstInstalled(const QStringList& families, bool bold) {
 
 } // namespace
 
+QString CutMark() {
+    return QString(QChar(0x2026));
+}
+
+QString FittedText(const QFontMetrics& metrics, const QString& text, int maxWidth) {
+    std::size_t fits =
+        FittingPrefixLength(static_cast<std::size_t>(text.size()), maxWidth, [&](std::size_t length) {
+            return metrics.horizontalAdvance(text.left(static_cast<qsizetype>(length)));
+        });
+    auto length = static_cast<qsizetype>(fits);
+    if (length == text.size())
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length) + CutMark();
+}
+
 void SetCaption(QLabel* label, const QString& caption) {
-    label->setText(caption);
+    label->setText(FittedText(label->fontMetrics(), caption, MaxCaptionWidth));
     label->adjustSize();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFont>
 
+class QFontMetrics;
 class QLabel;
 class QString;
 class QWidget;
@@ -16,7 +17,20 @@ QFont SystemFont();
 // "MS Sans Serif", regular, 11 pixels: the labels and buttons of the lower half.
 QFont SansSerifFont();
 
-// Sets a label's caption and sizes the label to it, as autosized labels do.
+// Wider than any window can show: captions from files are cut there, so that
+// no label takes unbounded width or time to lay out.
+inline constexpr int MaxCaptionWidth = 16384;
+
+// The mark that ends a text cut short.
+QString CutMark();
+
+// The longest start of the text that fits maxWidth in the font, followed by
+// CutMark when anything was left out. Measures only starts of up to about
+// twice the answer's length.
+QString FittedText(const QFontMetrics& metrics, const QString& text, int maxWidth);
+
+// Sets a label's caption, cut at MaxCaptionWidth, and sizes the label to it,
+// as autosized labels do.
 void SetCaption(QLabel* label, const QString& caption);
 
 // Places a window at the centre of the primary screen.

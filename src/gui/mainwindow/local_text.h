@@ -16,4 +16,11 @@ inline std::string LocalBytes(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
 
+// The cut mark "…" in the local code page, or "..." where it has no such character.
+inline std::string LocalCutMark() {
+    const QString mark(QChar(0x2026));
+    std::string bytes = LocalBytes(mark);
+    return Local(bytes) == mark ? bytes : std::string("...");
+}
+
 } // namespace gryndle

@@ -7,19 +7,12 @@
 #include "gui/mainwindow/fonts.h"
 #include "gui/mainwindow/local_text.h"
 #include "gui/mainwindow/whole_text.h"
-#include "gui/mainwindow/window_limits.h"
 #include "gui/platform/application.h"
 #include "gui/tray/animicon.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace gryndle {
 
@@ -27,7 +20,7 @@ TForm1::TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell
     : application_(application), registry_(std::move(registry)) {
     BuildLayout();
     BuildMenus();
-    setMinimumSize(MinWindowWidth, MinWindowHeight);
+    PlaceAtCreation();
 
     AnimIcon1 = new TAnimIcon(this, application_, std::move(shell));
     AnimIcon1->setObjectName("AnimIcon1");
@@ -55,9 +48,8 @@ TForm1::TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell
     connect(Close2, &QAction::triggered, this, &TForm1::CloseButtonClick);
     connect(Restore1, &QAction::triggered, this, &TForm1::AnimIcon1Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
-    // A click or a keyboard move in the list displays the message.
-    connect(MessageListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TForm1::ShowSelectedMessage);
+    // A click or a keyboard move in the list displays the message; the focus moving there does not.
+    connect(MessageListBox, &TMessageListBox::Click, this, &TForm1::ShowSelectedMessage);
 
     MessageListBox->viewport()->installEventFilter(this);
     application_.SetMainForm(this);
@@ -68,35 +60,6 @@ TForm1::~TForm1() {
         application_.SetMainForm(nullptr);
         application_.OnMessage = nullptr;
     }
-}
-
-void TForm1::FormCreate() {
-    setWindowTitle(QString::fromLatin1(MainCaption));
-    KeyScanner.Enable();
-    application_.OnMessage = [this](TMsg& msg, bool& handled) { KeyScanner.FilterMessage(msg, handled); };
-    ClearLogIndex(LogIndex);
-    ClearMessageNames(MessageNames);
-    AssignInitialSettings(Settings);
-    CurrentMessage.clear();
-    LoadSettings(Settings, registry_);
-    Settings.DelayMinutes = ClampDelayMinutes(Settings.DelayMinutes);
-    Timer1->setInterval(Settings.DelayMinutes * 60000);
-    Settings.TrashDirectory = WithTrailingBackslash(Settings.TrashDirectory);
-    Settings.RelayDirectory = WithTrailingBackslash(Settings.RelayDirectory);
-    Settings.ArchiveDirectory = WithTrailingBackslash(Settings.ArchiveDirectory);
-    // Moves that an earlier run was cut off in are finished or undone before anything is listed.
-    platform::RecoverInterruptedMoves(Settings.TrashDirectory);
-    ShowStatusLabels();
-    SetMessageButtonsEnabled(false);
-    ShowPanes();
-    RestoreWindowPlacement(*this, registry_);
-    show();
-    LastMessageCount = 0;
-    RootPanelResize();
-    BottomLeftPanelResize();
-    application_.ProcessMessages();
-    Timer1->start();
-    RefreshQuarantine();
 }
 
 void TForm1::ShowStatusLabels() {
@@ -129,28 +92,6 @@ void TForm1::Preferences1Click() {
     RefreshQuarantine();
     RootPanelResize();
     BottomLeftPanelResize();
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept();
-}
-
-void TForm1::FormClose() {
-    if (closed_)
-        return;
-    closed_ = true;
-    Timer1->stop();
-    ClearLogIndex(LogIndex);
-    ClearMessageNames(MessageNames);
-    SaveWindowState(*this, registry_);
-    SetWindowState(TWindowState::Normal);
-    hide();
-    SaveWindowBounds(*this, registry_);
-}
-
-void TForm1::CloseButtonClick() {
-    close();
 }
 
 // Enter presses the focused button, or else the window's default button.
@@ -188,6 +129,10 @@ void TForm1::AnimIcon1Click() {
 }
 
 void TForm1::AnimIcon1Minimize() {
+    // Before the start-up has started the timer (a start behind the icon) the
+    // first refresh is still to come; after the close none runs.
+    if (!Timer1->isActive())
+        return;
     RefreshQuarantine();
     AnimIcon1->SetAnimated(false);
     AnimIcon1->SetHint("Gryndle");
@@ -219,83 +164,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMainWindow::eventFilter(watched, event);
 }
-
-// The bounds of the normal window, in the coordinates that setGeometry takes, so
-// that a restored placement lands exactly where it was saved.
-QRect TForm1::NormalBounds() const {
-    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && normalGeometry().isValid())
-        return normalGeometry();
-    return geometry();
-}
-
-int TForm1::Height() const {
-    return NormalBounds().height();
-}
-int TForm1::Width() const {
-    return NormalBounds().width();
-}
-int TForm1::Top() const {
-    return NormalBounds().top();
-}
-int TForm1::Left() const {
-    return NormalBounds().left();
-}
-
-TWindowState TForm1::WindowState() const {
-    Qt::WindowStates state = windowState();
-    if (state & Qt::WindowMinimized)
-        return TWindowState::Minimized;
-    if (state & Qt::WindowMaximized)
-        return TWindowState::Maximized;
-    return TWindowState::Normal;
-}
-
-void TForm1::SetHeight(int value) {
-    setGeometry(QRect(geometry().topLeft(), QSize(width(), value)));
-}
-void TForm1::SetWidth(int value) {
-    setGeometry(QRect(geometry().topLeft(), QSize(value, height())));
-}
-void TForm1::SetTop(int value) {
-    setGeometry(QRect(QPoint(geometry().left(), value), size()));
-}
-void TForm1::SetLeft(int value) {
-    setGeometry(QRect(QPoint(value, geometry().top()), size()));
-}
-
-void TForm1::SetWindowState(TWindowState state) {
-    Qt::WindowStates kept =
-        windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-    if (state == TWindowState::Minimized)
-        kept |= Qt::WindowMinimized;
-    else if (state == TWindowState::Maximized)
-        kept |= Qt::WindowMaximized;
-    // Leaving the maximised state, take the normal bounds back at once rather
-    // than whenever the window system gets round to it.
-    QRect normal = NormalBounds();
-    bool wasMaximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    setWindowState(kept);
-    if (wasMaximized && state == TWindowState::Normal)
-        setGeometry(normal);
-}
-
-#ifdef _WIN32
-bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    auto* msg = static_cast<MSG*>(message);
-    if (eventType == "windows_generic_MSG" && msg->message == WM_GETMINMAXINFO) {
-        HDC screen = GetDC(nullptr);
-        TMinMaxInfo limits = MainWindowLimits(GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES));
-        ReleaseDC(nullptr, screen);
-        auto* info = reinterpret_cast<MINMAXINFO*>(msg->lParam);
-        info->ptMaxSize = {limits.ptMaxSize.x, limits.ptMaxSize.y};
-        info->ptMaxPosition = {limits.ptMaxPosition.x, limits.ptMaxPosition.y};
-        info->ptMinTrackSize = {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y};
-        info->ptMaxTrackSize = {limits.ptMaxTrackSize.x, limits.ptMaxTrackSize.y};
-        *result = 0;
-        return true;
-    }
-    return QMainWindow::nativeEvent(eventType, message, result);
-}
-#endif
 
 } // namespace gryndle

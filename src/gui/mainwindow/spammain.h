@@ -7,18 +7,20 @@
 #include "core/review/quarantine_scan.h"
 #include "core/settings/settings.h"
 #include "core/settings/window_placement.h"
+#include "gui/mainwindow/message_list_box.h"
 #include "gui/review/key_scanner.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QTimer>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QFrame;
 class QLabel;
-class QListView;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -39,7 +41,8 @@ public:
     TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell, RegistryFactory registry);
     ~TForm1() override;
 
-    // Runs once after construction: settings, placement, the first refresh.
+    // Runs once after construction: settings, placement, the first refresh. A
+    // failure is shown and leaves the window shown with its timer running.
     void FormCreate();
 
     void RefreshQuarantine();
@@ -83,7 +86,7 @@ public:
     QLabel* FromLabel = nullptr;
     QLabel* ToLabel = nullptr;
     QFrame* MessageListBoxPanel = nullptr;
-    QListView* MessageListBox = nullptr;
+    TMessageListBox* MessageListBox = nullptr;
     QFrame* BottomPanel = nullptr;
     QFrame* ButtonRootPanel = nullptr;
     QFrame* ButtonPanel = nullptr;
@@ -119,7 +122,8 @@ public:
     QTimer* Timer1 = nullptr;
     TAnimIcon* AnimIcon1 = nullptr;
 
-    // The window's outer bounds and state, for the placement kept in the store.
+    // The outer bounds (frame included) of the normal window and its state, for
+    // the placement kept in the store.
     int Height() const override;
     int Width() const override;
     int Top() const override;
@@ -134,16 +138,27 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 #ifdef _WIN32
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
 
 private:
-    QRect NormalBounds() const;
     void BuildLayout();
     void BuildMenus();
+    void StartUp();
+    void ApplyLoadedSettings();
+    void FinishFailedStart();
+    void ShowAtStart();
     void FormClose();
+    QMargins FrameMargins() const;
+    QRect WorkArea() const;
+    QRect NormalBounds() const;
+    void SetNormalBounds(const QRect& bounds);
+    void PlaceAtCreation();
+    void FollowFrame();
     void SetMessageButtonsEnabled(bool enabled);
     void ShowStatusLabels();
     void ShowPanes();
@@ -156,7 +171,14 @@ private:
     TApplication& application_;
     RegistryFactory registry_;
     MessageListModel* messageList_ = nullptr;
+    bool placementRestored_ = false;
     bool closed_ = false;
+    // Outer bounds given before the window system knew the frame, kept until it does.
+    std::optional<QRect> wantedBounds_;
+    QMargins wantedMargins_;
+    // The frame and work area that the size limits were last computed for.
+    QMargins limitsMargins_;
+    QRect limitsArea_;
 };
 
 // The one item of the message list while the quarantine folder cannot be used.

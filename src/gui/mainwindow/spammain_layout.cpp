@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -99,7 +98,7 @@ void TForm1::BuildLayout() {
     MessageLabelsPanel->setFixedHeight(118);
     top->addWidget(MessageLabelsPanel);
 
-    MessageListBox = new QListView(MessageListBoxPanel);
+    MessageListBox = new TMessageListBox(MessageListBoxPanel);
     MessageListBox->setObjectName("MessageListBox");
     MessageListBox->setUniformItemSizes(true);
     MessageListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -192,9 +191,6 @@ void TForm1::BuildLayout() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(300000);
-
-    resize(638, 480);
-    CentreOnScreen(this);
 }
 
 void TForm1::BuildMenus() {

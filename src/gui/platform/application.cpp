@@ -100,6 +100,9 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     Application = this;
+    // Only the main window's close ends the program: by Qt's default an error box
+    // closed while the window sits in the notification area would end it too.
+    setQuitOnLastWindowClosed(false);
 }
 
 TApplication::~TApplication() {
@@ -107,9 +110,9 @@ TApplication::~TApplication() {
         Application = nullptr;
 }
 
+// Not the application display name: Qt appends that to every window's caption.
 void TApplication::SetTitle(const QString& title) {
     title_ = title;
-    setApplicationDisplayName(title);
 }
 
 void TApplication::SetMainForm(QWidget* form) {
@@ -181,6 +184,13 @@ void TApplication::ProcessMessages() {
     processEvents();
 }
 
+int TApplication::Run() {
+    running_ = true;
+    int result = exec();
+    running_ = false;
+    return result;
+}
+
 int TApplication::MessageDlg(const QString& text, TMsgDlgType type, int buttons) {
     return ShowMessageBox({TitleOf(type), text, type, buttons});
 }
@@ -197,6 +207,8 @@ int TApplication::ShowMessageBox(const MessageBoxRequest& request) {
     if (answerer)
         return answerer(request);
     QMessageBox box(IconOf(request.Type), request.Title, request.Text);
+    // The text names files and carries their lines: never read it as rich text.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     QPushButton* ok = nullptr;
@@ -238,19 +250,24 @@ bool TApplication::FilterKey(QObject* receiver, QEvent* event) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+    bool result = true;
     // An error escaping a handler is shown and the program goes on with its next event.
     try {
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
             FilterKey(receiver, event))
             return true;
-        bool result = QApplication::notify(receiver, event);
-        if (receiver == mainForm_ && event->type() == QEvent::WindowStateChange)
+        result = QApplication::notify(receiver, event);
+        // The state of a hidden window is only recorded (at start, at close): the
+        // application is minimised and restored through its shown window.
+        if (receiver == mainForm_ && event->type() == QEvent::WindowStateChange && mainForm_->isVisible())
             WindowStateChanged();
-        return result;
     } catch (const std::exception& error) {
         ShowException(error);
-        return true;
     }
+    // The main window closes also when its close handler failed.
+    if (receiver == mainForm_ && event->type() == QEvent::Close && event->isAccepted() && running_)
+        quit();
+    return result;
 }
 
 } // namespace gryndle

@@ -89,6 +89,10 @@ public:
     // Handles every waiting event, then returns.
     void ProcessMessages();
 
+    // Runs the message loop until the main window closes. Other windows closing
+    // (an error box shown while the main window waits behind its icon) never end it.
+    int Run();
+
     // A modal message box titled by its type ("Warning", "Information", ...).
     int MessageDlg(const QString& text, TMsgDlgType type, int buttons);
 
@@ -109,6 +113,7 @@ private:
     QWidget* mainForm_ = nullptr;
     const void* minimizeHooksOwner_ = nullptr;
     bool minimized_ = false;
+    bool running_ = false;
 };
 
 // The one application object of the process.

@@ -10,7 +10,6 @@
 #include "gui/tray/animicon.h"
 
 #include <QApplication>
-#include <QListView>
 
 namespace gryndle {
 
@@ -18,15 +17,12 @@ const char* const TrashNotFoundNotice = "Trash directory not found";
 
 namespace {
 
-// The busy cursor for the length of a refresh, given back however it ends. It
-// is sent to the window system at once: the refresh keeps the event loop busy,
-// and a big log takes longer than a blink.
+// The busy cursor for the length of a refresh, given back however it ends. The
+// window system takes the change at once; no events are handled for it, since
+// one handled here (a second Delete) would run inside the refresh.
 class BusyCursor {
 public:
-    BusyCursor() {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QGuiApplication::sync();
-    }
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
@@ -64,9 +60,9 @@ void TForm1::FillMessageList() {
         items.append(Local(UpperAscii(name)));
     messageList_->SetItems(std::move(items));
     if (!MessageNames.empty()) {
-        // Selected quietly: the display follows once, below.
-        QSignalBlocker quiet(MessageListBox->selectionModel());
+        // The row the next disposition acts on is kept in sight.
         MessageListBox->setCurrentIndex(messageList_->index(0));
+        MessageListBox->scrollTo(messageList_->index(0));
     }
     ShowSelectedMessage();
 }

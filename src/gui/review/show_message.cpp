@@ -14,7 +14,6 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -23,6 +22,12 @@ namespace gryndle {
 namespace {
 
 const QString LogEntryCaption = QStringLiteral("Log File Entry: ");
+
+// What the display keeps of a message pair, cut lines marked in the local code page.
+const TShownLimits& ShownLimits() {
+    static const TShownLimits limits{.CutMark = LocalCutMark()};
+    return limits;
+}
 
 void ShowLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
     QStringList texts;
@@ -62,14 +67,14 @@ void TForm1::LayOutLogLine(const std::string& line) {
             return metrics.horizontalAdvance(text.left(static_cast<qsizetype>(length)));
         });
     LogFileEntryLabel->setText(text.left(static_cast<qsizetype>(fits)));
-    LogFileEntryLabel2->setText(text.mid(static_cast<qsizetype>(fits)));
+    // What goes beyond the second label is cut off at its edge: it keeps no more than any width shows.
+    LogFileEntryLabel2->setText(FittedText(metrics, text.mid(static_cast<qsizetype>(fits)), MaxCaptionWidth));
     for (QLabel* part : {LogFileEntryLabel, LogFileEntryLabel2})
         SetWholeTextTip(part, text);
 }
 
 void TForm1::ShowSelectedMessage() {
-    QModelIndex selected = MessageListBox->currentIndex();
-    int position = selected.isValid() ? selected.row() : -1;
+    int position = MessageListBox->ItemIndex();
     if (position < 0) {
         ShowNoSelection();
         return;
@@ -84,7 +89,7 @@ void TForm1::ShowSelectedMessage() {
 
     SetCaption(CurrentMessageLabel, "Current Message: <" + Local(name) + ">");
     const TLogRecord* record = LogIndex.FindRecord(UpperAscii(name));
-    LayOutLogLine(record != nullptr ? std::string(LogIndex.Line(*record)) : std::string());
+    LayOutLogLine(record != nullptr ? ShownLine(LogIndex.Line(*record), ShownLimits()) : std::string());
 
     HeaderMemo->setPlainText(QStringLiteral(" "));
     MessageMemo->setPlainText(QStringLiteral(" "));
@@ -95,7 +100,7 @@ void TForm1::ShowSelectedMessage() {
     SetCutCaption(FromLabel, QStringLiteral("From:"));
 
     const std::string messageFile = Settings.TrashDirectory + name;
-    TMessageContent content = ReadMessageFile(messageFile);
+    TMessageContent content = ReadMessageFile(messageFile, ShownLimits());
     ShowLines(HeaderMemo, content.HeaderLines);
     ShowLines(MessageMemo, content.BodyLines);
     for (auto [label, line] : {std::pair{SubjectLabel, &content.Subject}, std::pair{ToLabel, &content.To},
@@ -104,7 +109,7 @@ void TForm1::ShowSelectedMessage() {
             SetHeaderCaption(label, Local(*line));
     }
 
-    TEnvelope envelope = ReadEnvelopeFile(ForceExt(messageFile, ".RCP"));
+    TEnvelope envelope = ReadEnvelopeFile(ForceExt(messageFile, ".RCP"), ShownLimits());
     SetCutCaption(SMTPFromLabel, Local(envelope.SMTPFrom));
     SetCutCaption(SMTPToLabel, Local(envelope.SMTPTo));
 

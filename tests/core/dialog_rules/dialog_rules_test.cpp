@@ -1,6 +1,7 @@
 #include "core/dialog_rules/delay_text.h"
 #include "core/dialog_rules/directory_tree.h"
 #include "core/dialog_rules/picker_start.h"
+#include "core/dialog_rules/viewer_text.h"
 #include "core/platform/errors.h"
 #include "core/platform/files.h"
 #include "testkit/tempdir.h"
@@ -81,6 +82,66 @@ TEST(DirectoryTree, ShowsTheWayToTheCurrentFolderAndItsSortedSubfolders) {
     }
     EXPECT_EQ(children, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
     EXPECT_EQ(ListFolderName(dir.Folder()), dir.Path());
+}
+
+// The whole text of a viewer, its parts put together.
+std::string ViewerTextOf(TViewerText& text, std::size_t& parts) {
+    std::string whole;
+    std::string part;
+    parts = 0;
+    while (text.NextPart(part)) {
+        EXPECT_FALSE(part.empty());
+        whole += part;
+        ++parts;
+    }
+    EXPECT_FALSE(text.NextPart(part)) << "the end stays the end";
+    return whole;
+}
+
+TEST(TViewerText, MakesEveryLineBreakALineFeedWhereverThePartsEnd) {
+    TempDir dir;
+    const std::string bytes = std::string("a\r\nb\rc\n\rd\r\r\n\ne", 14) + std::string("\0\x1a\xff\r", 4);
+    const std::string text = std::string("a\nb\nc\n\nd\n\n\ne", 12) + std::string("\0\x1a\xff\n", 4);
+    testkit::WriteFile(dir / "q.msg", bytes);
+    for (std::size_t partSize : {1, 2, 3, 4, 64}) {
+        TViewerText viewer(dir / "q.msg", ViewerTextCeiling, partSize);
+        std::size_t parts = 0;
+        EXPECT_EQ(ViewerTextOf(viewer, parts), text) << "part size " << partSize;
+        EXPECT_LE(parts, (bytes.size() + partSize - 1) / partSize);
+        EXPECT_FALSE(viewer.GoesOn());
+        EXPECT_EQ(viewer.Shown(), bytes.size());
+    }
+}
+
+TEST(TViewerText, StopsAtItsCeilingAndTellsHowBigTheFileIs) {
+    TempDir dir;
+    testkit::WriteFile(dir / "q.msg", std::string(5000, 'x'));
+    struct Case {
+        std::uint64_t ceiling;
+        std::size_t shown;
+        bool goesOn;
+    };
+    for (const Case& c :
+         {Case{1000, 1000, true}, Case{4999, 4999, true}, Case{5000, 5000, false}, Case{5001, 5000, false}}) {
+        TViewerText viewer(dir / "q.msg", c.ceiling, 300);
+        std::size_t parts = 0;
+        EXPECT_EQ(ViewerTextOf(viewer, parts), std::string(c.shown, 'x')) << c.ceiling;
+        EXPECT_EQ(viewer.GoesOn(), c.goesOn) << c.ceiling;
+        EXPECT_EQ(viewer.Shown(), c.shown);
+        EXPECT_EQ(viewer.FileSize(), 5000u);
+    }
+    EXPECT_EQ(FileGoesOnText(1000, 8589934592u),
+              "The file goes on: its first 1000 bytes are shown, of 8589934592 in all.");
+}
+
+TEST(TViewerText, AFileThatCannotBeOpenedIsNamedInTheError) {
+    TempDir dir;
+    try {
+        TViewerText viewer(dir / "gone.msg");
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + dir / "gone.msg");
+    }
 }
 
 } // namespace

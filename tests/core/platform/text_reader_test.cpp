@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -24,6 +25,24 @@ std::vector<std::string> ReadAll(const std::string& path, std::size_t blockSize)
     std::string_view line;
     while (reader.ReadLine(line))
         lines.emplace_back(line);
+    return lines;
+}
+
+// The lines put together again from the pieces ReadLinePiece gives, each
+// checked to be no longer than a block.
+std::vector<std::string> ReadAllInPieces(const std::string& path, std::size_t blockSize) {
+    TextLineReader reader(path, blockSize);
+    std::vector<std::string> lines;
+    std::string_view piece;
+    bool goesOn = false;
+    bool open = false;
+    while (reader.ReadLinePiece(piece, goesOn)) {
+        EXPECT_LE(piece.size(), std::max<std::size_t>(blockSize, 1));
+        if (!open)
+            lines.emplace_back();
+        lines.back() += piece;
+        open = goesOn;
+    }
     return lines;
 }
 
@@ -56,8 +75,11 @@ TEST(TextLineReader, SplitsAtEveryKindOfLineEndWhateverTheBlockSize) {
     TempDir dir;
     for (const LineCase& c : cases) {
         WriteFile(dir / "t.txt", c.text);
-        for (std::size_t blockSize : {1, 2, 3, 5, 64, 1 << 20})
+        for (std::size_t blockSize : {1, 2, 3, 5, 64, 1 << 20}) {
             EXPECT_EQ(ReadAll(dir / "t.txt", blockSize), c.lines) << "block size " << blockSize;
+            EXPECT_EQ(ReadAllInPieces(dir / "t.txt", blockSize), c.lines)
+                << "in pieces, block size " << blockSize;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/platform/errors.h"
 #include "core/review/log_line_layout.h"
 #include "core/review/message_pair.h"
+#include "core/support/strutils.h"
 #include "testkit/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,133 @@ TEST(ReadEnvelopeFile, AppendsEachSenderAndRecipientAfterABlank) {
     TEnvelope envelope = ReadEnvelopeFile(dir / "A.RCP");
     EXPECT_EQ(envelope.SMTPFrom, "MAIL FROM:  <x>");
     EXPECT_EQ(envelope.SMTPTo, "RCPT TO:  <a@example> <b@example>");
+}
+
+// What the display keeps of one line, as reading it whole and cutting it would give.
+std::string Expected(const std::string& raw, const TShownLimits& limits) {
+    std::string line = TrimBlanks(raw);
+    return line.size() <= limits.LineLength ? line : line.substr(0, limits.LineLength) + limits.CutMark;
+}
+
+TEST(ReadMessageFile, CutsLongLinesAlikeWhateverPiecesTheyAreReadIn) {
+    const std::string lines[] = {
+        "",
+        "short",
+        "  exactly10 ",
+        "exactly10!",
+        "eleven char",
+        std::string(40, ' ') + "Subject: behind blanks" + std::string(30, '\t'),
+        "To: " + std::string(30, 'x') + "   ",
+        std::string(50, ' '),
+        "a" + std::string(9, ' ') + std::string(20, ' ') + "b",
+        "0123456789" + std::string(25, ' '),
+        std::string("\0\0x\0", 4),
+    };
+    TempDir dir;
+    for (std::size_t first = 0; first < std::size(lines); ++first) {
+        std::string text;
+        for (std::size_t i = 0; i < std::size(lines); ++i) {
+            const std::string& line = lines[(first + i) % std::size(lines)];
+            text += line + "\r\n";
+        }
+        WriteFile(dir / "A.MSG", "X: " + text); // the first line is never empty: all of it is header
+        for (std::size_t blockSize : {1, 2, 3, 7, 64, 1 << 20}) {
+            TShownLimits limits;
+            limits.LineLength = 10;
+            limits.CutMark = "[cut]";
+            limits.BlockSize = blockSize;
+            TMessageContent content = ReadMessageFile(dir / "A.MSG", limits);
+            std::vector<std::string> shown;
+            for (std::size_t i = 0; i < std::size(lines); ++i) {
+                std::string line = (i == 0 ? "X: " : "") + lines[(first + i) % std::size(lines)];
+                shown.push_back(Expected(line, limits));
+                if (shown.back().empty())
+                    break;
+            }
+            EXPECT_EQ(content.HeaderLines, shown) << "first " << first << ", block size " << blockSize;
+        }
+    }
+}
+
+TEST(ReadMessageFile, KeepsWhatTheDisplayShowsOfHostileShapesAndPicksTheRightLines) {
+    TempDir dir;
+    const TShownLimits limits;
+    const std::string huge(5 << 20, 'x');
+    const std::string cut = huge.substr(0, limits.LineLength) + "...";
+
+    WriteFile(dir / "A.MSG", "Subject: " + huge + "\r\nTo: <to@example>\r\n\r\nbody " + huge + "\r\nend\r\n");
+    TMessageContent content = ReadMessageFile(dir / "A.MSG");
+    EXPECT_EQ(content.Subject, ("Subject: " + huge).substr(0, limits.LineLength) + "...");
+    EXPECT_EQ(content.HeaderLines, (std::vector<std::string>{content.Subject, "To: <to@example>", ""}));
+    EXPECT_EQ(content.To, "To: <to@example>");
+    EXPECT_EQ(content.BodyLines,
+              (std::vector<std::string>{("body " + huge).substr(0, limits.LineLength) + "...", "end"}));
+
+    // A huge line of any kind, or a huge run of blanks, leaves the picks after it alone.
+    WriteFile(dir / "A.MSG", "X-Junk: " + huge + "\n" + std::string(3 << 20, ' ') + "subject: after\t\n" +
+                                 "From: <x>" + std::string(3 << 20, ' ') + "\n" + std::string(2 << 20, '\t') +
+                                 "\nbody\n");
+    content = ReadMessageFile(dir / "A.MSG");
+    EXPECT_EQ(content.HeaderLines,
+              (std::vector<std::string>{("X-Junk: " + huge).substr(0, limits.LineLength) + "...",
+                                        "subject: after", "From: <x>", ""}));
+    EXPECT_EQ(content.Subject, "subject: after");
+    EXPECT_EQ(content.From, "From: <x>");
+    EXPECT_EQ(content.BodyLines, (std::vector<std::string>{"body"}));
+
+    // All header: the pane keeps its first lines and one mark, the picks come from the last lines.
+    std::string header;
+    for (int i = 0; i < 200000; ++i)
+        header += "Received: from relay" + std::to_string(i) + ".example by mx.example\r\n";
+    WriteFile(dir / "A.MSG",
+              "Subject: first\r\n" + header + "Subject: last\r\nX-AntiRelay: refused\r\nnot a body");
+    content = ReadMessageFile(dir / "A.MSG");
+    ASSERT_EQ(content.HeaderLines.size(), limits.HeaderLines + 1);
+    EXPECT_EQ(content.HeaderLines.front(), "Subject: first");
+    EXPECT_EQ(content.HeaderLines.back(), "...");
+    EXPECT_EQ(content.Subject, "Subject: last");
+    EXPECT_EQ(content.AntiRelay, "X-AntiRelay: refused");
+    EXPECT_TRUE(content.BodyLines.empty());
+
+    // Lines just short of the cut reach the byte budget first; the empty line still ends the header pane.
+    const std::string pad = "X-Pad: " + std::string(limits.LineLength - 1024, 'p');
+    header.clear();
+    for (std::size_t i = 0; i < 2 * limits.HeaderBytes / pad.size(); ++i)
+        header += pad + "\n";
+    WriteFile(dir / "A.MSG", header + "To: <last@example>\n\nbody\n");
+    content = ReadMessageFile(dir / "A.MSG");
+    std::size_t kept = content.HeaderLines.size() - 2;
+    EXPECT_EQ(kept, limits.HeaderBytes / pad.size());
+    EXPECT_EQ(content.HeaderLines[kept], "...");
+    EXPECT_EQ(content.HeaderLines.back(), "");
+    EXPECT_EQ(content.To, "To: <last@example>");
+    EXPECT_EQ(content.BodyLines, (std::vector<std::string>{"body"}));
+}
+
+TEST(ReadEnvelopeFile, StopsOnceACaptionHoldsMoreThanAnyWindowShows) {
+    TempDir dir;
+    const TShownLimits limits;
+    std::string recipients = "Return-Path: <x>\r\n";
+    for (int i = 0; i < 200000; ++i)
+        recipients += "Recipient: <r" + std::to_string(i) + "@example>\r\n";
+    WriteFile(dir / "A.RCP", recipients + "Return-Path: <after@example>\r\n");
+    TEnvelope envelope = ReadEnvelopeFile(dir / "A.RCP");
+    EXPECT_EQ(envelope.SMTPFrom, "MAIL FROM:  <x>") << "nothing after the cut is read";
+    ASSERT_EQ(envelope.SMTPTo.size(), limits.LineLength + 3);
+    EXPECT_EQ(envelope.SMTPTo.substr(0, 36), "RCPT TO:  <r0@example>  <r1@example>");
+    EXPECT_EQ(envelope.SMTPTo.substr(limits.LineLength), "...");
+
+    WriteFile(dir / "A.RCP",
+              "Return-Path: " + std::string(5 << 20, 's') + "\r\nRecipient: <late@example>\r\n");
+    envelope = ReadEnvelopeFile(dir / "A.RCP");
+    // The kept start of the cut line, marked once.
+    const std::string& from = envelope.SMTPFrom;
+    EXPECT_EQ(from.substr(0, 12), "MAIL FROM:  ");
+    EXPECT_EQ(from.find_first_not_of('s', 12), from.size() - 3);
+    EXPECT_EQ(from.substr(from.size() - 3), "...");
+    EXPECT_GE(from.size(), limits.LineLength);
+    EXPECT_LE(from.size(), limits.LineLength + 3);
+    EXPECT_EQ(envelope.SMTPTo, "RCPT TO:");
 }
 
 TEST(ReadMessagePair, RaisesFileNotFoundForAMissingFile) {

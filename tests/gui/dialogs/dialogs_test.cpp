@@ -5,18 +5,29 @@
 #include "testkit/gui/modal.h"
 #include "testkit/tempdir.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
+
+// Sizes print as width x height in failures.
+inline void PrintTo(const QSize& size, std::ostream* out) {
+    *out << size.width() << " x " << size.height();
+}
 
 namespace gryndle {
 namespace {
@@ -57,6 +68,99 @@ TEST(TViewFileDialog, FillsInALargeFileBehindTheFirstPartWithTheSameText) {
     while (dialog.Loading())
         QCoreApplication::processEvents();
     EXPECT_TRUE(dialog.Memo->toPlainText() == expected);
+}
+
+// The viewer's whole text, once it is filled in.
+QString FilledText(TViewFileDialog& dialog) {
+    while (dialog.Loading())
+        QCoreApplication::processEvents();
+    return dialog.Memo->toPlainText();
+}
+
+TEST(TViewFileDialog, StopsAtItsCeilingWithALineThatSaysTheFileGoesOn) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 900000; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
+    testkit::WriteFile(dir / "big.msg", bytes);
+    const std::string size = std::to_string(bytes.size());
+    struct Case {
+        std::uint64_t ceiling;
+        std::size_t shown;
+        QString last;
+    };
+    const Case cases[] = {
+        {600000, 600000,
+         QString::fromUtf8("\u2026 The file goes on: its first 600000 bytes are shown, of " + size +
+                           " in all.")},
+        {bytes.size(), bytes.size(), ""},
+    };
+    for (const Case& c : cases) {
+        TViewFileDialog dialog(nullptr, c.ceiling);
+        dialog.Prepare(dir / "big.msg");
+        QStringList lines = FilledText(dialog).split('\n');
+        EXPECT_EQ(lines.takeLast(), c.last) << c.ceiling;
+        QString shown = QString::fromStdString(bytes.substr(0, c.shown)).replace("\r\n", "\n");
+        EXPECT_TRUE(lines.join('\n') + '\n' == shown || lines.join('\n') == shown) << c.ceiling;
+    }
+}
+
+TEST(TViewFileDialog, KeepsAHugeLineWholeInBlocksTheTextBoxCanLayOut) {
+    TempDir dir;
+    const std::string line = std::string(40000, 'w') + std::string("\0\x01\x1a", 3) + std::string(30000, 'v');
+    testkit::WriteFile(dir / "q.msg", line + "\r\nnext\r\n");
+    TViewFileDialog dialog;
+    dialog.Prepare(dir / "q.msg");
+    QString text = FilledText(dialog);
+    int longest = 0;
+    for (QTextBlock block = dialog.Memo->document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length() - 1);
+    EXPECT_EQ(longest, 16 * 1024);
+    EXPECT_EQ(text.remove('\n'), QString::fromStdString(std::string(40000, 'w')) +
+                                     QString::fromUtf8("\u2400\u2401\u241a") +
+                                     QString::fromStdString(std::string(30000, 'v') + "next"))
+        << "control characters show by their pictures";
+}
+
+TEST(TViewFileDialog, TheTextTakesTheFocusByAClickNotByTab) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 500; ++i)
+        bytes += "Received: line " + std::to_string(i) + "\r\n";
+    testkit::WriteFile(dir / "q.msg", bytes);
+    TViewFileDialog dialog;
+    dialog.Prepare(dir / "q.msg");
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.OKButton->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(dialog.Memo->hasFocus()) << "not in the tab order";
+
+    QTest::mouseClick(dialog.Memo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(dialog.Memo->hasFocus());
+    QScrollBar* bar = dialog.Memo->verticalScrollBar();
+    QTest::keyClick(dialog.Memo, Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0) << "the keyboard scrolls the text";
+
+    QTextCursor selection(dialog.Memo->document());
+    selection.setPosition(0);
+    selection.setPosition(15, QTextCursor::KeepAnchor);
+    dialog.Memo->setTextCursor(selection);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(dialog.Memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Received: line ");
+
+    QTest::keyClick(dialog.Memo, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << "Enter still closes the viewer";
+}
+
+TEST(TViewFileDialog, ItsOuterSizeIsTheDesignedOneFrameIncluded) {
+    TViewFileDialog dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.frameGeometry().size(), QSize(600, 464));
+    QMargins frame = dialog.windowHandle()->frameMargins();
+    EXPECT_EQ(dialog.size(), QSize(600 - frame.left() - frame.right(), 464 - frame.top() - frame.bottom()));
 }
 
 TEST(TViewFileDialog, DropsCharactersOutsideThePrintableRangeFromTheCaptionOnly) {

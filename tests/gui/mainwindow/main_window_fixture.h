@@ -56,10 +56,16 @@ protected:
         WriteFile(InQuarantine(base + ".RCP"), envelope);
     }
 
-    TForm1& Create() {
+    // The window built, before its FormCreate.
+    TForm1& Construct(RegistryFactory registry = {}) {
         auto shell = std::make_unique<RecordingShell>(shellLog_);
-        form_ = std::make_unique<TForm1>(*Application, std::move(shell), registry_.Factory());
-        form_->FormCreate();
+        form_ = std::make_unique<TForm1>(*Application, std::move(shell),
+                                         registry ? std::move(registry) : registry_.Factory());
+        return *form_;
+    }
+
+    TForm1& Create(RegistryFactory registry = {}) {
+        Construct(std::move(registry)).FormCreate();
         return *form_;
     }
 

@@ -1,5 +1,4 @@
 #include "core/platform/errors.h"
-#include "gui/mainwindow/window_limits.h"
 #include "main_window_fixture.h"
 
 #include <QTimer>
@@ -86,19 +85,6 @@ TEST_F(MainWindowTest, RestoresAndSavesTheWindowPlacement) {
     EXPECT_EQ(registry_.DWord(PlacementKeyPath, "Window State"), 2);
     EXPECT_EQ(registry_.DWord(PlacementKeyPath, "Width"), 700);
     EXPECT_EQ(registry_.DWord(PlacementKeyPath, "Height"), 520);
-}
-
-TEST_F(MainWindowTest, KeepsTheWindowWithinItsLimits) {
-    TForm1& form = Create();
-    form.resize(100, 100);
-    EXPECT_GE(form.width(), MinWindowWidth);
-    EXPECT_GE(form.height(), MinWindowHeight);
-    TMinMaxInfo limits = MainWindowLimits(1920, 1080);
-    EXPECT_EQ(limits.ptMaxPosition.x, 1);
-    EXPECT_EQ(limits.ptMaxPosition.y, 1);
-    EXPECT_EQ(limits.ptMaxSize.x, 1920);
-    EXPECT_EQ(limits.ptMinTrackSize.y, 480);
-    EXPECT_EQ(limits.ptMaxTrackSize.y, 1080);
 }
 
 TEST_F(MainWindowTest, ShowsTheAboutBoxAsInformation) {

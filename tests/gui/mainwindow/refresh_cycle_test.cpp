@@ -1,4 +1,5 @@
 #include "core/platform/errors.h"
+#include "gui/mainwindow/fonts.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
@@ -174,9 +175,15 @@ TEST_F(MainWindowTest, SplitsALongLogLineOverTheTwoLabels) {
     EXPECT_EQ(form.LogFileEntryLabel2->x(),
               form.LogFileEntryLabel->x() + metrics.horizontalAdvance(QStringLiteral("Log File Entry: ")));
 
+    // A huge line: both labels hold its start as far as any window shows it, marked as cut.
     Select(0);
-    EXPECT_EQ(form.LogFileEntryLabel->text().size() + form.LogFileEntryLabel2->text().size(),
-              16 + static_cast<qsizetype>(hugeLine.size()));
+    QString shown = form.LogFileEntryLabel->text() + form.LogFileEntryLabel2->text();
+    const QString mark(QChar(0x2026));
+    ASSERT_TRUE(shown.endsWith(mark));
+    EXPECT_TRUE(QString::fromStdString("Log File Entry: " + hugeLine).startsWith(shown.chopped(1)));
+    EXPECT_GT(metrics.horizontalAdvance(form.LogFileEntryLabel2->text()), MaxCaptionWidth / 2);
+    EXPECT_LE(metrics.horizontalAdvance(form.LogFileEntryLabel2->text()),
+              MaxCaptionWidth + metrics.horizontalAdvance(mark));
 }
 
 TEST_F(MainWindowTest, NewMessagesBringAMinimisedWindowBackWhenAsked) {

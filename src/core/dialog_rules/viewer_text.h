@@ -1,0 +1,55 @@
+#pragma once
+// The file viewer's text, read from its file in parts: the first part is shown
+// at once and the rest filled in behind it, up to a ceiling of text, beyond
+// which one closing line says that the file goes on.
+
+#include "core/platform/files.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gryndle {
+
+// Of the file's bytes, the most the viewer holds: its text box takes some four
+// bytes of memory for each, and a bigger file says so in its closing line.
+inline constexpr std::uint64_t ViewerTextCeiling = std::uint64_t{128} << 20;
+inline constexpr std::size_t ViewerPartSize = 256 * 1024;
+
+class TViewerText {
+public:
+    // Raises EFOpenError ("Cannot open file %s") when the file cannot be opened.
+    explicit TViewerText(const std::string& path, std::uint64_t ceiling = ViewerTextCeiling,
+                         std::size_t partSize = ViewerPartSize);
+
+    // The next part of the text, at most a part size, with its CR LF and CR
+    // line breaks made LF (a CR LF cut between two parts included). False once
+    // the file's end or the ceiling is reached. Raises EFOpenError when a read fails.
+    bool NextPart(std::string& part);
+
+    // Ends the text where it stands, as the ceiling would.
+    void StopHere();
+
+    // After the last part: whether the file goes on beyond the ceiling.
+    bool GoesOn() const { return goesOn_; }
+    // Bytes of the file read into the text so far.
+    std::uint64_t Shown() const { return shown_; }
+    // The file's size in bytes when it was last looked at.
+    std::uint64_t FileSize() const { return size_; }
+
+private:
+    std::string path_;
+    platform::InputFile file_;
+    std::uint64_t ceiling_;
+    std::size_t partSize_;
+    std::string block_;
+    std::uint64_t shown_ = 0;
+    std::uint64_t size_ = 0;
+    bool afterCR_ = false;
+    bool goesOn_ = false;
+    bool ended_ = false;
+};
+
+// The text of the closing line of a viewer that stopped at its ceiling.
+std::string FileGoesOnText(std::uint64_t shown, std::uint64_t size);
+
+} // namespace gryndle

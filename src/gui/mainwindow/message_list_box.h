@@ -1,0 +1,30 @@
+#pragma once
+// The list of quarantined messages as a list box behaves: its click event runs
+// on a click on an entry (the one already selected too) and on a keyboard move
+// of the selection, never on a change of focus; the user moves the selection
+// but cannot empty it.
+
+#include <QListView>
+
+namespace gryndle {
+
+class TMessageListBox : public QListView {
+    Q_OBJECT
+
+public:
+    explicit TMessageListBox(QWidget* parent = nullptr);
+
+    // The selected position, -1 when none.
+    int ItemIndex() const;
+
+signals:
+    void Click();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+};
+
+} // namespace gryndle

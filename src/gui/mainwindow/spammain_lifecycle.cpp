@@ -1,0 +1,113 @@
+// The main window's start-up and shutdown: the settings and the placement read
+// from the store, the window shown (or put behind its icon), the timer and the
+// first refresh; at close the placement written back.
+
+#include "core/platform/files.h"
+#include "core/support/pathutils.h"
+#include "gui/mainwindow/spammain.h"
+#include "gui/platform/application.h"
+#include "gui/tray/animicon.h"
+
+#include <QCloseEvent>
+
+namespace gryndle {
+
+void TForm1::FormCreate() {
+    try {
+        StartUp();
+    } catch (const std::exception& error) {
+        // As a failed creation of a window does: the window stays, shown, with the
+        // settings read so far; its timer runs, so later cycles still come.
+        if (!Timer1->isActive())
+            FinishFailedStart();
+        application_.ShowException(error);
+    }
+}
+
+void TForm1::StartUp() {
+    setWindowTitle(QString::fromLatin1(MainCaption));
+    KeyScanner.Enable();
+    application_.OnMessage = [this](TMsg& msg, bool& handled) { KeyScanner.FilterMessage(msg, handled); };
+    ClearLogIndex(LogIndex);
+    ClearMessageNames(MessageNames);
+    AssignInitialSettings(Settings);
+    CurrentMessage.clear();
+    LoadSettings(Settings, registry_);
+    ApplyLoadedSettings();
+    // Moves that an earlier run was cut off in are finished or undone before anything is listed.
+    platform::RecoverInterruptedMoves(Settings.TrashDirectory);
+    RestoreWindowPlacement(*this, registry_);
+    placementRestored_ = true;
+    ShowAtStart();
+    LastMessageCount = 0;
+    RootPanelResize();
+    BottomLeftPanelResize();
+    application_.ProcessMessages();
+    Timer1->start();
+    RefreshQuarantine();
+}
+
+// The loaded settings put to work: the delay clamped, the folders ending with a
+// delimiter, the status labels, the panes. Running it twice changes nothing.
+void TForm1::ApplyLoadedSettings() {
+    Settings.DelayMinutes = ClampDelayMinutes(Settings.DelayMinutes);
+    Timer1->setInterval(Settings.DelayMinutes * 60000);
+    Settings.TrashDirectory = WithTrailingBackslash(Settings.TrashDirectory);
+    Settings.RelayDirectory = WithTrailingBackslash(Settings.RelayDirectory);
+    Settings.ArchiveDirectory = WithTrailingBackslash(Settings.ArchiveDirectory);
+    ShowStatusLabels();
+    SetMessageButtonsEnabled(false);
+    ShowPanes();
+}
+
+void TForm1::FinishFailedStart() {
+    ApplyLoadedSettings();
+    if (!isVisible() && !application_.IsMinimized())
+        show();
+    RootPanelResize();
+    BottomLeftPanelResize();
+    Timer1->start();
+}
+
+// A window stored minimised starts behind its icon, as a minimise puts it there;
+// where no icon can stand for it, it starts as an ordinary minimised window.
+void TForm1::ShowAtStart() {
+    if (WindowState() == TWindowState::Minimized) {
+        application_.Minimize();
+        if (!AnimIcon1->AddPending())
+            return;
+    }
+    show();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    Timer1->stop();
+    ClearLogIndex(LogIndex);
+    ClearMessageNames(MessageNames);
+    // A placement that was never read is not written over the stored one (nor
+    // into a store that could not be read).
+    if (!placementRestored_) {
+        hide();
+        return;
+    }
+    SaveWindowState(*this, registry_);
+    // Hidden before it leaves the minimised state, so that a close from the
+    // notification area shows nothing.
+    hide();
+    SetWindowState(TWindowState::Normal);
+    SaveWindowBounds(*this, registry_);
+}
+
+void TForm1::CloseButtonClick() {
+    close();
+}
+
+} // namespace gryndle

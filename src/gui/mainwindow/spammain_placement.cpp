@@ -1,0 +1,197 @@
+// The main window's placement: its outer bounds (frame included) as the store
+// keeps them, its state, and its size limits on every system: never smaller
+// than 600 x 480, never larger than the screen's work area, never off the screen.
+
+#include "gui/mainwindow/spammain.h"
+#include "gui/mainwindow/window_limits.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace gryndle {
+
+namespace {
+
+TBounds ToBounds(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
+QRect ToRect(const TBounds& bounds) {
+    return QRect(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+}
+
+// A stored value may be anything 32 bits hold; Qt's rectangles overflow beyond its widget limit.
+int Sane(int value) {
+    return std::clamp(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+QRect WorkAreaAt(const QRect& bounds, const QRect& fallback) {
+    const QScreen* screen = QGuiApplication::screenAt(bounds.center());
+    return screen != nullptr ? screen->availableGeometry() : fallback;
+}
+
+} // namespace
+
+// The platform window is made at once, so that where the system tells the frame
+// before the window is shown, the outer bounds are right from the start.
+void TForm1::PlaceAtCreation() {
+    winId();
+    if (QWindow* window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, &TForm1::FollowFrame);
+    FollowFrame();
+    QRect bounds(0, 0, 638, 480);
+    bounds.moveCenter(WorkArea().center());
+    SetNormalBounds(bounds);
+}
+
+QMargins TForm1::FrameMargins() const {
+    const QWindow* window = windowHandle();
+    return window != nullptr ? window->frameMargins() : QMargins();
+}
+
+QRect TForm1::WorkArea() const {
+    const QScreen* current = screen();
+    if (current == nullptr)
+        current = QGuiApplication::primaryScreen();
+    return current != nullptr ? current->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
+QRect TForm1::NormalBounds() const {
+    bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    QRect inside = !normal && normalGeometry().isValid() ? normalGeometry() : geometry();
+    return inside.marginsAdded(FrameMargins());
+}
+
+void TForm1::SetNormalBounds(const QRect& bounds) {
+    QRect fitted = ToRect(FitOnWorkArea(ToBounds(bounds), ToBounds(WorkAreaAt(bounds, WorkArea()))));
+    if (!isVisible()) {
+        wantedBounds_ = fitted;
+        wantedMargins_ = FrameMargins();
+    }
+    setGeometry(fitted.marginsRemoved(FrameMargins()));
+}
+
+// Where the window system frames the window only once it is shown (X11), the
+// inside is set again so that the outer bounds stay those that were given. The
+// size limits follow the frame and the screen's work area.
+void TForm1::FollowFrame() {
+    QMargins margins = FrameMargins();
+    QRect area = WorkArea();
+    if (margins != limitsMargins_ || area != limitsArea_) {
+        limitsMargins_ = margins;
+        limitsArea_ = area;
+        QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+        TPoint smallest = SmallestWindowSize(ToBounds(area));
+        setMinimumSize(QSize(smallest.x, smallest.y) - frame);
+        setMaximumSize(area.size() - frame);
+    }
+    if (wantedBounds_ && margins != wantedMargins_) {
+        QRect wanted = *wantedBounds_;
+        wantedBounds_.reset();
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            setGeometry(wanted.marginsRemoved(margins));
+    }
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    FollowFrame();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FollowFrame();
+}
+
+int TForm1::Height() const {
+    return NormalBounds().height();
+}
+int TForm1::Width() const {
+    return NormalBounds().width();
+}
+int TForm1::Top() const {
+    return NormalBounds().top();
+}
+int TForm1::Left() const {
+    return NormalBounds().left();
+}
+
+void TForm1::SetHeight(int value) {
+    QRect bounds = NormalBounds();
+    bounds.setHeight(Sane(value));
+    SetNormalBounds(bounds);
+}
+void TForm1::SetWidth(int value) {
+    QRect bounds = NormalBounds();
+    bounds.setWidth(Sane(value));
+    SetNormalBounds(bounds);
+}
+void TForm1::SetTop(int value) {
+    QRect bounds = NormalBounds();
+    bounds.moveTop(Sane(value));
+    SetNormalBounds(bounds);
+}
+void TForm1::SetLeft(int value) {
+    QRect bounds = NormalBounds();
+    bounds.moveLeft(Sane(value));
+    SetNormalBounds(bounds);
+}
+
+TWindowState TForm1::WindowState() const {
+    Qt::WindowStates state = windowState();
+    if (state & Qt::WindowMinimized)
+        return TWindowState::Minimized;
+    if (state & Qt::WindowMaximized)
+        return TWindowState::Maximized;
+    return TWindowState::Normal;
+}
+
+void TForm1::SetWindowState(TWindowState state) {
+    Qt::WindowStates kept =
+        windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (state == TWindowState::Minimized)
+        kept |= Qt::WindowMinimized;
+    else if (state == TWindowState::Maximized)
+        kept |= Qt::WindowMaximized;
+    // Leaving the maximised state, take the normal bounds back at once rather
+    // than whenever the window system gets round to it.
+    QRect normal = NormalBounds();
+    bool wasMaximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    // A window hidden for its close only records the state: leaving the
+    // minimised state through the window system would show it again (X11 maps it).
+    bool closing = closed_ && !isVisible();
+    if (closing)
+        overrideWindowState(kept);
+    else
+        setWindowState(kept);
+    if ((wasMaximized || closing) && state == TWindowState::Normal)
+        setGeometry(normal.marginsRemoved(FrameMargins()));
+}
+
+#ifdef _WIN32
+bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    auto* msg = static_cast<MSG*>(message);
+    if (eventType == "windows_generic_MSG" && msg->message == WM_GETMINMAXINFO) {
+        HDC screen = GetDC(nullptr);
+        TMinMaxInfo limits = MainWindowLimits(GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES));
+        ReleaseDC(nullptr, screen);
+        auto* info = reinterpret_cast<MINMAXINFO*>(msg->lParam);
+        info->ptMaxSize = {limits.ptMaxSize.x, limits.ptMaxSize.y};
+        info->ptMaxPosition = {limits.ptMaxPosition.x, limits.ptMaxPosition.y};
+        info->ptMinTrackSize = {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y};
+        info->ptMaxTrackSize = {limits.ptMaxTrackSize.x, limits.ptMaxTrackSize.y};
+        *result = 0;
+        return true;
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+#endif
+
+} // namespace gryndle
