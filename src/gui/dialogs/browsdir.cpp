@@ -61,7 +61,8 @@ void TDirectoryListBox::Fill() {
     for (const TDirectoryEntry& entry : DirectoryTree(directory_)) {
         auto* item =
             new QListWidgetItem(QString(entry.Level * 2, QLatin1Char(' ')) + Local(entry.Name), this);
-        item->setData(PathRole, Local(entry.Path));
+        // The entry's own bytes, so that a name the widgets cannot show is still entered.
+        item->setData(PathRole, QByteArray::fromStdString(entry.Path));
         if (entry.Current)
             setCurrentItem(item);
     }
@@ -72,7 +73,7 @@ void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (OnDblClick)
         OnDblClick();
     if (item != nullptr)
-        SetDirectory(LocalBytes(item->data(PathRole).toString()));
+        SetDirectory(item->data(PathRole).toByteArray().toStdString());
     QListWidget::mouseDoubleClickEvent(event);
 }
 

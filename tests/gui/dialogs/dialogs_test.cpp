@@ -2,6 +2,7 @@
 #include "core/platform/files.h"
 #include "gui/dialogs/browsdir.h"
 #include "gui/dialogs/viewfile.h"
+#include "gui/mainwindow/local_text.h"
 #include "testkit/gui/modal.h"
 #include "testkit/tempdir.h"
 
@@ -266,6 +267,42 @@ TEST_F(PickerTest, PathFollowsTheListOnlyAfterADoubleClick) {
     EXPECT_TRUE(BrowseForDirectory("Find Relay path", folder));
     EXPECT_EQ(folder, "typed") << "OK returns the path box as typed";
     EXPECT_EQ(platform::CurrentFolder(), dir_ / "trash") << "the working folder stays where the list went";
+}
+
+TEST_F(PickerTest, FolderPickerEntersAndReturnsNamesThatAreNotUtf8) {
+    const std::string latin = "caf\xe9", odd = "sub\xff\xfe", utf8 = "caf\xc3\xa9";
+    testkit::MakeFolder(dir_ / latin + PathDelim + odd);
+    testkit::MakeFolder(dir_ / utf8);
+    struct Case {
+        std::string start;
+        std::vector<std::string> opened; // entries double-clicked in turn
+        std::string result;
+    };
+    const Case cases[] = {
+        {dir_ / latin, {}, dir_ / latin},
+        {dir_ / latin + PathDelim + odd, {}, dir_ / latin + PathDelim + odd},
+        {dir_.Path(), {latin, odd}, dir_ / latin + PathDelim + odd},
+        {dir_.Path(), {utf8}, dir_ / utf8},
+    };
+    for (const Case& c : cases) {
+        std::string folder = c.start;
+        WhenModal([&](QWidget* modal) {
+            auto* form = qobject_cast<TBrowseDirectoryForm*>(modal);
+            ASSERT_NE(form, nullptr);
+            QListWidget* list = form->DirectoryListBox1;
+            for (const std::string& name : c.opened) {
+                QListWidgetItem* item = list->findItems(Local(name), Qt::MatchEndsWith).value(0);
+                ASSERT_NE(item, nullptr) << name;
+                QRect place = list->visualItemRect(item);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+            }
+            form->OKButton->click();
+        });
+        EXPECT_TRUE(BrowseForDirectory("Find trash path", folder));
+        EXPECT_EQ(folder, c.result) << testing::PrintToString(c.start);
+        EXPECT_EQ(platform::CurrentFolder(), c.result);
+    }
 }
 
 TEST_F(PickerTest, LogFilePickerOpensOnTheLogsFolderAndPutsTheWorkingFolderBack) {
