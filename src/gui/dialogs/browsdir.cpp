@@ -25,6 +25,13 @@ PickerAnswerer logFileAnswerer;
 
 constexpr int PathRole = Qt::UserRole;
 
+#ifdef _WIN32
+const char* const AllFilesFilter = "All Files (*.*)";
+#else
+// "*.*" asks for a dot here, which hides the usual mail logs (maillog, messages).
+const char* const AllFilesFilter = "All Files (*)";
+#endif
+
 QLabel* Label(QWidget* parent, const char* name, const QString& caption, QRect place) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
@@ -176,7 +183,7 @@ bool PickLogFile(const std::string& title, std::string& fileName) {
     if (!start.InitialFolder.empty())
         dialog.setDirectory(Local(start.InitialFolder));
     dialog.selectFile(Local(start.FileName));
-    dialog.setNameFilters({QStringLiteral("Log Files (*.LOG)"), QStringLiteral("All Files (*.*)")});
+    dialog.setNameFilters({QStringLiteral("Log Files (*.LOG)"), QString::fromLatin1(AllFilesFilter)});
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);

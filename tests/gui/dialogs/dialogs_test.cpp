@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,6 +210,12 @@ TEST(TViewFileDialog, AFileThatCannotBeOpenedIsNamedInTheError) {
 }
 #endif
 
+#ifdef _WIN32
+const QString AllFiles = QStringLiteral("All Files (*.*)");
+#else
+const QString AllFiles = QStringLiteral("All Files (*)");
+#endif
+
 // Keeps the working folder of the test program as it was; the pickers move it.
 class PickerTest : public ::testing::Test {
 protected:
@@ -314,7 +321,7 @@ TEST_F(PickerTest, LogFilePickerOpensOnTheLogsFolderAndPutsTheWorkingFolderBack)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Select Log File");
         EXPECT_EQ(QDir(dialog->directory()).absolutePath().toStdString(), dir_ / "logs");
-        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Log Files (*.LOG)", "All Files (*.*)"}));
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Log Files (*.LOG)", AllFiles}));
         EXPECT_EQ(dialog->selectedNameFilter(), "Log Files (*.LOG)");
         EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
         dialog->reject();
@@ -331,6 +338,49 @@ TEST_F(PickerTest, LogFilePickerOpensOnTheLogsFolderAndPutsTheWorkingFolderBack)
     });
     EXPECT_TRUE(PickLogFile("Select Log File", fileName));
     EXPECT_EQ(fileName, typed) << "a file that does not exist yet is accepted";
+}
+
+TEST_F(PickerTest, AllFilesOffersFilesWithoutAnExtension) {
+    for (const char* name : {"maillog", "messages", "mail.log", "old.LOG"})
+        testkit::WriteFile(dir_ / name, "");
+    testkit::MakeFolder(dir_ / "sub");
+    struct Case {
+        QString filter;
+        QStringList offered;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Log Files (*.LOG)"), {"mail.log", "old.LOG"}},
+        {AllFiles, {"mail.log", "maillog", "messages", "old.LOG"}},
+    };
+    for (const Case& c : cases) {
+        std::string fileName = dir_ / "mail.log";
+        QStringList offered;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            dialog->selectNameFilter(c.filter);
+            ASSERT_EQ(dialog->selectedNameFilter(), c.filter);
+            // The files the dialog lets the user pick, once it has read the folder.
+            auto files = [&] {
+                QStringList names;
+                QModelIndex folder = model->index(QString::fromStdString(dir_.Path()));
+                for (int row = 0; row < model->rowCount(folder); ++row) {
+                    QModelIndex entry = model->index(row, 0, folder);
+                    if (!model->isDir(entry) && (model->flags(entry) & Qt::ItemIsEnabled))
+                        names.append(model->fileName(entry));
+                }
+                names.sort();
+                return names;
+            };
+            offered = QTest::qWaitFor([&] { return files() == c.offered; }, 5000) ? c.offered : files();
+            dialog->reject();
+        });
+        EXPECT_FALSE(PickLogFile("Select Log File", fileName));
+        EXPECT_EQ(offered.join(' ').toStdString(), c.offered.join(' ').toStdString())
+            << c.filter.toStdString();
+    }
 }
 
 } // namespace
