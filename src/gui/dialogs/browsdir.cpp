@@ -3,6 +3,7 @@
 #include "core/dialog_rules/directory_tree.h"
 #include "core/dialog_rules/picker_start.h"
 #include "core/platform/files.h"
+#include "core/platform/logical_folder.h"
 #include "core/support/fileutils.h"
 #include "gui/mainwindow/fonts.h"
 #include "gui/mainwindow/local_text.h"
@@ -43,15 +44,16 @@ QLabel* Label(QWidget* parent, const char* name, const QString& caption, QRect p
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
-    directory_ = ListFolderName(platform::CurrentFolder());
+    directory_ = ListFolderName(platform::LogicalCurrentFolder());
     Fill();
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& folder) {
     if (folder.empty() || ListFolderName(folder) == directory_)
         return;
-    platform::SetCurrentFolder(folder);
-    directory_ = ListFolderName(platform::CurrentFolder());
+    // By the path as given: a folder entered through a link keeps the link's path.
+    platform::SetLogicalCurrentFolder(folder);
+    directory_ = ListFolderName(platform::LogicalCurrentFolder());
     Fill();
     if (OnChange)
         OnChange();
@@ -176,7 +178,7 @@ bool BrowseForDirectory(const std::string& prompt, std::string& folder) {
 bool PickLogFile(const std::string& title, std::string& fileName) {
     if (logFileAnswerer)
         return logFileAnswerer(title, fileName);
-    const std::string workingFolder = platform::CurrentFolder();
+    const std::string workingFolder = platform::LogicalCurrentFolder();
     TLogFileStart start = LogFileStart(fileName, workingFolder);
     QFileDialog dialog;
     dialog.setWindowTitle(Local(title));
@@ -190,7 +192,7 @@ bool PickLogFile(const std::string& title, std::string& fileName) {
     bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted && !dialog.selectedFiles().isEmpty())
         fileName = LocalBytes(QDir::toNativeSeparators(dialog.selectedFiles().first()));
-    platform::SetCurrentFolder(workingFolder);
+    platform::SetLogicalCurrentFolder(workingFolder);
     return accepted;
 }
 

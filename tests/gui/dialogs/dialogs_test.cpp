@@ -24,6 +24,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 // Sizes print as width x height in failures.
@@ -220,6 +221,36 @@ const QString AllFiles = QStringLiteral("All Files (*)");
 class PickerTest : public ::testing::Test {
 protected:
     void TearDown() override { platform::SetCurrentFolder(saved_); }
+
+    struct FolderCase {
+        std::string start;
+        std::vector<std::string> opened; // entries double-clicked in turn
+        std::string result;
+    };
+
+    // Runs the folder picker from the start, opens the entries and presses OK.
+    void ExpectPicked(const FolderCase& c) {
+        std::string folder = c.start;
+        WhenModal([&](QWidget* modal) {
+            auto* form = qobject_cast<TBrowseDirectoryForm*>(modal);
+            ASSERT_NE(form, nullptr);
+            QListWidget* list = form->DirectoryListBox1;
+            for (const std::string& name : c.opened) {
+                QListWidgetItem* item = list->findItems(Local(name), Qt::MatchEndsWith).value(0);
+                if (item == nullptr) {
+                    ADD_FAILURE() << "no entry " << testing::PrintToString(name);
+                    break;
+                }
+                QRect place = list->visualItemRect(item);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+            }
+            form->OKButton->click();
+        });
+        EXPECT_TRUE(BrowseForDirectory("Find trash path", folder));
+        EXPECT_EQ(folder, c.result) << testing::PrintToString(c.start);
+    }
+
     std::string saved_ = platform::CurrentFolder();
     TempDir dir_;
 };
@@ -280,37 +311,33 @@ TEST_F(PickerTest, FolderPickerEntersAndReturnsNamesThatAreNotUtf8) {
     const std::string latin = "caf\xe9", odd = "sub\xff\xfe", utf8 = "caf\xc3\xa9";
     testkit::MakeFolder(dir_ / latin + PathDelim + odd);
     testkit::MakeFolder(dir_ / utf8);
-    struct Case {
-        std::string start;
-        std::vector<std::string> opened; // entries double-clicked in turn
-        std::string result;
-    };
-    const Case cases[] = {
+    const FolderCase cases[] = {
         {dir_ / latin, {}, dir_ / latin},
         {dir_ / latin + PathDelim + odd, {}, dir_ / latin + PathDelim + odd},
         {dir_.Path(), {latin, odd}, dir_ / latin + PathDelim + odd},
         {dir_.Path(), {utf8}, dir_ / utf8},
     };
-    for (const Case& c : cases) {
-        std::string folder = c.start;
-        WhenModal([&](QWidget* modal) {
-            auto* form = qobject_cast<TBrowseDirectoryForm*>(modal);
-            ASSERT_NE(form, nullptr);
-            QListWidget* list = form->DirectoryListBox1;
-            for (const std::string& name : c.opened) {
-                QListWidgetItem* item = list->findItems(Local(name), Qt::MatchEndsWith).value(0);
-                ASSERT_NE(item, nullptr) << name;
-                QRect place = list->visualItemRect(item);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
-                QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
-            }
-            form->OKButton->click();
-        });
-        EXPECT_TRUE(BrowseForDirectory("Find trash path", folder));
-        EXPECT_EQ(folder, c.result) << testing::PrintToString(c.start);
-        EXPECT_EQ(platform::CurrentFolder(), c.result);
+    for (const FolderCase& c : cases)
+        ExpectPicked(c);
+}
+
+#ifndef _WIN32
+TEST_F(PickerTest, FolderPickerKeepsThePathThroughALinkAsGiven) {
+    const std::string real = dir_ / "disk" + PathDelim + "spool";
+    testkit::MakeFolder(real + PathDelim + "sub");
+    const std::string link = dir_ / "quarantine";
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    const std::string sub = link + PathDelim + "sub";
+    const FolderCase cases[] = {
+        {link, {}, link},     {link + PathDelim, {}, link}, {sub, {}, sub},
+        {link, {"sub"}, sub}, {sub, {"quarantine"}, link}, // back up the way the path came
+    };
+    for (const FolderCase& c : cases) {
+        ExpectPicked(c);
+        EXPECT_EQ(platform::CurrentFolder(), real + (c.result == sub ? PathDelim + std::string("sub") : ""));
     }
 }
+#endif
 
 TEST_F(PickerTest, LogFilePickerOpensOnTheLogsFolderAndPutsTheWorkingFolderBack) {
     testkit::MakeFolder(dir_ / "logs");
