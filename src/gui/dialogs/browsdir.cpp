@@ -137,6 +137,7 @@ TBrowseDirectoryForm::TBrowseDirectoryForm(QWidget* parent) : QDialog(parent) {
 #endif
     DirectoryListBox1->OnDblClick = [this] { DirectoryListBox1DblClick(); };
     DirectoryListBox1->OnChange = [this] { DirectoryListBox1Change(); };
+    FitCaptions(this);
     CentreOnScreen(this);
 }
 

@@ -1,8 +1,10 @@
 #include "core/platform/errors.h"
 #include "core/platform/files.h"
 #include "gui/dialogs/browsdir.h"
+#include "gui/dialogs/prefdlg.h"
 #include "gui/dialogs/viewfile.h"
 #include "gui/mainwindow/local_text.h"
+#include "testkit/gui/captions.h"
 #include "testkit/gui/modal.h"
 #include "testkit/tempdir.h"
 
@@ -216,6 +218,18 @@ const QString AllFiles = QStringLiteral("All Files (*.*)");
 #else
 const QString AllFiles = QStringLiteral("All Files (*)");
 #endif
+
+TEST(DialogCaptions, GrowToTheirTextInThePlatformsFont) {
+    TPreferenceDialog preferences;
+    TBrowseDirectoryForm picker;
+    picker.ChooseLabel->setText(QStringLiteral("Find trash path"));
+    for (QWidget* window : std::initializer_list<QWidget*>{&preferences, &picker})
+        EXPECT_EQ(testkit::CutCaptions(window), std::vector<std::string>{})
+            << window->windowTitle().toStdString();
+    EXPECT_GE(picker.DirectoryLabel->width(), 53) << "a caption never shrinks below its designed place";
+    EXPECT_EQ(picker.DirectoryLabel->pos(), QPoint(16, 72));
+    EXPECT_EQ(preferences.size(), QSize(563, 251));
+}
 
 // Keeps the working folder of the test program as it was; the pickers move it.
 class PickerTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include "gui/dialogs/prefdlg.h"
 #include "gui/mainwindow/local_text.h"
 #include "main_window_fixture.h"
+#include "testkit/gui/captions.h"
 #include "testkit/gui/modal.h"
 
 #include <QCheckBox>
@@ -149,6 +150,8 @@ TEST_F(PreferencesTest, OkWritesPathsThatAreNotUtf8BackByteForByte) {
         EXPECT_EQ(LocalBytes((form.*c.label)->text()), c.caption + expected) << c.value;
     }
     EXPECT_EQ(ListItems(), QStringList{"A.MSG"}) << "the quarantine is still found";
+    EXPECT_EQ(testkit::CutCaptions(&form), std::vector<std::string>{})
+        << "the status labels grow with the paths";
 }
 
 TEST_F(PreferencesTest, APickerChangesOnlyItsBoxAndOnlyWhenAccepted) {
