@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <vector>
+
 namespace gryndle {
 
 namespace {
@@ -40,6 +42,38 @@ QLabel* Label(QWidget* parent, const char* name, const QString& caption, QRect p
     label->setGeometry(place);
     return label;
 }
+
+#ifndef _WIN32
+// The bytes of a path that Qt's file dialog chose. The dialog names files by
+// Qt's own decoding, which turns each byte that is not UTF-8 into a
+// replacement character; each part of the path that holds one is matched back
+// to the one entry of its folder that decodes to it.
+std::string ChosenPathBytes(const QString& chosen) {
+    if (!chosen.contains(QChar::ReplacementCharacter))
+        return LocalBytes(chosen);
+    const QStringList parts = chosen.split(QLatin1Char('/'));
+    std::string path;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            path += '/';
+        std::string part = LocalBytes(parts[i]);
+        if (parts[i].contains(QChar::ReplacementCharacter)) {
+            std::vector<std::string> matches;
+            platform::FileSearch search;
+            platform::SearchRec found;
+            for (bool more = search.FindFirst(path + "*", platform::fa::AnyFile, found); more;
+                 more = search.FindNext(found)) {
+                if (QFile::decodeName(QByteArray::fromStdString(found.Name)) == parts[i])
+                    matches.push_back(found.Name);
+            }
+            if (matches.size() == 1)
+                part = matches.front();
+        }
+        path += part;
+    }
+    return path;
+}
+#endif
 
 } // namespace
 
@@ -192,7 +226,11 @@ bool PickLogFile(const std::string& title, std::string& fileName) {
     dialog.setSizeGripEnabled(true);
     bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted && !dialog.selectedFiles().isEmpty())
+#ifdef _WIN32
         fileName = LocalBytes(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+#else
+        fileName = ChosenPathBytes(dialog.selectedFiles().first());
+#endif
     platform::SetLogicalCurrentFolder(workingFolder);
     return accepted;
 }

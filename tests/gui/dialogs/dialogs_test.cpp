@@ -381,6 +381,39 @@ TEST_F(PickerTest, LogFilePickerOpensOnTheLogsFolderAndPutsTheWorkingFolderBack)
     EXPECT_EQ(fileName, typed) << "a file that does not exist yet is accepted";
 }
 
+#ifndef _WIN32
+TEST_F(PickerTest, LogFilePickerGivesBackTheBytesOfTheChosenFile) {
+    testkit::MakeFolder(dir_ / "caf\xe9");
+    testkit::WriteFile(dir_ / "caf\xe9/mail\xff", "");
+    const QString folder = QString::fromStdString(dir_.Path());
+    // Qt's dialog names each byte that is not UTF-8 with a replacement character.
+    struct Case {
+        QString chosen;
+        bool twin; // a second folder that Qt names the same
+        std::string result;
+    };
+    const Case cases[] = {
+        {folder + QStringLiteral("/mail.log"), false, dir_ / "mail.log"},
+        {folder + QStringLiteral("/caf\uFFFD/mail\uFFFD"), false, dir_ / "caf\xe9/mail\xff"},
+        {folder + QStringLiteral("/caf\uFFFD/new.log"), false, dir_ / "caf\xe9/new.log"},
+        {folder + QStringLiteral("/caf\uFFFD/new.log"), true, dir_ / "caf\xef\xbf\xbd/new.log"}, // no guess
+    };
+    for (const Case& c : cases) {
+        if (c.twin)
+            testkit::MakeFolder(dir_ / "caf\xe8");
+        std::string fileName;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(c.chosen);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        EXPECT_TRUE(PickLogFile("Select Log File", fileName));
+        EXPECT_EQ(fileName, c.result) << c.chosen.toStdString();
+    }
+}
+#endif
+
 TEST_F(PickerTest, AllFilesOffersFilesWithoutAnExtension) {
     for (const char* name : {"maillog", "messages", "mail.log", "old.LOG"})
         testkit::WriteFile(dir_ / name, "");
