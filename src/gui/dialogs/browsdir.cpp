@@ -225,12 +225,13 @@ bool PickLogFile(const std::string& title, std::string& fileName) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);
     bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted && !dialog.selectedFiles().isEmpty())
+    if (accepted && !dialog.selectedFiles().isEmpty()) {
 #ifdef _WIN32
         fileName = LocalBytes(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 #else
         fileName = ChosenPathBytes(dialog.selectedFiles().first());
 #endif
+    }
     platform::SetLogicalCurrentFolder(workingFolder);
     return accepted;
 }
