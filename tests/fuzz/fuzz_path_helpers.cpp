@@ -1,5 +1,7 @@
 // The text and path helpers over any bytes: the properties each one promises.
 
+#include "core/platform/logical_folder.h"
+#include "core/support/name_codec.h"
 #include "core/support/pathutils.h"
 #include "core/support/strutils.h"
 #include "fuzz_check.h"
@@ -45,5 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(last == 0);
     else
         FUZZ_CHECK(last == (first.rfind(second) == std::string::npos ? 0 : first.rfind(second) + 1));
+
+    FUZZ_CHECK(BytesFromWide(WideFromBytes(text)) == text);
+
+#ifndef _WIN32
+    const std::string lexical = platform::LexicalPath("/" + second, first);
+    FUZZ_CHECK(lexical.front() == '/');
+    FUZZ_CHECK(lexical == "/" || lexical.back() != '/');
+    for (const char* part : {"//", "/./", "/../"})
+        FUZZ_CHECK(lexical == "/" || (lexical + "/").find(part) == std::string::npos);
+    FUZZ_CHECK(platform::LexicalPath("/", lexical) == lexical);
+#endif
     return 0;
 }

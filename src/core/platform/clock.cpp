@@ -29,24 +29,31 @@ std::size_t RunLength(std::string_view text, char c) {
     return n;
 }
 
-#ifndef _WIN32
-// The separator a locale's date or time format puts between its first two fields.
-char SeparatorIn(const char* format, char fallback) {
-    if (format == nullptr)
-        return fallback;
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p == '%' && p[1] != '\0') {
-            ++p;
+// A separator from the regional settings: its first character where that is a
+// single ASCII one. A byte from 128 up begins a character of one or more bytes
+// (under ja_JP the first byte of "年"), which the one-byte separator cannot hold.
+char AsciiSeparator(char first, char fallback) {
+    return first != '\0' && static_cast<unsigned char>(first) < 0x80 ? first : fallback;
+}
+
+} // namespace
+
+char SeparatorInFormat(std::string_view format, char fallback) {
+    for (std::size_t at = 0; at < format.size(); ++at) {
+        if (format[at] == '%') {
+            // A conversion: "%" with an optional E or O modifier and its letter.
+            if (at + 1 < format.size() && (format[at + 1] == 'E' || format[at + 1] == 'O'))
+                ++at;
+            ++at;
+            if (at >= format.size() || static_cast<unsigned char>(format[at]) >= 0x80)
+                return fallback;
             continue;
         }
-        if (*p != ' ')
-            return *p;
+        if (format[at] != ' ')
+            return AsciiSeparator(format[at], fallback);
     }
     return fallback;
 }
-#endif
-
-} // namespace
 
 TLocalTime Now() {
     std::time_t now = std::time(nullptr);
@@ -65,9 +72,9 @@ TRegionalFormat UserRegionalFormat() {
 #ifdef _WIN32
     char text[128];
     if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDATE, text, sizeof text) > 1)
-        format.DateSeparator = text[0];
+        format.DateSeparator = AsciiSeparator(text[0], format.DateSeparator);
     if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIME, text, sizeof text) > 1)
-        format.TimeSeparator = text[0];
+        format.TimeSeparator = AsciiSeparator(text[0], format.TimeSeparator);
     for (int month = 0; month < 12; ++month) {
         if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVMONTHNAME1 + month, text, sizeof text) > 1)
             format.ShortMonthNames[month] = text;
@@ -77,8 +84,12 @@ TRegionalFormat UserRegionalFormat() {
     locale_t user = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
     if (user == static_cast<locale_t>(0))
         return format;
-    format.DateSeparator = SeparatorIn(nl_langinfo_l(D_FMT, user), format.DateSeparator);
-    format.TimeSeparator = SeparatorIn(nl_langinfo_l(T_FMT, user), format.TimeSeparator);
+    const char* dateFormat = nl_langinfo_l(D_FMT, user);
+    const char* timeFormat = nl_langinfo_l(T_FMT, user);
+    if (dateFormat != nullptr)
+        format.DateSeparator = SeparatorInFormat(dateFormat, format.DateSeparator);
+    if (timeFormat != nullptr)
+        format.TimeSeparator = SeparatorInFormat(timeFormat, format.TimeSeparator);
     for (int month = 0; month < 12; ++month) {
         const char* name = nl_langinfo_l(ABMON_1 + month, user);
         if (name != nullptr && name[0] != '\0')

@@ -28,8 +28,14 @@ struct TRegionalFormat {
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 };
 
-// The user's settings; the defaults above for whatever is not set.
+// The user's settings; the defaults above for whatever is not set, and for a
+// separator that is not a single ASCII character.
 TRegionalFormat UserRegionalFormat();
+
+// The separator that a C library date or time format (D_FMT, T_FMT) puts
+// between its first two fields; fallback where there is none or where it is not
+// a single ASCII character ("%Y年%m月%d日" gives fallback).
+char SeparatorInFormat(std::string_view format, char fallback);
 
 // Formats with the elements dd, mmm, yyyy, hh, nn, ss (letters in any case), "/"
 // (the date separator) and ":" (the time separator); other characters stand as they are.

@@ -3,6 +3,7 @@
 #include "core/dialog_rules/directory_tree.h"
 #include "core/dialog_rules/picker_start.h"
 #include "core/platform/files.h"
+#include "core/platform/logical_folder.h"
 #include "core/support/fileutils.h"
 #include "gui/mainwindow/fonts.h"
 #include "gui/mainwindow/local_text.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <vector>
+
 namespace gryndle {
 
 namespace {
@@ -25,6 +28,13 @@ PickerAnswerer logFileAnswerer;
 
 constexpr int PathRole = Qt::UserRole;
 
+#ifdef _WIN32
+const char* const AllFilesFilter = "All Files (*.*)";
+#else
+// "*.*" asks for a dot here, which hides the usual mail logs (maillog, messages).
+const char* const AllFilesFilter = "All Files (*)";
+#endif
+
 QLabel* Label(QWidget* parent, const char* name, const QString& caption, QRect place) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
@@ -33,18 +43,51 @@ QLabel* Label(QWidget* parent, const char* name, const QString& caption, QRect p
     return label;
 }
 
+#ifndef _WIN32
+// The bytes of a path that Qt's file dialog chose. The dialog names files by
+// Qt's own decoding, which turns each byte that is not UTF-8 into a
+// replacement character; each part of the path that holds one is matched back
+// to the one entry of its folder that decodes to it.
+std::string ChosenPathBytes(const QString& chosen) {
+    if (!chosen.contains(QChar::ReplacementCharacter))
+        return LocalBytes(chosen);
+    const QStringList parts = chosen.split(QLatin1Char('/'));
+    std::string path;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            path += '/';
+        std::string part = LocalBytes(parts[i]);
+        if (parts[i].contains(QChar::ReplacementCharacter)) {
+            std::vector<std::string> matches;
+            platform::FileSearch search;
+            platform::SearchRec found;
+            for (bool more = search.FindFirst(path + "*", platform::fa::AnyFile, found); more;
+                 more = search.FindNext(found)) {
+                if (QFile::decodeName(QByteArray::fromStdString(found.Name)) == parts[i])
+                    matches.push_back(found.Name);
+            }
+            if (matches.size() == 1)
+                part = matches.front();
+        }
+        path += part;
+    }
+    return path;
+}
+#endif
+
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
-    directory_ = ListFolderName(platform::CurrentFolder());
+    directory_ = ListFolderName(platform::LogicalCurrentFolder());
     Fill();
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& folder) {
     if (folder.empty() || ListFolderName(folder) == directory_)
         return;
-    platform::SetCurrentFolder(folder);
-    directory_ = ListFolderName(platform::CurrentFolder());
+    // By the path as given: a folder entered through a link keeps the link's path.
+    platform::SetLogicalCurrentFolder(folder);
+    directory_ = ListFolderName(platform::LogicalCurrentFolder());
     Fill();
     if (OnChange)
         OnChange();
@@ -61,7 +104,8 @@ void TDirectoryListBox::Fill() {
     for (const TDirectoryEntry& entry : DirectoryTree(directory_)) {
         auto* item =
             new QListWidgetItem(QString(entry.Level * 2, QLatin1Char(' ')) + Local(entry.Name), this);
-        item->setData(PathRole, Local(entry.Path));
+        // The entry's own bytes, so that a name the widgets cannot show is still entered.
+        item->setData(PathRole, QByteArray::fromStdString(entry.Path));
         if (entry.Current)
             setCurrentItem(item);
     }
@@ -72,7 +116,7 @@ void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (OnDblClick)
         OnDblClick();
     if (item != nullptr)
-        SetDirectory(LocalBytes(item->data(PathRole).toString()));
+        SetDirectory(item->data(PathRole).toByteArray().toStdString());
     QListWidget::mouseDoubleClickEvent(event);
 }
 
@@ -127,6 +171,7 @@ TBrowseDirectoryForm::TBrowseDirectoryForm(QWidget* parent) : QDialog(parent) {
 #endif
     DirectoryListBox1->OnDblClick = [this] { DirectoryListBox1DblClick(); };
     DirectoryListBox1->OnChange = [this] { DirectoryListBox1Change(); };
+    FitCaptions(this);
     CentreOnScreen(this);
 }
 
@@ -168,21 +213,26 @@ bool BrowseForDirectory(const std::string& prompt, std::string& folder) {
 bool PickLogFile(const std::string& title, std::string& fileName) {
     if (logFileAnswerer)
         return logFileAnswerer(title, fileName);
-    const std::string workingFolder = platform::CurrentFolder();
+    const std::string workingFolder = platform::LogicalCurrentFolder();
     TLogFileStart start = LogFileStart(fileName, workingFolder);
     QFileDialog dialog;
     dialog.setWindowTitle(Local(title));
     if (!start.InitialFolder.empty())
         dialog.setDirectory(Local(start.InitialFolder));
     dialog.selectFile(Local(start.FileName));
-    dialog.setNameFilters({QStringLiteral("Log Files (*.LOG)"), QStringLiteral("All Files (*.*)")});
+    dialog.setNameFilters({QStringLiteral("Log Files (*.LOG)"), QString::fromLatin1(AllFilesFilter)});
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);
     bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted && !dialog.selectedFiles().isEmpty())
+    if (accepted && !dialog.selectedFiles().isEmpty()) {
+#ifdef _WIN32
         fileName = LocalBytes(QDir::toNativeSeparators(dialog.selectedFiles().first()));
-    platform::SetCurrentFolder(workingFolder);
+#else
+        fileName = ChosenPathBytes(dialog.selectedFiles().first());
+#endif
+    }
+    platform::SetLogicalCurrentFolder(workingFolder);
     return accepted;
 }
 

@@ -116,6 +116,7 @@ TPreferenceDialog::TPreferenceDialog(QWidget* parent) : QDialog(parent) {
     connect(ArchiveBrowse, &QPushButton::clicked, this, &TPreferenceDialog::ArchiveBrowseClick);
     connect(FindButton, &QPushButton::clicked, this, &TPreferenceDialog::FindButtonClick);
 
+    FitCaptions(this);
     CentreOnScreen(this);
 }
 

@@ -2,12 +2,16 @@
 
 #include "core/review/log_line_layout.h"
 
+#include <QAbstractButton>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace gryndle {
@@ -27,6 +31,19 @@ QFont FirstInstalled(const QStringList& families, bool bold) {
     return font;
 }
 
+// The width a control needs to show its caption whole in its own font.
+int CaptionWidth(const QWidget* control) {
+    if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+        // The button's frame and margins around the text; without a text in
+        // the option the style adds no minimum button width.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+        return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
+    }
+    return control->sizeHint().width();
+}
+
 } // namespace
 
 QString CutMark() {
@@ -44,6 +61,17 @@ QString FittedText(const QFontMetrics& metrics, const QString& text, int maxWidt
     if (length > 0 && text.at(length - 1).isHighSurrogate())
         --length;
     return text.left(length) + CutMark();
+}
+
+void FitCaptions(QWidget* window) {
+    const QList<QWidget*> controls = window->findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        if (qobject_cast<QLabel*>(control) == nullptr && qobject_cast<QAbstractButton*>(control) == nullptr)
+            continue;
+        const int needed = CaptionWidth(control);
+        if (needed > control->width())
+            control->resize(needed, control->height());
+    }
 }
 
 void SetCaption(QLabel* label, const QString& caption) {

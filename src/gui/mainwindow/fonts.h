@@ -33,6 +33,11 @@ QString FittedText(const QFontMetrics& metrics, const QString& text, int maxWidt
 // as autosized labels do.
 void SetCaption(QLabel* label, const QString& caption);
 
+// Widens each label, check box and button of a window whose caption the
+// platform's font makes wider than its designed place, as autosized captions
+// grow; a place that is wide enough stays as designed.
+void FitCaptions(QWidget* window);
+
 // Places a window at the centre of the primary screen.
 void CentreOnScreen(QWidget* window);
 

@@ -1,13 +1,17 @@
 #include "core/platform/errors.h"
 #include "core/platform/files.h"
 #include "gui/dialogs/browsdir.h"
+#include "gui/dialogs/prefdlg.h"
 #include "gui/dialogs/viewfile.h"
+#include "gui/mainwindow/local_text.h"
+#include "testkit/gui/captions.h"
 #include "testkit/gui/modal.h"
 #include "testkit/tempdir.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +26,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 // Sizes print as width x height in failures.
@@ -208,10 +213,58 @@ TEST(TViewFileDialog, AFileThatCannotBeOpenedIsNamedInTheError) {
 }
 #endif
 
+#ifdef _WIN32
+const QString AllFiles = QStringLiteral("All Files (*.*)");
+#else
+const QString AllFiles = QStringLiteral("All Files (*)");
+#endif
+
+TEST(DialogCaptions, GrowToTheirTextInThePlatformsFont) {
+    TPreferenceDialog preferences;
+    TBrowseDirectoryForm picker;
+    picker.ChooseLabel->setText(QStringLiteral("Find trash path"));
+    for (QWidget* window : std::initializer_list<QWidget*>{&preferences, &picker})
+        EXPECT_EQ(testkit::CutCaptions(window), std::vector<std::string>{})
+            << window->windowTitle().toStdString();
+    EXPECT_GE(picker.DirectoryLabel->width(), 53) << "a caption never shrinks below its designed place";
+    EXPECT_EQ(picker.DirectoryLabel->pos(), QPoint(16, 72));
+    EXPECT_EQ(preferences.size(), QSize(563, 251));
+}
+
 // Keeps the working folder of the test program as it was; the pickers move it.
 class PickerTest : public ::testing::Test {
 protected:
     void TearDown() override { platform::SetCurrentFolder(saved_); }
+
+    struct FolderCase {
+        std::string start;
+        std::vector<std::string> opened; // entries double-clicked in turn
+        std::string result;
+    };
+
+    // Runs the folder picker from the start, opens the entries and presses OK.
+    void ExpectPicked(const FolderCase& c) {
+        std::string folder = c.start;
+        WhenModal([&](QWidget* modal) {
+            auto* form = qobject_cast<TBrowseDirectoryForm*>(modal);
+            ASSERT_NE(form, nullptr);
+            QListWidget* list = form->DirectoryListBox1;
+            for (const std::string& name : c.opened) {
+                QListWidgetItem* item = list->findItems(Local(name), Qt::MatchEndsWith).value(0);
+                if (item == nullptr) {
+                    ADD_FAILURE() << "no entry " << testing::PrintToString(name);
+                    break;
+                }
+                QRect place = list->visualItemRect(item);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+            }
+            form->OKButton->click();
+        });
+        EXPECT_TRUE(BrowseForDirectory("Find trash path", folder));
+        EXPECT_EQ(folder, c.result) << testing::PrintToString(c.start);
+    }
+
     std::string saved_ = platform::CurrentFolder();
     TempDir dir_;
 };
@@ -268,6 +321,38 @@ TEST_F(PickerTest, PathFollowsTheListOnlyAfterADoubleClick) {
     EXPECT_EQ(platform::CurrentFolder(), dir_ / "trash") << "the working folder stays where the list went";
 }
 
+TEST_F(PickerTest, FolderPickerEntersAndReturnsNamesThatAreNotUtf8) {
+    const std::string latin = "caf\xe9", odd = "sub\xff\xfe", utf8 = "caf\xc3\xa9";
+    testkit::MakeFolder(dir_ / latin + PathDelim + odd);
+    testkit::MakeFolder(dir_ / utf8);
+    const FolderCase cases[] = {
+        {dir_ / latin, {}, dir_ / latin},
+        {dir_ / latin + PathDelim + odd, {}, dir_ / latin + PathDelim + odd},
+        {dir_.Path(), {latin, odd}, dir_ / latin + PathDelim + odd},
+        {dir_.Path(), {utf8}, dir_ / utf8},
+    };
+    for (const FolderCase& c : cases)
+        ExpectPicked(c);
+}
+
+#ifndef _WIN32
+TEST_F(PickerTest, FolderPickerKeepsThePathThroughALinkAsGiven) {
+    const std::string real = dir_ / "disk" + PathDelim + "spool";
+    testkit::MakeFolder(real + PathDelim + "sub");
+    const std::string link = dir_ / "quarantine";
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    const std::string sub = link + PathDelim + "sub";
+    const FolderCase cases[] = {
+        {link, {}, link},     {link + PathDelim, {}, link}, {sub, {}, sub},
+        {link, {"sub"}, sub}, {sub, {"quarantine"}, link}, // back up the way the path came
+    };
+    for (const FolderCase& c : cases) {
+        ExpectPicked(c);
+        EXPECT_EQ(platform::CurrentFolder(), real + (c.result == sub ? PathDelim + std::string("sub") : ""));
+    }
+}
+#endif
+
 TEST_F(PickerTest, LogFilePickerOpensOnTheLogsFolderAndPutsTheWorkingFolderBack) {
     testkit::MakeFolder(dir_ / "logs");
     const std::string start = dir_ / "logs" + PathDelim + "mail.log";
@@ -277,7 +362,7 @@ TEST_F(PickerTest, LogFilePickerOpensOnTheLogsFolderAndPutsTheWorkingFolderBack)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Select Log File");
         EXPECT_EQ(QDir(dialog->directory()).absolutePath().toStdString(), dir_ / "logs");
-        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Log Files (*.LOG)", "All Files (*.*)"}));
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Log Files (*.LOG)", AllFiles}));
         EXPECT_EQ(dialog->selectedNameFilter(), "Log Files (*.LOG)");
         EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
         dialog->reject();
@@ -294,6 +379,82 @@ TEST_F(PickerTest, LogFilePickerOpensOnTheLogsFolderAndPutsTheWorkingFolderBack)
     });
     EXPECT_TRUE(PickLogFile("Select Log File", fileName));
     EXPECT_EQ(fileName, typed) << "a file that does not exist yet is accepted";
+}
+
+#ifndef _WIN32
+TEST_F(PickerTest, LogFilePickerGivesBackTheBytesOfTheChosenFile) {
+    testkit::MakeFolder(dir_ / "caf\xe9");
+    testkit::WriteFile(dir_ / "caf\xe9/mail\xff", "");
+    const QString folder = QString::fromStdString(dir_.Path());
+    // Qt's dialog names each byte that is not UTF-8 with a replacement character.
+    struct Case {
+        QString chosen;
+        bool twin; // a second folder that Qt names the same
+        std::string result;
+    };
+    const Case cases[] = {
+        {folder + QStringLiteral("/mail.log"), false, dir_ / "mail.log"},
+        {folder + QStringLiteral("/caf\uFFFD/mail\uFFFD"), false, dir_ / "caf\xe9/mail\xff"},
+        {folder + QStringLiteral("/caf\uFFFD/new.log"), false, dir_ / "caf\xe9/new.log"},
+        {folder + QStringLiteral("/caf\uFFFD/new.log"), true, dir_ / "caf\xef\xbf\xbd/new.log"}, // no guess
+    };
+    for (const Case& c : cases) {
+        if (c.twin)
+            testkit::MakeFolder(dir_ / "caf\xe8");
+        std::string fileName;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(c.chosen);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        EXPECT_TRUE(PickLogFile("Select Log File", fileName));
+        EXPECT_EQ(fileName, c.result) << c.chosen.toStdString();
+    }
+}
+#endif
+
+TEST_F(PickerTest, AllFilesOffersFilesWithoutAnExtension) {
+    for (const char* name : {"maillog", "messages", "mail.log", "old.LOG"})
+        testkit::WriteFile(dir_ / name, "");
+    testkit::MakeFolder(dir_ / "sub");
+    struct Case {
+        QString filter;
+        QStringList offered;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Log Files (*.LOG)"), {"mail.log", "old.LOG"}},
+        {AllFiles, {"mail.log", "maillog", "messages", "old.LOG"}},
+    };
+    for (const Case& c : cases) {
+        std::string fileName = dir_ / "mail.log";
+        QStringList offered;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            dialog->selectNameFilter(c.filter);
+            ASSERT_EQ(dialog->selectedNameFilter(), c.filter);
+            // The files the dialog lets the user pick, once it has read the folder.
+            auto files = [&] {
+                QStringList names;
+                QModelIndex folder = model->index(QString::fromStdString(dir_.Path()));
+                for (int row = 0; row < model->rowCount(folder); ++row) {
+                    QModelIndex entry = model->index(row, 0, folder);
+                    if (!model->isDir(entry) && (model->flags(entry) & Qt::ItemIsEnabled))
+                        names.append(model->fileName(entry));
+                }
+                names.sort();
+                return names;
+            };
+            offered = QTest::qWaitFor([&] { return files() == c.offered; }, 5000) ? c.offered : files();
+            dialog->reject();
+        });
+        EXPECT_FALSE(PickLogFile("Select Log File", fileName));
+        EXPECT_EQ(offered.join(' ').toStdString(), c.offered.join(' ').toStdString())
+            << c.filter.toStdString();
+    }
 }
 
 } // namespace

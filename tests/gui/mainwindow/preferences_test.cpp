@@ -1,6 +1,8 @@
 #include "gui/dialogs/browsdir.h"
 #include "gui/dialogs/prefdlg.h"
+#include "gui/mainwindow/local_text.h"
 #include "main_window_fixture.h"
+#include "testkit/gui/captions.h"
 #include "testkit/gui/modal.h"
 
 #include <QCheckBox>
@@ -101,6 +103,55 @@ TEST_F(PreferencesTest, OkStoresEveryValueAndTheWindowFollows) {
     EXPECT_TRUE(form.MessageRootPanel->isVisibleTo(&form));
     EXPECT_FALSE(form.StatusPanel->isVisibleTo(&form));
     EXPECT_EQ(ListItems(), QStringList{"Trash directory not found"});
+}
+
+TEST_F(PreferencesTest, OkWritesPathsThatAreNotUtf8BackByteForByte) {
+    const std::string d(1, platform::PathDelim);
+    struct Case {
+        const char* value; // the registry value and its field
+        std::string stored;
+        std::string typed; // appended in the box
+        std::string* field;
+        QLineEdit* TPreferenceDialog::*edit;
+        QLabel* TForm1::*label;
+        const char* caption;
+    };
+    Case cases[] = {
+        {"TrashDirectory", dir_ / "caf\xe9" + d, "", &Settings.TrashDirectory,
+         &TPreferenceDialog::TrashDirectoryEdit, &TForm1::TrashLabel, "Trash Directory: "},
+        {"RelayDirectory", dir_ / "caf\xc3\xa9" + d, "", &Settings.RelayDirectory,
+         &TPreferenceDialog::RelayDirectoryEdit, &TForm1::RelayLabel, "Relay Directory: "},
+        {"ArchiveDirectory", dir_ / "\xff\xfe\xc0\xaf" + d, "", &Settings.ArchiveDirectory,
+         &TPreferenceDialog::ArchiveDirectoryEdit, &TForm1::ArchiveLabel, "Archive Directory: "},
+        {"LogFile", dir_ / "mail\xe9.log", "\u00e9", &Settings.LogFile, &TPreferenceDialog::LogFileEdit,
+         &TForm1::LogFileLabel, "Log File: "},
+    };
+    for (const Case& c : cases) {
+        if (c.field != &Settings.LogFile)
+            testkit::MakeFolder(c.stored);
+        registry_.PutString(SettingsKeyPath, c.value, c.stored);
+    }
+    testkit::WriteFile(dir_ / "caf\xe9" + d + "A.MSG", "Subject: a\r\n\r\n");
+    testkit::WriteFile(dir_ / "caf\xe9" + d + "A.RCP", "");
+    TForm1& form = Create();
+    RunPreferences(
+        [&](TPreferenceDialog& dialog) {
+            for (const Case& c : cases) {
+                QLineEdit* edit = dialog.*c.edit;
+                edit->end(false);
+                edit->insert(QString::fromUtf8(c.typed));
+            }
+        },
+        true);
+    for (const Case& c : cases) {
+        const std::string expected = c.stored + (c.typed.empty() ? "" : "\xc3\xa9");
+        EXPECT_EQ(*c.field, expected) << c.value;
+        EXPECT_EQ(registry_.String(SettingsKeyPath, c.value), expected) << c.value;
+        EXPECT_EQ(LocalBytes((form.*c.label)->text()), c.caption + expected) << c.value;
+    }
+    EXPECT_EQ(ListItems(), QStringList{"A.MSG"}) << "the quarantine is still found";
+    EXPECT_EQ(testkit::CutCaptions(&form), std::vector<std::string>{})
+        << "the status labels grow with the paths";
 }
 
 TEST_F(PreferencesTest, APickerChangesOnlyItsBoxAndOnlyWhenAccepted) {

@@ -1,5 +1,6 @@
 #include "core/platform/errors.h"
 #include "gui/mainwindow/fonts.h"
+#include "gui/mainwindow/local_text.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
@@ -167,9 +168,11 @@ TEST_F(MainWindowTest, SplitsALongLogLineOverTheTwoLabels) {
     QString first = form.LogFileEntryLabel->text();
     QString rest = form.LogFileEntryLabel2->text();
     QFontMetrics metrics(form.LogFileEntryLabel->font());
-    EXPECT_EQ(first + rest, "Log File Entry: " + QString::fromLocal8Bit(longLine.c_str()));
-    EXPECT_TRUE(rest.contains(QChar::ReplacementCharacter))
-        << "an unconvertible byte shows, the text goes on";
+    EXPECT_EQ(LocalBytes(first + rest), "Log File Entry: " + longLine) << "every byte of the line is kept";
+#ifndef _WIN32
+    // Shown with the replacement character's glyph, kept as its byte.
+    EXPECT_TRUE(rest.contains(QChar(0xDCFF))) << "an unconvertible byte shows, the text goes on";
+#endif
     EXPECT_LE(metrics.horizontalAdvance(first), form.LogFileEntryLabel->width());
     EXPECT_GT(metrics.horizontalAdvance(first + rest.left(1)), form.LogFileEntryLabel->width());
     EXPECT_EQ(form.LogFileEntryLabel2->x(),
