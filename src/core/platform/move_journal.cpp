@@ -71,7 +71,8 @@ std::optional<TMoveJournal> ParseJournal(const std::string& text) {
     if (lines.size() < 6 || lines[0] != Heading)
         return std::nullopt;
     TMoveJournal journal;
-    std::string* values[] = {&journal.SourceFolder, &journal.TargetFolder, &journal.Message, &journal.Envelope};
+    std::string* values[] = {&journal.SourceFolder, &journal.TargetFolder, &journal.Message,
+                             &journal.Envelope};
     for (std::size_t i = 0; i < 4; ++i) {
         auto value = ValueOf(lines[i + 1], Keys[i]);
         auto bytes = value ? Unhex(*value) : std::nullopt;
@@ -103,7 +104,8 @@ bool IsPlainName(const std::string& name) {
 #else
     const std::string delimiters("/\0", 2);
 #endif
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(delimiters) == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(delimiters) == std::string::npos;
 }
 
 bool IsMoveToken(const std::string& token) {

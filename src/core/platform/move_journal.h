@@ -13,7 +13,7 @@ struct TMoveJournal {
     std::string TargetFolder;
     std::string Message; // the names in their folders
     std::string Envelope;
-    std::string Token; // names the move's hidden claimed and copied files
+    std::string Token;      // names the move's hidden claimed and copied files
     bool Committed = false; // both files are staged whole in the target folder
     bool Aborted = false;   // the move is being undone after its commit
 };

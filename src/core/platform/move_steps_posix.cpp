@@ -87,7 +87,8 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
             result = unlink(from.c_str()) == 0 ? 0 : errno;
         } else if (LinksUnsupported(errno)) {
             // Neither (FAT and the like): the best left is to look first.
-            result = KindOf(to) != Kind::Missing ? EEXIST : (rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
+            result =
+                KindOf(to) != Kind::Missing ? EEXIST : (rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
         } else {
             result = errno;
         }

@@ -53,7 +53,8 @@ int CopyToNew(const std::string& from, const std::string& to) {
     if (!CopyFileA(from.c_str(), to.c_str(), TRUE))
         return LastCode();
     AfterStep();
-    HANDLE copy = CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE copy =
+        CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool flushed = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
     int result = flushed ? 0 : LastCode();
     if (copy != INVALID_HANDLE_VALUE)
@@ -117,8 +118,8 @@ LockedFile::~LockedFile() {
 
 int LockedFile::Append(const std::string& text) {
     HANDLE file = HandleOf(handle_);
-    bool done = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER && WriteAll(file, text) &&
-                FlushFileBuffers(file);
+    bool done = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+                WriteAll(file, text) && FlushFileBuffers(file);
     int code = done ? 0 : LastCode();
     AfterStep();
     return code;
@@ -129,7 +130,8 @@ std::string LockedFile::ReadAll() {
     std::string text;
     char buffer[4096];
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    for (DWORD got = 0; text.size() < 65536 && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0;)
+    for (DWORD got = 0;
+         text.size() < 65536 && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0;)
         text.append(buffer, got);
     return text;
 }

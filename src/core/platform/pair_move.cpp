@@ -61,10 +61,10 @@ Plan PlanOf(const TMoveJournal& journal) {
     const std::string target = journal.TargetFolder + PathDelim;
     const std::string hidden = ".gryndle-" + journal.Token;
     Plan plan;
-    plan.Pieces[0] = {source + journal.Message, source + hidden + ".claimed-msg", target + hidden + ".copy-msg",
-                      target + journal.Message};
-    plan.Pieces[1] = {source + journal.Envelope, source + hidden + ".claimed-rcp", target + hidden + ".copy-rcp",
-                      target + journal.Envelope};
+    plan.Pieces[0] = {source + journal.Message, source + hidden + ".claimed-msg",
+                      target + hidden + ".copy-msg", target + journal.Message};
+    plan.Pieces[1] = {source + journal.Envelope, source + hidden + ".claimed-rcp",
+                      target + hidden + ".copy-rcp", target + journal.Envelope};
     return plan;
 }
 
@@ -81,8 +81,9 @@ bool Undo(const Plan& plan, bool aborted) {
             back &= RenameNoReplace(piece.Final, piece.Staged) == 0;
         if (KindOf(piece.Staged) != Kind::Missing) {
             // Beside a claimed original the staged file is a copy; alone, it is the file itself.
-            back &= (KindOf(piece.Claimed) != Kind::Missing ? movesteps::Erase(piece.Staged)
-                                                            : RenameNoReplace(piece.Staged, piece.Claimed)) == 0;
+            back &=
+                (KindOf(piece.Claimed) != Kind::Missing ? movesteps::Erase(piece.Staged)
+                                                        : RenameNoReplace(piece.Staged, piece.Claimed)) == 0;
         }
         if (KindOf(piece.Claimed) != Kind::Missing)
             back &= RenameNoReplace(piece.Claimed, piece.Original) == 0;
@@ -244,7 +245,8 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
     for (const std::string& name : names) {
         const std::string path = state + PathDelim + name;
         bool unfinished = name.rfind(UnfinishedPrefix, 0) == 0;
-        bool journalName = name.rfind(JournalPrefix, 0) == 0 && name.size() > std::string(JournalSuffix).size() &&
+        bool journalName = name.rfind(JournalPrefix, 0) == 0 &&
+                           name.size() > std::string(JournalSuffix).size() &&
                            name.compare(name.size() - 8, 8, JournalSuffix) == 0;
         if (!unfinished && !journalName)
             continue;
@@ -266,7 +268,8 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
             leftAlone.push_back(path + ": " + why);
             continue;
         }
-        bool done = record->Committed && !record->Aborted ? Finish(plan, *record) : Undo(plan, record->Aborted);
+        bool done =
+            record->Committed && !record->Aborted ? Finish(plan, *record) : Undo(plan, record->Aborted);
         if (done)
             journal->Remove();
         else

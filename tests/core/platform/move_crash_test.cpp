@@ -67,7 +67,8 @@ struct World {
     std::string message, envelope;
     World(const std::string& trashRoot, const std::string& relayRoot, std::size_t size)
         : trash(trashRoot.empty() ? dir / "trash" : trashRoot),
-          relay(relayRoot.empty() ? dir / "relay" : relayRoot), message(size, 'm'), envelope("Recipient: <a@b>") {
+          relay(relayRoot.empty() ? dir / "relay" : relayRoot), message(size, 'm'),
+          envelope("Recipient: <a@b>") {
         for (std::size_t i = 0; i < message.size(); i += 4096)
             message[i] = static_cast<char>('a' + i / 4096 % 26);
     }
@@ -146,7 +147,8 @@ TEST(MoveCrash, AMoveKilledAtARandomMomentLeavesThePairWholeInOneFolder) {
     world.Reset();
     auto start = std::chrono::steady_clock::now();
     RunKilledAt(0, [&] { world.Move(); });
-    auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    auto whole =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     for (int run = 0; run < 40; ++run) {
         world.Reset();
         auto delay = std::chrono::microseconds(random() % (whole.count() + 1));

@@ -29,9 +29,11 @@ TEST(MoveJournal, EveryByteOfANameComesBackAndNothingElseIsRead) {
     }
     TMoveJournal written{"/q\nx", "/r", everyByte + ".MSG", "a\nb.RCP", "0123abcd-ef-1"};
     const std::string text = JournalText(written);
-    for (const auto& [steps, committed, aborted] :
-         {std::tuple{"", false, false}, {"commit\n", true, false}, {"commit\nabort\n", true, true},
-          {"comm", false, false}, {"commit\nab", true, false}}) {
+    for (const auto& [steps, committed, aborted] : {std::tuple{"", false, false},
+                                                    {"commit\n", true, false},
+                                                    {"commit\nabort\n", true, true},
+                                                    {"comm", false, false},
+                                                    {"commit\nab", true, false}}) {
         auto read = ParseJournal(text + steps);
         ASSERT_TRUE(read.has_value()) << steps;
         EXPECT_EQ(read->SourceFolder, written.SourceFolder);
@@ -122,11 +124,15 @@ TEST(RecoverInterruptedMoves, TouchesNothingThatAPlantedJournalLeadsTo) {
          ""},
         {"a name that climbs out of its folder",
          [](Planted& p) {
-             return TMoveJournal{p.trash, p.relay, ".." + std::string(1, PathDelim) + "victim", "C.RCP", "cc"};
+             return TMoveJournal{p.trash, p.relay, ".." + std::string(1, PathDelim) + "victim", "C.RCP",
+                                 "cc"};
          },
          ""},
         {"a journal of another form",
-         [](Planted& p) { return TMoveJournal{p.trash, p.relay, "C.MSG", "C.RCP", "cc"}; }, "unlink victim\n"},
+         [](Planted& p) {
+             return TMoveJournal{p.trash, p.relay, "C.MSG", "C.RCP", "cc"};
+         },
+         "unlink victim\n"},
 #ifndef _WIN32
         {"a claimed file that is a link",
          [](Planted& p) {

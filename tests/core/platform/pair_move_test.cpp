@@ -123,8 +123,8 @@ TEST(MovePair, ChecksBothFilesFirstAndMovesBothOrNothing) {
             EXPECT_EQ(Code([&] { MovePair(p.trash, p.relay, "A.MSG", "A.RCP"); }), c.code)
                 << layout << ": " << c.what;
             if (c.code == 0) {
-                EXPECT_EQ(Snapshot(p.relay), (std::map<std::string, std::string>{{"A.MSG", "message"},
-                                                                                  {"A.RCP", "envelope"}}))
+                EXPECT_EQ(Snapshot(p.relay),
+                          (std::map<std::string, std::string>{{"A.MSG", "message"}, {"A.RCP", "envelope"}}))
                     << layout;
                 EXPECT_TRUE(Snapshot(p.trash).empty()) << layout;
             } else {
@@ -150,7 +150,8 @@ TEST(MovePair, KeepsWholeNamesAndTheirBytes) {
     MovePair(p.trash, p.relay, odd, "caf\xe9 \x01\nline.rcp");
     EXPECT_EQ(ReadFile(p.relay + longName), "long");
     EXPECT_EQ(ReadFile(p.relay + odd), "odd");
-    EXPECT_EQ(Snapshot(p.trash), (std::map<std::string, std::string>{{"A.MSG", "message"}, {"A.RCP", "envelope"}}))
+    EXPECT_EQ(Snapshot(p.trash),
+              (std::map<std::string, std::string>{{"A.MSG", "message"}, {"A.RCP", "envelope"}}))
         << "the pair whose name is the long name's first 30 characters stays";
 }
 
@@ -164,7 +165,9 @@ TEST(ErasePair, ErasesTheEntriesThemselvesAndReportsAMessageThatStays) {
     const Case cases[] = {
         {"both erased", [](Pair&) {}, 0, {}},
         {"envelope missing: silent", [](Pair& p) { fs::remove(p.trash + "A.RCP"); }, 0, {}},
-        {"message gone: another process took it", [](Pair& p) { fs::remove(p.trash + "A.MSG"); }, 2,
+        {"message gone: another process took it",
+         [](Pair& p) { fs::remove(p.trash + "A.MSG"); },
+         2,
          {{"A.RCP", "envelope"}}},
         {"message is a folder",
          [](Pair& p) {
@@ -201,7 +204,8 @@ TEST(ErasePair, AnEraseTheSystemRefusesIsReportedWithItsReason) {
     int code = Code([&] { ErasePair(p.trash, "A.MSG", "A.RCP"); });
     std::system(("chattr -i '" + p.trash + "A.MSG'").c_str());
     EXPECT_EQ(code, 5);
-    EXPECT_EQ(Snapshot(p.trash), (std::map<std::string, std::string>{{"A.MSG", "message"}, {"A.RCP", "envelope"}}))
+    EXPECT_EQ(Snapshot(p.trash),
+              (std::map<std::string, std::string>{{"A.MSG", "message"}, {"A.RCP", "envelope"}}))
         << "the envelope stays with the message that stayed";
 }
 #endif
