@@ -82,13 +82,18 @@ struct Planted {
 
 TEST(RecoverInterruptedMoves, PutsBackAMoveWhoseProcessEndedNamesWithLineFeedsIncluded) {
     Planted p;
-    const std::string name = "two\nlines.MSG";
+#ifdef _WIN32
+    const std::string base = "two lines"; // no control character is allowed in a Windows name
+#else
+    const std::string base = "two\nlines";
+#endif
+    const std::string name = base + ".MSG";
     WriteFile(p.Claimed("aa"), "message");
     WriteFile(p.trash + PathDelim + ".gryndle-aa.claimed-rcp", "envelope");
-    std::string journal = p.Plant({p.trash, p.relay, name, "two\nlines.RCP", "aa"});
+    std::string journal = p.Plant({p.trash, p.relay, name, base + ".RCP", "aa"});
     EXPECT_TRUE(p.Recover().empty());
     EXPECT_EQ(ReadFile(p.trash + PathDelim + name), "message");
-    EXPECT_EQ(ReadFile(p.trash + PathDelim + "two\nlines.RCP"), "envelope");
+    EXPECT_EQ(ReadFile(p.trash + PathDelim + base + ".RCP"), "envelope");
     EXPECT_FALSE(Exists(journal));
 }
 

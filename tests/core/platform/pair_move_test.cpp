@@ -140,19 +140,25 @@ TEST(MovePair, ChecksBothFilesFirstAndMovesBothOrNothing) {
 
 TEST(MovePair, KeepsWholeNamesAndTheirBytes) {
     Pair p;
-    const std::string longName = std::string(26, 'x') + ".RCP.evil.MSG";
-    const std::string odd = "caf\xe9 \x01\nline.msg";
-    WriteFile(p.trash + longName, "long");
-    WriteFile(p.trash + std::string(26, 'x') + ".RCP.evil.RCP", "long envelope");
-    WriteFile(p.trash + odd, "odd");
-    WriteFile(p.trash + "caf\xe9 \x01\nline.rcp", "odd envelope");
-    MovePair(p.trash, p.relay, longName, std::string(26, 'x') + ".RCP.evil.RCP");
-    MovePair(p.trash, p.relay, odd, "caf\xe9 \x01\nline.rcp");
-    EXPECT_EQ(ReadFile(p.relay + longName), "long");
-    EXPECT_EQ(ReadFile(p.relay + odd), "odd");
+    const std::string longBase = std::string(26, 'x') + ".RCP.evil";
+#ifdef _WIN32
+    const std::string oddBase = "caf\xe9 line"; // no control character is allowed in a Windows name
+#else
+    const std::string oddBase = "caf\xe9 \x01\nline";
+#endif
+    WriteFile(p.trash + longBase.substr(0, 30), "another pair's envelope");
+    for (const std::string& base : {longBase, oddBase}) {
+        WriteFile(p.trash + base + ".MSG", base);
+        WriteFile(p.trash + base + ".RCP", base + " envelope");
+        MovePair(p.trash, p.relay, base + ".MSG", base + ".RCP");
+        EXPECT_EQ(ReadFile(p.relay + base + ".MSG"), base);
+        EXPECT_EQ(ReadFile(p.relay + base + ".RCP"), base + " envelope");
+    }
     EXPECT_EQ(Snapshot(p.trash),
-              (std::map<std::string, std::string>{{"A.MSG", "message"}, {"A.RCP", "envelope"}}))
-        << "the pair whose name is the long name's first 30 characters stays";
+              (std::map<std::string, std::string>{{"A.MSG", "message"},
+                                                  {"A.RCP", "envelope"},
+                                                  {longBase.substr(0, 30), "another pair's envelope"}}))
+        << "the file named by the long name's first 30 characters stays";
 }
 
 TEST(ErasePair, ErasesTheEntriesThemselvesAndReportsAMessageThatStays) {
