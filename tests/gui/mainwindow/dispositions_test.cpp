@@ -173,6 +173,21 @@ TEST_F(DispositionTest, ALongNameIsListedCutAndDisposedOfWhole) {
     EXPECT_EQ(ReadFile(InQuarantine(cut)), "another pair's envelope");
 }
 
+TEST_F(DispositionTest, AJournalNotToBeTrustedIsReportedAtStartAndLeftAlone) {
+    testkit::StateHome state;
+    testkit::MakeFolder(state.JournalFolder());
+    const std::string journal = state.JournalFolder() + platform::PathDelim + "move-ab.journal";
+    testkit::WriteFile(journal, InQuarantine("A.MSG") + "\n" + Relay("A.MSG") + "\n");
+    AddMessage("A.MSG", Spam);
+    Start();
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Title, "Warning");
+    EXPECT_TRUE(boxes_.Shown[0].Text.contains(QString::fromStdString(journal)))
+        << boxes_.Shown[0].Text.toStdString();
+    EXPECT_TRUE(Exists(journal));
+    EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP")));
+}
+
 TEST_F(DispositionTest, AnUnwritableLogIsReportedAfterTheDispositionIsDone) {
     AddMessage("A.MSG", Spam);
     AddMessage("B.MSG", Spam);
