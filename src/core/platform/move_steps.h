@@ -31,11 +31,11 @@ int Erase(const std::string& path);
 // Flushes a folder's entries to disk where the system needs that.
 void SyncFolder(const std::string& folder);
 
-// The user's own folder for the program's state, created owner-only when
-// missing: $XDG_STATE_HOME/Corvath (default ~/.local/state/Corvath) on POSIX,
-// %LOCALAPPDATA%\Corvath on Windows. Empty when there is none, or when it is
-// not a folder of this user that only this user can write.
-std::string StateFolder();
+// The user's own folder for the program's state: $XDG_STATE_HOME/Corvath
+// (default ~/.local/state/Corvath) on POSIX, %LOCALAPPDATA%\Corvath on
+// Windows; made owner-only when missing if create is set. Empty when there is
+// none, or when it is not a folder of this user that only this user can write.
+std::string StateFolder(bool create);
 
 // A journal file held locked by this process for as long as the object lives,
 // so that another process can tell a running move from one whose process ended.

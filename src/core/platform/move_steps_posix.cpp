@@ -137,7 +137,7 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
-std::string StateFolder() {
+std::string StateFolder(bool create) {
     std::string base;
     if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
         base = state;
@@ -146,7 +146,7 @@ std::string StateFolder() {
     else
         return std::string();
     std::string folder = base + "/Corvath";
-    if (!MakeFolders(folder))
+    if (create && !MakeFolders(folder))
         return std::string();
     // A journal is trusted only where no one else can have written it.
     struct stat st;

@@ -73,12 +73,12 @@ int Erase(const std::string& path) {
 
 void SyncFolder(const std::string&) {}
 
-std::string StateFolder() {
+std::string StateFolder(bool create) {
     const char* data = std::getenv("LOCALAPPDATA");
     if (data == nullptr || data[0] == '\0')
         return std::string();
     std::string folder = std::string(data) + "\\Corvath";
-    return MakeFolders(folder) ? folder : std::string();
+    return (create ? MakeFolders(folder) : FolderExists(folder)) ? folder : std::string();
 }
 
 // The journal is held open without sharing but for renaming and deleting:

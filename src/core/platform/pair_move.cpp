@@ -173,7 +173,7 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
         if (KindOf(piece.Final) != Kind::Missing)
             throw EInOutError(oscode::AlreadyExists);
     }
-    const std::string state = movesteps::StateFolder();
+    const std::string state = movesteps::StateFolder(true);
     if (state.empty())
         throw EInOutError(oscode::AccessDenied);
     std::unique_ptr<LockedFile> journal =
@@ -226,7 +226,8 @@ void ErasePair(const std::string& folder, const std::string& message, const std:
 
 std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>& folders) {
     std::vector<std::string> leftAlone;
-    const std::string state = movesteps::StateFolder();
+    // No state folder: no move was ever journalled here.
+    const std::string state = movesteps::StateFolder(false);
     if (state.empty())
         return leftAlone;
     std::vector<std::string> known;
