@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,52 @@ std::string TempDir::Folder() const {
 
 std::string TempDir::operator/(const std::string& name) const {
     return Folder() + name;
+}
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* StateVariable = "LOCALAPPDATA";
+void SetVariable(const char* name, const std::string& value) {
+    _putenv_s(name, value.c_str());
+}
+#else
+constexpr const char* StateVariable = "XDG_STATE_HOME";
+void SetVariable(const char* name, const std::string& value) {
+    setenv(name, value.c_str(), 1);
+}
+#endif
+
+} // namespace
+
+StateHome::StateHome() {
+    const char* old = std::getenv(StateVariable);
+    hadOld_ = old != nullptr;
+    old_ = hadOld_ ? old : "";
+    SetVariable(StateVariable, dir_.Path());
+}
+
+StateHome::~StateHome() {
+    if (hadOld_)
+        SetVariable(StateVariable, old_);
+    else
+#ifdef _WIN32
+        _putenv_s(StateVariable, "");
+#else
+        unsetenv(StateVariable);
+#endif
+}
+
+std::string StateHome::JournalFolder() const {
+    return dir_ / "Corvath";
+}
+
+std::vector<std::string> StateHome::Journals() const {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(JournalFolder(), ignored))
+        names.push_back(entry.path().filename().string());
+    return names;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -2,6 +2,7 @@
 // Each test builds its own world: a fresh temporary folder, removed afterwards.
 
 #include <string>
+#include <vector>
 
 namespace gryndle::testkit {
 
@@ -21,6 +22,26 @@ public:
 
 private:
     std::string path_;
+};
+
+// Points the user's state folder, where moves keep their journals, at a fresh
+// temporary folder for the object's life ($XDG_STATE_HOME, or %LOCALAPPDATA%).
+class StateHome {
+public:
+    StateHome();
+    ~StateHome();
+    StateHome(const StateHome&) = delete;
+    StateHome& operator=(const StateHome&) = delete;
+
+    // The program's folder inside it, where the journals lie.
+    std::string JournalFolder() const;
+    // The names in that folder.
+    std::vector<std::string> Journals() const;
+
+private:
+    TempDir dir_;
+    std::string old_;
+    bool hadOld_;
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -1,7 +1,7 @@
 #pragma once
 // File services of the host system, in the form the quarantine code expects
-// them: Windows error numbers, Windows-style folder searches, moves that never
-// replace a file.
+// them: Windows error numbers, Windows-style folder searches. Moves are in
+// pair_move.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +39,13 @@ bool FolderExists(const std::string& name);
 // Erases a file; false when the system refused.
 bool EraseFile(const std::string& name);
 
-enum class CreateResult { Created, NameTaken, Failed };
+// True when anything stands under the name, a link included (not followed).
+bool EntryExists(const std::string& name);
+
+// Created: the file is there and closed. CloseFailed: it is there, but closing
+// it failed. NameTaken: something else stands under the name. Failed: nothing
+// was created.
+enum class CreateResult { Created, CloseFailed, NameTaken, Failed };
 
 // Creates a new empty file exclusively and closes it: never opens, truncates or
 // follows an entry that is already there.
@@ -124,19 +130,5 @@ void SetCurrentFolder(const std::string& folder);
 // Whether a file name matches a pattern of "*" and "?", ignoring the case of
 // the letters a to z.
 bool MatchesPattern(const std::string& name, const std::string& pattern);
-
-// Moves a file into another folder (or under another name) without ever
-// replacing an existing target. Across file systems the file is copied to a
-// temporary name beside the target, flushed, put in place and only then removed
-// from its source. Raises EInOutError: 2 missing source, 3 missing target folder,
-// 5 no right, 183 target exists, otherwise the system's number.
-void MoveFileNoReplace(const std::string& source, const std::string& target);
-
-// Finishes or undoes the moves across file systems that a process ended in the
-// middle of (a crash, a kill, a power cut), from the journals they left in the
-// source folder: a message ends up whole under its name in exactly one of the
-// two folders. Moves of running processes are left alone. Does nothing where
-// the system's own move crosses file systems (Windows).
-void RecoverInterruptedMoves(const std::string& sourceFolder);
 
 } // namespace gryndle::platform

@@ -20,6 +20,10 @@ bool FolderExists(const std::string& name) {
     return !name.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool EntryExists(const std::string& name) {
+    return !name.empty() && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool EraseFile(const std::string& name) {
     return DeleteFileA(name.c_str()) != 0;
 }
@@ -32,7 +36,7 @@ CreateResult CreateNewFile(const std::string& path) {
         return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::NameTaken
                                                                            : CreateResult::Failed;
     }
-    return CloseHandle(file) ? CreateResult::Created : CreateResult::Failed;
+    return CloseHandle(file) ? CreateResult::Created : CreateResult::CloseFailed;
 }
 
 InputFile::InputFile(const std::string& path) {
@@ -168,14 +172,6 @@ void FileSearch::FindClose() {
     if (handle_ != nullptr)
         ::FindClose(static_cast<HANDLE>(handle_));
     handle_ = nullptr;
-}
-
-void RecoverInterruptedMoves(const std::string&) {}
-
-// MoveFileA never replaces a target and copies across volumes by itself.
-void MoveFileNoReplace(const std::string& source, const std::string& target) {
-    if (!MoveFileA(source.c_str(), target.c_str()))
-        throw EInOutError(LastOsErrorCode());
 }
 
 } // namespace gryndle::platform

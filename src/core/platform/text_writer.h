@@ -1,7 +1,8 @@
 #pragma once
-// Writing whole lines to a text file with CR LF line ends, as the activity log
-// is written. Every failure raises EInOutError with the Windows code; a write
-// cut short by a full disk is "Disk full" (101).
+// Appending whole lines to a text file with CR LF line ends, as the activity
+// log is written. Every failure raises EInOutError with the Windows code; a
+// write cut short by a full disk is "Disk full" (101), and the part of the line
+// that was written is cut off again, so that a line is whole or absent.
 
 #include <string>
 #include <string_view>
@@ -10,15 +11,15 @@ namespace gryndle::platform {
 
 class TextFileWriter {
 public:
-    enum class Mode { Append, Create };
-
-    // Append opens an existing plain file at its end; Create makes a new, empty one.
-    TextFileWriter(const std::string& path, Mode mode);
+    // Opens the plain file for appending at its end, creating it when missing:
+    // one step, so that no other writer's file is ever truncated.
+    explicit TextFileWriter(const std::string& path);
     ~TextFileWriter();
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-    // Writes the text and CR LF in one piece.
+    // Writes the text and CR LF in one call; after a short write the file is
+    // cut back to where it ended before.
     void WriteLine(std::string_view text);
     // Closes the file; a failure to close is raised too.
     void Close();

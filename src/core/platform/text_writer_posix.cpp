@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,13 +19,11 @@ int WriteErrorCode(int error) {
 
 } // namespace
 
-TextFileWriter::TextFileWriter(const std::string& path, Mode mode) {
-    int flags =
-        O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_CREAT | O_TRUNC);
-    fd_ = open(path.c_str(), flags, 0644);
+TextFileWriter::TextFileWriter(const std::string& path) {
+    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         // Creating, a missing name is a missing folder.
-        if (errno == ENOENT && mode == Mode::Create && !path.empty())
+        if (errno == ENOENT && !path.empty())
             throw EInOutError(oscode::PathNotFound);
         throw EInOutError(LastOsErrorCode());
     }
@@ -44,16 +43,20 @@ TextFileWriter::~TextFileWriter() {
 void TextFileWriter::WriteLine(std::string_view text) {
     std::string line(text);
     line += "\r\n";
-    for (std::size_t done = 0; done < line.size();) {
-        ssize_t put = write(fd_, line.data() + done, line.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            throw EInOutError(WriteErrorCode(errno));
-        if (put == 0)
-            throw EInOutError(oscode::DiskFull);
-        done += static_cast<std::size_t>(put);
-    }
+    // Held against other writers of the log, so that a cut-back removes only this line.
+    flock(fd_, LOCK_EX);
+    struct stat before;
+    bool sized = fstat(fd_, &before) == 0;
+    ssize_t put;
+    do
+        put = write(fd_, line.data(), line.size());
+    while (put < 0 && errno == EINTR);
+    int code = put < 0 ? WriteErrorCode(errno) : oscode::DiskFull;
+    if (put > 0 && static_cast<std::size_t>(put) < line.size() && sized)
+        code = ftruncate(fd_, before.st_size) == 0 ? code : WriteErrorCode(errno);
+    flock(fd_, LOCK_UN);
+    if (put < 0 || static_cast<std::size_t>(put) < line.size())
+        throw EInOutError(code);
 }
 
 void TextFileWriter::Close() {

@@ -18,19 +18,12 @@ int WriteErrorCode() {
 
 } // namespace
 
-TextFileWriter::TextFileWriter(const std::string& path, Mode mode) {
-    handle_ =
-        CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                    mode == Mode::Append ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+TextFileWriter::TextFileWriter(const std::string& path) {
+    // Shared for reading only: no other writer can come between a write and its cut-back.
+    handle_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE)
         throw EInOutError(LastOsErrorCode());
-    if (mode == Mode::Append && SetFilePointer(handle_, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
-        GetLastError() != NO_ERROR) {
-        int code = LastOsErrorCode();
-        CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-        throw EInOutError(code);
-    }
 }
 
 TextFileWriter::~TextFileWriter() {
@@ -41,11 +34,17 @@ TextFileWriter::~TextFileWriter() {
 void TextFileWriter::WriteLine(std::string_view text) {
     std::string line(text);
     line += "\r\n";
+    LARGE_INTEGER end{};
+    if (!SetFilePointerEx(handle_, LARGE_INTEGER{}, &end, FILE_END))
+        throw EInOutError(LastOsErrorCode());
     DWORD written = 0;
-    if (!WriteFile(handle_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
-        throw EInOutError(WriteErrorCode());
-    if (written != line.size())
-        throw EInOutError(oscode::DiskFull);
+    bool wrote = WriteFile(handle_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (wrote && written == line.size())
+        return;
+    int code = wrote ? oscode::DiskFull : WriteErrorCode();
+    if (written > 0 && SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN))
+        SetEndOfFile(handle_);
+    throw EInOutError(code);
 }
 
 void TextFileWriter::Close() {

@@ -1,7 +1,9 @@
 #include "core/review/dispositions.h"
 
 #include "core/platform/files.h"
+#include "core/platform/pair_move.h"
 #include "core/platform/text_writer.h"
+#include "core/review/envelope_name.h"
 #include "core/support/fileutils.h"
 #include "core/support/pathutils.h"
 
@@ -28,15 +30,12 @@ std::string ConfirmationQuestion(const char* verb, const std::string& subject) {
 }
 
 void EraseMessagePair(const std::string& trashDirectory, const std::string& name) {
-    EraseIfPresent(trashDirectory + name);
-    EraseIfPresent(ForceExt(trashDirectory + name, ".RCP"));
+    platform::ErasePair(trashDirectory, name, EnvelopeName(trashDirectory, name));
 }
 
 void MoveMessagePair(const std::string& trashDirectory, const std::string& targetDirectory,
                      const std::string& name) {
-    platform::MoveFileNoReplace(trashDirectory + name, targetDirectory + name);
-    platform::MoveFileNoReplace(ForceExt(trashDirectory + name, ".RCP"),
-                                ForceExt(targetDirectory + name, ".RCP"));
+    platform::MovePair(trashDirectory, targetDirectory, name, EnvelopeName(trashDirectory, name));
 }
 
 std::string ActivityLogPath() {
@@ -63,8 +62,7 @@ std::string LogStamp(const platform::TLocalTime& time, const platform::TRegional
 }
 
 void WriteActivityLine(const std::string& path, const std::string& stampedLine) {
-    using Mode = platform::TextFileWriter::Mode;
-    platform::TextFileWriter log(path, PlainFileExists(path) ? Mode::Append : Mode::Create);
+    platform::TextFileWriter log(path);
     log.WriteLine(stampedLine);
     log.Close();
 }

@@ -19,13 +19,14 @@ const char* DispositionTag(TDisposition disposition);
 // "You are about to <verb> <" + subject + ">" CR LF "Are you sure?".
 std::string ConfirmationQuestion(const char* verb, const std::string& subject);
 
-// Erases NAME.MSG and NAME.RCP from the quarantine folder where they are; a
-// failed erase is not reported.
+// Erases the message file (the name as the folder gives it), then its
+// envelope where it is there. Raises EInOutError with the system's reason when
+// the message could not be erased (2 when it had gone), leaving the envelope.
 void EraseMessagePair(const std::string& trashDirectory, const std::string& name);
 
-// Moves NAME.MSG, then NAME.RCP, from the quarantine folder into the target
-// folder, never replacing a file there. Raises EInOutError at the failing step;
-// what the earlier step did stays done.
+// Moves the message file and its envelope from the quarantine folder into the
+// target folder as one unit, never replacing a file there (platform::MovePair):
+// on failure EInOutError, and both files are still in the quarantine.
 void MoveMessagePair(const std::string& trashDirectory, const std::string& targetDirectory,
                      const std::string& name);
 
@@ -40,7 +41,8 @@ std::string ActivityLogPath(const std::string& programPath, const std::string& u
 std::string LogStamp(const platform::TLocalTime& time, const platform::TRegionalFormat& format);
 
 // Appends stamp + tag + line and CR LF to the activity log at path, creating it
-// first when it is no plain file yet. Raises EInOutError on any failure.
+// when missing. The line is written whole or not at all. Raises EInOutError on
+// any failure.
 void WriteActivityLine(const std::string& path, const std::string& stampedLine);
 
 } // namespace gryndle

@@ -18,8 +18,12 @@ void ScanQuarantine(TMessageNames& names, const std::string& trashDirectory) {
     platform::SearchRec found;
     for (bool more = search.FindFirst(trashDirectory + "*.msg", platform::fa::AnyFile, found); more;
          more = search.FindNext(found))
-        names.push_back(found.Name.substr(0, MaxNameLength));
+        names.push_back(found.Name);
     search.FindClose();
+}
+
+std::string ListedName(const std::string& name) {
+    return name.substr(0, MaxNameLength);
 }
 
 void SortMessageNames(TMessageNames& names) {

@@ -45,6 +45,10 @@ bool DirIsWritable(const std::string& folder) {
         switch (platform::CreateNewFile(probe)) {
         case platform::CreateResult::Created:
             return platform::EraseFile(probe);
+        case platform::CreateResult::CloseFailed:
+            // Never leave a probe behind, even one that could not be closed.
+            platform::EraseFile(probe);
+            return false;
         case platform::CreateResult::Failed:
             return false;
         case platform::CreateResult::NameTaken:

@@ -167,6 +167,7 @@ private:
     bool Confirm(TDisposition disposition, const std::string& subject);
     void LogDisposition(TDisposition disposition, const std::string& antiRelayLine);
     void MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory);
+    void RecoverInterruptedMoves();
 
     TApplication& application_;
     RegistryFactory registry_;

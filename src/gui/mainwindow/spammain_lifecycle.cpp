@@ -35,7 +35,7 @@ void TForm1::StartUp() {
     LoadSettings(Settings, registry_);
     ApplyLoadedSettings();
     // Moves that an earlier run was cut off in are finished or undone before anything is listed.
-    platform::RecoverInterruptedMoves(Settings.TrashDirectory);
+    RecoverInterruptedMoves();
     RestoreWindowPlacement(*this, registry_);
     placementRestored_ = true;
     ShowAtStart();

@@ -2,6 +2,7 @@
 // Delete Log File, each with its confirmation, its activity line and the
 // refresh that puts the next message on display.
 
+#include "core/platform/pair_move.h"
 #include "core/review/dispositions.h"
 #include "core/support/fileutils.h"
 #include "gui/mainwindow/local_text.h"
@@ -43,6 +44,17 @@ void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::s
     if (!line.empty())
         LogDisposition(disposition, line);
     RefreshQuarantine();
+}
+
+void TForm1::RecoverInterruptedMoves() {
+    std::vector<std::string> leftAlone = platform::RecoverInterruptedMoves(
+        {Settings.TrashDirectory, Settings.RelayDirectory, Settings.ArchiveDirectory});
+    if (leftAlone.empty())
+        return;
+    std::string text = "These interrupted moves were left alone; check their files by hand:";
+    for (const std::string& line : leftAlone)
+        text += "\r\n" + line;
+    application_.MessageDlg(Local(text), TMsgDlgType::Warning, mbOK);
 }
 
 void TForm1::TransferButtonClick() {

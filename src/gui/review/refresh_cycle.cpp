@@ -57,7 +57,7 @@ void TForm1::FillMessageList() {
     QStringList items;
     items.reserve(static_cast<qsizetype>(MessageNames.size()));
     for (const std::string& name : MessageNames)
-        items.append(Local(UpperAscii(name)));
+        items.append(Local(UpperAscii(ListedName(name))));
     messageList_->SetItems(std::move(items));
     if (!MessageNames.empty()) {
         // The row the next disposition acts on is kept in sight.

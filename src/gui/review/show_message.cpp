@@ -2,10 +2,10 @@
 // envelope, and whether it can be relayed or archived.
 
 #include "core/platform/errors.h"
+#include "core/review/envelope_name.h"
 #include "core/review/log_line_layout.h"
 #include "core/review/message_pair.h"
 #include "core/support/fileutils.h"
-#include "core/support/pathutils.h"
 #include "core/support/strutils.h"
 #include "gui/mainwindow/fonts.h"
 #include "gui/mainwindow/local_text.h"
@@ -88,7 +88,7 @@ void TForm1::ShowSelectedMessage() {
     SetMessageButtonsEnabled(false);
 
     SetCaption(CurrentMessageLabel, "Current Message: <" + Local(name) + ">");
-    const TLogRecord* record = LogIndex.FindRecord(UpperAscii(name));
+    const TLogRecord* record = LogIndex.FindRecord(UpperAscii(ListedName(name)));
     LayOutLogLine(record != nullptr ? ShownLine(LogIndex.Line(*record), ShownLimits()) : std::string());
 
     HeaderMemo->setPlainText(QStringLiteral(" "));
@@ -109,7 +109,8 @@ void TForm1::ShowSelectedMessage() {
             SetHeaderCaption(label, Local(*line));
     }
 
-    TEnvelope envelope = ReadEnvelopeFile(ForceExt(messageFile, ".RCP"), ShownLimits());
+    TEnvelope envelope = ReadEnvelopeFile(
+        Settings.TrashDirectory + EnvelopeName(Settings.TrashDirectory, name), ShownLimits());
     SetCutCaption(SMTPFromLabel, Local(envelope.SMTPFrom));
     SetCutCaption(SMTPToLabel, Local(envelope.SMTPTo));
 

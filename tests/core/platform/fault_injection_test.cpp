@@ -62,17 +62,42 @@ TEST(FaultInjection, AFullDiskDuringACrossDeviceMoveLosesNothing) {
     TmpfsMount target("1m");
     if (!target.Mounted())
         GTEST_SKIP() << "no right to mount a file system here";
-    TempDir quarantine;
-    const std::string message(3 << 20, 'm');
-    WriteFile(quarantine / "A.MSG", message);
-    WriteFile(quarantine / "A.RCP", "Recipient: <a@example>\r\n");
-    int code = ErrorCode([&] { MoveMessagePair(quarantine.Folder(), target.Folder(), "A.MSG"); });
-    EXPECT_EQ(code, ENOSPC) << "the system's own code for a full disk";
-    EXPECT_EQ(InOutErrorText(code), "I/O error " + std::to_string(ENOSPC));
-    EXPECT_TRUE(ReadFile(quarantine / "A.MSG") == message);
-    EXPECT_TRUE(Exists(quarantine / "A.RCP"));
-    EXPECT_TRUE(Entries(target.Folder()).empty()) << "no partial file, no temporary copy";
-    EXPECT_EQ(Entries(quarantine.Path()).size(), 2u) << "no journal left behind";
+    testkit::StateHome state;
+    // The message alone does not fit; then the message fits and the envelope after it does not.
+    const std::pair<std::string, std::string> pairs[] = {
+        {std::string(3 << 20, 'm'), "Recipient: <a@example>\r\n"},
+        {std::string(600 << 10, 'm'), std::string(600 << 10, 'e')},
+    };
+    for (const auto& [message, envelope] : pairs) {
+        TempDir quarantine;
+        WriteFile(quarantine / "A.MSG", message);
+        WriteFile(quarantine / "A.RCP", envelope);
+        int code = ErrorCode([&] { MoveMessagePair(quarantine.Folder(), target.Folder(), "A.MSG"); });
+        EXPECT_EQ(code, ENOSPC) << "the system's own code for a full disk";
+        EXPECT_EQ(InOutErrorText(code), "I/O error " + std::to_string(ENOSPC));
+        EXPECT_TRUE(ReadFile(quarantine / "A.MSG") == message);
+        EXPECT_TRUE(ReadFile(quarantine / "A.RCP") == envelope);
+        EXPECT_TRUE(Entries(target.Folder()).empty()) << "no partial file, no temporary copy";
+        EXPECT_EQ(Entries(quarantine.Path()).size(), 2u) << "nothing hidden left in the quarantine";
+        EXPECT_TRUE(state.Journals().empty());
+    }
+}
+
+TEST(FaultInjection, AnActivityLineOnAFullDiskIsWholeOrAbsent) {
+    TmpfsMount disk("64k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    const std::string log = disk.Folder() + "gryndle.LOG";
+    WriteActivityLine(log, "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first");
+    // Fill the disk but for a little room: part of a line fits.
+    WriteFile(disk.Folder() + "filler", std::string((64 << 10) - 8192, 'f'));
+    std::string before = ReadFile(log);
+    std::string line = "[13/Dec/2024:04:38:00] VALID: X-ANTIRELAY: " + std::string(16000, 'x');
+    EXPECT_EQ(ErrorCode([&] { WriteActivityLine(log, line); }), 101) << "Disk full";
+    EXPECT_EQ(ReadFile(log), before) << "no half line, nothing for the next line to be glued to";
+    fs::remove(disk.Folder() + "filler");
+    WriteActivityLine(log, "[13/Dec/2024:04:39:00] SPAM: X-ANTIRELAY: third");
+    EXPECT_EQ(ReadFile(log), before + "[13/Dec/2024:04:39:00] SPAM: X-ANTIRELAY: third\r\n");
 }
 
 TEST(FaultInjection, AReadOnlyOrVanishedTargetStopsTheMoveBeforeAnythingMoves) {

@@ -66,36 +66,8 @@ TEST(CreateNewFile, CreatesOnceAndThenReportsTheNameTaken) {
     EXPECT_TRUE(FileExists(dir / "p.TMP"));
     EXPECT_EQ(CreateNewFile(dir / "p.TMP"), CreateResult::NameTaken);
     EXPECT_EQ(CreateNewFile(dir / "missing" + PathDelim + "p.TMP"), CreateResult::Failed);
-}
-
-int MoveErrorCode(const std::string& source, const std::string& target) {
-    try {
-        MoveFileNoReplace(source, target);
-    } catch (const EInOutError& error) {
-        return error.ErrorCode();
-    }
-    return 0;
-}
-
-TEST(MoveFileNoReplace, MovesAndReportsTheWindowsCodes) {
-    TempDir quarantine, relay;
-    WriteFile(quarantine / "A.MSG", "message");
-    WriteFile(quarantine / "B.MSG", "mine");
-    WriteFile(relay / "B.MSG", "theirs");
-
-    EXPECT_EQ(MoveErrorCode(quarantine / "A.MSG", relay / "A.MSG"), 0);
-    EXPECT_FALSE(Exists(quarantine / "A.MSG"));
-    EXPECT_EQ(ReadFile(relay / "A.MSG"), "message");
-
-    EXPECT_EQ(MoveErrorCode(quarantine / "GONE.MSG", relay / "GONE.MSG"), 2);
-    WriteFile(quarantine / "C.MSG", "c");
-    EXPECT_EQ(MoveErrorCode(quarantine / "C.MSG", relay / "nowhere" + PathDelim + "C.MSG"), 3);
-    EXPECT_TRUE(Exists(quarantine / "C.MSG"));
-
-    // An existing target is never replaced.
-    EXPECT_EQ(MoveErrorCode(quarantine / "B.MSG", relay / "B.MSG"), 183);
-    EXPECT_EQ(ReadFile(relay / "B.MSG"), "theirs");
-    EXPECT_EQ(ReadFile(quarantine / "B.MSG"), "mine");
+    EXPECT_TRUE(EntryExists(dir / "p.TMP"));
+    EXPECT_FALSE(EntryExists(dir / "q.TMP"));
 }
 
 #ifndef _WIN32
@@ -108,34 +80,6 @@ TEST(WindowsCodeFromErrno, MapsTheErrorsThatTheMessagesNameAndPassesTheRest) {
     EXPECT_EQ(WindowsCodeFromErrno(EROFS), 5);
     EXPECT_EQ(WindowsCodeFromErrno(EEXIST), 183);
     EXPECT_EQ(WindowsCodeFromErrno(ENOSPC), ENOSPC);
-}
-
-TEST(MoveFileNoReplace, CopiesAcrossFileSystemsWithoutReplacingOrLeavingTemporaries) {
-    std::string target = testkit::OtherFileSystemFolder();
-    if (target.empty())
-        GTEST_SKIP() << "no second file system at hand";
-    TempDir quarantine;
-    std::filesystem::create_directory(target);
-    std::string body(3 << 20, 'm');
-    WriteFile(quarantine / "A.MSG", body);
-    WriteFile(quarantine / "B.MSG", "mine");
-    WriteFile(target + "/B.MSG", "theirs");
-
-    EXPECT_EQ(MoveErrorCode(quarantine / "A.MSG", target + "/A.MSG"), 0);
-    EXPECT_FALSE(Exists(quarantine / "A.MSG"));
-    EXPECT_TRUE(ReadFile(target + "/A.MSG") == body);
-
-    EXPECT_EQ(MoveErrorCode(quarantine / "B.MSG", target + "/B.MSG"), 183);
-    EXPECT_EQ(ReadFile(quarantine / "B.MSG"), "mine");
-    EXPECT_EQ(ReadFile(target + "/B.MSG"), "theirs");
-    EXPECT_EQ(MoveErrorCode(quarantine / "B.MSG", target + "/nowhere/B.MSG"), 3);
-
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(target))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"A.MSG", "B.MSG"}));
-    std::filesystem::remove_all(target);
 }
 #endif
 

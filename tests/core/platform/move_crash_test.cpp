@@ -1,9 +1,10 @@
-// A move across file systems killed at random points: after the recovery that
-// the next start runs, every message is whole under its name in exactly one
-// of the two folders, and no scan lists a leftover.
+// Pair moves cut short and pair moves racing: after the recovery that the next
+// start runs, the message and its envelope are whole under their names in
+// exactly one folder, and no hidden file or journal is left.
 
-#include "core/platform/files.h"
-#include "core/review/quarantine_scan.h"
+#include "core/platform/pair_move.h"
+#include "core/review/dispositions.h"
+#include "testkit/errors.h"
 #include "testkit/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,77 +23,215 @@ namespace gryndle::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::ReadFile;
 
-bool Whole(const std::string& path, const std::string& content) {
-    return testkit::Exists(path) && testkit::ReadFile(path) == content;
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return entries;
 }
 
-TEST(MoveCrash, AMoveKilledAnywhereLeavesTheMessageWholeInOneFolder) {
-    std::string source = testkit::OtherFileSystemFolder();
-    if (source.empty())
-        GTEST_SKIP() << "no second file system at hand";
-    testkit::TempDir target;
-    std::mt19937 random(42);
-    std::string message(4 << 20, '\0');
-    for (char& c : message)
-        c = static_cast<char>('a' + random() % 26);
+// The process-wide count of steps, and the step at which the process dies.
+int stepsTaken = 0;
+int killAtStep = 0;
 
-    auto moveInChild = [&]() {
+void CountStep() {
+    if (++stepsTaken == killAtStep)
+        raise(SIGKILL);
+}
+
+// Runs the action in a child killed at the given step (0: never); true when it was killed.
+bool RunKilledAt(int step, const std::function<void()>& action) {
+    pid_t child = fork();
+    if (child == 0) {
+        stepsTaken = 0;
+        killAtStep = step;
+        SetMoveStepHook(&CountStep);
+        try {
+            action();
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+// A quarantine and a relay folder on the file systems asked for, a state folder of their own.
+struct World {
+    testkit::TempDir dir;
+    testkit::StateHome state;
+    std::string trash, relay;
+    std::string message, envelope;
+    World(const std::string& trashRoot, const std::string& relayRoot, std::size_t size)
+        : trash(trashRoot.empty() ? dir / "trash" : trashRoot),
+          relay(relayRoot.empty() ? dir / "relay" : relayRoot), message(size, 'm'),
+          envelope("Recipient: <a@b>") {
+        for (std::size_t i = 0; i < message.size(); i += 4096)
+            message[i] = static_cast<char>('a' + i / 4096 % 26);
+    }
+    ~World() {
+        fs::remove_all(trash);
+        fs::remove_all(relay);
+    }
+    void Reset() {
+        for (const std::string& folder : {trash, relay}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        fs::remove_all(state.JournalFolder());
+        testkit::WriteFile(trash + "/A.MSG", message);
+        testkit::WriteFile(trash + "/A.RCP", envelope);
+    }
+    void Move() const { MovePair(trash, relay, "A.MSG", "A.RCP"); }
+    std::vector<std::string> Recover() const { return RecoverInterruptedMoves({trash, relay}); }
+    // Both whole in one folder, nothing else in either, no journal left.
+    std::string Fault() const {
+        const std::map<std::string, std::string> pair = {{"A.MSG", message}, {"A.RCP", envelope}};
+        auto inTrash = Snapshot(trash), inRelay = Snapshot(relay);
+        if (!(inTrash == pair && inRelay.empty()) && !(inRelay == pair && inTrash.empty()))
+            return std::to_string(inTrash.size()) + " entries in the quarantine, " +
+                   std::to_string(inRelay.size()) + " in the relay folder, not the pair whole in one";
+        if (!state.Journals().empty())
+            return "a journal is left: " + state.Journals()[0];
+        return std::string();
+    }
+};
+
+std::vector<std::pair<std::string, std::pair<std::string, std::string>>> Layouts() {
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> layouts = {
+        {"one file system", {"", ""}}};
+    if (std::string other = testkit::OtherFileSystemFolder(); !other.empty()) {
+        layouts.push_back({"from another file system", {other, ""}});
+        layouts.push_back({"to another file system", {"", testkit::OtherFileSystemFolder()}});
+    }
+    return layouts;
+}
+
+TEST(MoveCrash, AKillAtEveryStepOfAPairMoveAndOfItsRecoveryLeavesThePairWholeInOneFolder) {
+    for (const auto& [layout, roots] : Layouts()) {
+        World world(roots.first, roots.second, 2500000); // three writes of a copy
+        int movesKilled = 0;
+        for (int moveStep = 1;; ++moveStep) {
+            world.Reset();
+            if (!RunKilledAt(moveStep, [&] { world.Move(); })) {
+                EXPECT_EQ(world.Fault(), "") << layout << ": the move that ran to its end";
+                break;
+            }
+            ++movesKilled;
+            // The next start may be killed too, at any of its own steps, before a later one ends it.
+            for (int recoveryStep = 1;; ++recoveryStep) {
+                if (!RunKilledAt(recoveryStep, [&] { world.Recover(); }))
+                    break;
+                EXPECT_TRUE(world.Recover().empty()) << layout;
+                EXPECT_EQ(world.Fault(), "") << layout << ": move killed at step " << moveStep
+                                             << ", recovery at step " << recoveryStep;
+                world.Reset();
+                RunKilledAt(moveStep, [&] { world.Move(); });
+            }
+            EXPECT_TRUE(world.Recover().empty()) << layout;
+            EXPECT_EQ(world.Fault(), "") << layout << ": move killed at step " << moveStep;
+        }
+        EXPECT_GE(movesKilled, 9) << layout << ": the seam saw too few steps to tell anything";
+    }
+}
+
+TEST(MoveCrash, AMoveKilledAtARandomMomentLeavesThePairWholeInOneFolder) {
+    std::string other = testkit::OtherFileSystemFolder();
+    if (other.empty())
+        GTEST_SKIP() << "no second file system at hand";
+    World world(other, "", 4 << 20);
+    std::mt19937 random(42);
+    world.Reset();
+    auto start = std::chrono::steady_clock::now();
+    RunKilledAt(0, [&] { world.Move(); });
+    auto whole =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    for (int run = 0; run < 40; ++run) {
+        world.Reset();
+        auto delay = std::chrono::microseconds(random() % (whole.count() + 1));
         pid_t child = fork();
         if (child == 0) {
             try {
-                MoveFileNoReplace(source + "/A.MSG", target / "A.MSG");
+                world.Move();
             } catch (...) {
-                _exit(1);
             }
             _exit(0);
         }
-        return child;
-    };
-    auto reset = [&] {
-        fs::remove_all(source);
-        fs::create_directories(source);
-        for (const auto& entry : fs::directory_iterator(target.Path()))
-            fs::remove_all(entry.path());
-        testkit::WriteFile(source + "/A.MSG", message);
-    };
-
-    // How long one whole move takes, to spread the kills over it.
-    reset();
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = moveInChild();
-    int status = 0;
-    waitpid(child, &status, 0);
-    auto whole =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-    ASSERT_TRUE(Whole(target / "A.MSG", message));
-
-    int killedMidway = 0;
-    for (int run = 0; run < 80; ++run) {
-        reset();
-        auto delay = std::chrono::microseconds(random() % (whole.count() + 1));
-        child = moveInChild();
         std::this_thread::sleep_for(delay);
         kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        killedMidway += WIFSIGNALED(status) ? 1 : 0;
-
-        RecoverInterruptedMoves(source);
-        bool inSource = Whole(source + "/A.MSG", message);
-        bool inTarget = Whole(target / "A.MSG", message);
-        EXPECT_NE(inSource, inTarget) << "run " << run << " killed after " << delay.count() << " us";
-        EXPECT_TRUE(inSource || !testkit::Exists(source + "/A.MSG")) << "a partial message under its name";
-        EXPECT_TRUE(inTarget || !testkit::Exists(target / "A.MSG")) << "a partial message under its name";
-        for (const std::string& folder : {source + "/", target.Folder()}) {
-            TMessageNames names;
-            ScanQuarantine(names, folder);
-            EXPECT_LE(names.size(), 1u) << "a leftover is listed in " << folder;
-        }
-        for (const auto& entry : fs::directory_iterator(source))
-            EXPECT_EQ(entry.path().filename().string().find(".journal"), std::string::npos) << "journal left";
+        waitpid(child, nullptr, 0);
+        EXPECT_TRUE(world.Recover().empty());
+        EXPECT_EQ(world.Fault(), "") << "run " << run << " killed after " << delay.count() << " us";
     }
-    fs::remove_all(source);
-    EXPECT_GT(killedMidway, 10) << "too few kills landed during the move to tell anything";
+}
+
+// Two processes dispose of the same message at the same moment: one wins, the
+// other is told "File not found" and changes nothing.
+TEST(MoveRace, RelayAgainstArchiveOrDeleteHasOneWinnerAndNeverDoublesOrRevives) {
+    testkit::TempDir dir;
+    testkit::StateHome state;
+    const std::string trash = dir / "trash/", relay = dir / "relay/", archive = dir / "archive/";
+    std::string other = testkit::OtherFileSystemFolder();
+    const std::string relays[] = {relay, other.empty() ? relay : other + "/"};
+    using Action = std::function<void(const std::string&)>;
+    const std::pair<const char*, Action> rivals[] = {
+        {"archive", [&](const std::string&) { MoveMessagePair(trash, archive, "A.MSG"); }},
+        {"delete", [&](const std::string&) { EraseMessagePair(trash, "A.MSG"); }},
+    };
+    for (int round = 0; round < 120; ++round) {
+        const std::string& target = relays[round % 2];
+        const auto& [rivalName, rival] = rivals[round / 2 % 2];
+        for (const std::string& folder : {trash, target, archive}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        testkit::WriteFile(trash + "A.MSG", std::string(300000, 'm'));
+        testkit::WriteFile(trash + "A.RCP", "envelope");
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        pid_t children[2];
+        for (int which = 0; which < 2; ++which) {
+            children[which] = fork();
+            if (children[which] == 0) {
+                close(go[1]);
+                char start;
+                if (read(go[0], &start, 1) != 1)
+                    _exit(99);
+                int code = testkit::IoErrorCodeOf([&] {
+                    if (which == 0)
+                        MoveMessagePair(trash, target, "A.MSG");
+                    else
+                        rival(target);
+                });
+                _exit(code);
+            }
+        }
+        close(go[0]);
+        ASSERT_EQ(write(go[1], "gg", 2), 2);
+        close(go[1]);
+        int codes[2];
+        for (int which = 0; which < 2; ++which) {
+            int status = 0;
+            waitpid(children[which], &status, 0);
+            codes[which] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        EXPECT_TRUE((codes[0] == 0 && codes[1] == 2) || (codes[0] == 2 && codes[1] == 0))
+            << "round " << round << " against " << rivalName << ": codes " << codes[0] << " and " << codes[1];
+        auto inTrash = Snapshot(trash), inRelay = Snapshot(target), inArchive = Snapshot(archive);
+        EXPECT_TRUE(inTrash.empty()) << "round " << round << " against " << rivalName << ": brought back";
+        std::size_t placesHolding = (inRelay.size() == 2) + (inArchive.size() == 2);
+        if (codes[0] == 0)
+            EXPECT_TRUE(inRelay.size() == 2 && inArchive.empty()) << "round " << round;
+        else
+            EXPECT_TRUE(inRelay.empty() && placesHolding == (std::string(rivalName) == "archive" ? 1u : 0u))
+                << "round " << round << " against " << rivalName;
+    }
+    EXPECT_TRUE(state.Journals().empty());
+    if (!other.empty())
+        fs::remove_all(other);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/platform/errors.h"
 #include "core/platform/files.h"
 #include "core/review/dispositions.h"
+#include "core/review/envelope_name.h"
 #include "testkit/errors.h"
 #include "testkit/tempdir.h"
 #include "testkit/unprivileged.h"
@@ -35,43 +36,80 @@ struct Folders {
     }
 };
 
-TEST(MoveMessagePair, MovesTheMessageFirstAndStopsAtTheFailingStep) {
+TEST(MoveMessagePair, MovesThePairOrNothing) {
     struct Case {
         const char* what;
         std::function<void(Folders&)> prepare;
         std::string target; // relative to the folders' root; the relay folder when empty
         int code;
-        bool messageMoved, envelopeMoved;
     };
     const Case cases[] = {
-        {"both move", [](Folders&) {}, "", 0, true, true},
-        {"missing source", [](Folders& f) { platform::EraseFile(f.trash + "A.MSG"); }, "", 2, false, false},
-        {"missing target folder", [](Folders&) {}, "nowhere", 3, false, false},
-        {"target exists", [](Folders& f) { WriteFile(f.relay + "A.MSG", "theirs"); }, "", 183, false, false},
-        {"envelope gone", [](Folders& f) { platform::EraseFile(f.trash + "A.RCP"); }, "", 2, true, false},
-        {"envelope target exists", [](Folders& f) { WriteFile(f.relay + "A.RCP", "theirs"); }, "", 183, true,
-         false},
+        {"both move", [](Folders&) {}, "", 0},
+        {"missing source", [](Folders& f) { platform::EraseFile(f.trash + "A.MSG"); }, "", 2},
+        {"missing target folder", [](Folders&) {}, "nowhere", 3},
+        {"target exists", [](Folders& f) { WriteFile(f.relay + "A.MSG", "theirs"); }, "", 183},
+        {"envelope gone", [](Folders& f) { platform::EraseFile(f.trash + "A.RCP"); }, "", 2},
+        {"envelope target exists", [](Folders& f) { WriteFile(f.relay + "A.RCP", "theirs"); }, "", 183},
     };
     for (const Case& c : cases) {
         Folders f;
         c.prepare(f);
         std::string target = c.target.empty() ? f.relay : f.dir / c.target + platform::PathDelim;
         EXPECT_EQ(MoveCode([&] { MoveMessagePair(f.trash, target, "A.MSG"); }), c.code) << c.what;
-        EXPECT_EQ(Exists(f.relay + "A.MSG") && ReadFile(f.relay + "A.MSG") == "message", c.messageMoved)
-            << c.what;
-        EXPECT_EQ(Exists(f.relay + "A.RCP") && ReadFile(f.relay + "A.RCP") == "envelope", c.envelopeMoved)
-            << c.what;
-        if (!c.messageMoved && Exists(f.relay + "A.MSG")) {
-            EXPECT_EQ(ReadFile(f.relay + "A.MSG"), "theirs") << c.what;
+        bool moved = c.code == 0;
+        EXPECT_EQ(Exists(f.relay + "A.MSG") && ReadFile(f.relay + "A.MSG") == "message", moved) << c.what;
+        EXPECT_EQ(Exists(f.relay + "A.RCP") && ReadFile(f.relay + "A.RCP") == "envelope", moved) << c.what;
+        EXPECT_EQ(Exists(f.trash + "A.MSG") || Exists(f.trash + "A.RCP"), !moved) << c.what;
+        for (const char* name : {"A.MSG", "A.RCP"}) {
+            if (!moved && Exists(f.relay + name)) {
+                EXPECT_EQ(ReadFile(f.relay + name), "theirs") << c.what;
+            }
         }
     }
+}
+
+TEST(MoveMessagePair, TakesTheEnvelopeInAnyLetterCasePreferringTheMessages) {
+    struct Case {
+        const char* message;
+        std::vector<const char*> envelopes; // present in the quarantine
+        const char* moved;                  // the one that goes with the message
+    };
+    const Case cases[] = {
+        {"a.msg", {"a.rcp"}, "a.rcp"},
+        {"A.MSG", {"A.RCP"}, "A.RCP"},
+#ifndef _WIN32 // one spelling per name where letter case is ignored
+        {"a.msg", {"a.RCP", "a.rcp"}, "a.rcp"},
+        {"A.MSG", {"A.RCP", "A.rcp"}, "A.RCP"},
+        {"A.Msg", {"A.rcp", "A.Rcp", "A.RCP"}, "A.Rcp"},
+        {"a.msg", {"a.Rcp"}, "a.Rcp"},
+#endif
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string trash = dir / "trash" + platform::PathDelim,
+                          relay = dir / "relay" + platform::PathDelim;
+        testkit::MakeFolder(trash);
+        testkit::MakeFolder(relay);
+        WriteFile(trash + c.message, "message");
+        for (const char* envelope : c.envelopes)
+            WriteFile(trash + envelope, envelope);
+        EXPECT_EQ(EnvelopeName(trash, c.message), c.moved) << c.message;
+        MoveMessagePair(trash, relay, c.message);
+        EXPECT_EQ(ReadFile(relay + c.message), "message") << c.message;
+        EXPECT_EQ(ReadFile(relay + c.moved), c.moved)
+            << c.message << ": the envelope keeps its name and bytes";
+    }
+    EXPECT_EQ(EnvelopeName(".", "gone.msg"), "gone.rcp") << "none there: the spelling of the message's case";
 }
 
 #ifndef _WIN32
 TEST(MoveMessagePair, ReportsAccessDeniedWithoutRights) {
     Folders f;
+    testkit::StateHome state;
     if (geteuid() != 0)
         chmod((f.dir / "trash").c_str(), 0555);
+    else // the unprivileged user's own state folder, so that the quarantine is what refuses
+        chown(state.JournalFolder().substr(0, state.JournalFolder().rfind('/')).c_str(), 65534, 65534);
     int code = testkit::RunUnprivileged(
         [&] { return MoveCode([&] { MoveMessagePair(f.trash, f.relay, "A.MSG"); }); });
     if (code < 0)
@@ -81,15 +119,26 @@ TEST(MoveMessagePair, ReportsAccessDeniedWithoutRights) {
 }
 #endif
 
-TEST(EraseMessagePair, ErasesWhatIsThereAndSaysNothing) {
+TEST(EraseMessagePair, ErasesWhatIsThereAndReportsAMessageThatStays) {
     Folders f;
     platform::EraseFile(f.trash + "A.RCP");
     testkit::MakeFolder(f.trash + "B.MSG");
-    EraseMessagePair(f.trash, "A.MSG");
-    EraseMessagePair(f.trash, "B.MSG");
-    EraseMessagePair(f.trash, "GONE.MSG");
+    EXPECT_EQ(MoveCode([&] { EraseMessagePair(f.trash, "A.MSG"); }), 0) << "a missing envelope is no failure";
+    EXPECT_EQ(MoveCode([&] { EraseMessagePair(f.trash, "B.MSG"); }), 5);
+    EXPECT_EQ(MoveCode([&] { EraseMessagePair(f.trash, "GONE.MSG"); }), 2);
     EXPECT_FALSE(Exists(f.trash + "A.MSG"));
     EXPECT_TRUE(Exists(f.trash + "B.MSG"));
+}
+
+TEST(EraseMessagePair, ActsOnTheWholeNameNotOnItsFirstThirtyCharacters) {
+    Folders f;
+    const std::string cut = std::string(26, 'x') + ".RCP";
+    WriteFile(f.trash + cut, "another pair's envelope");
+    WriteFile(f.trash + cut + ".evil.MSG", "long");
+    WriteFile(f.trash + cut + ".evil.RCP", "long envelope");
+    EraseMessagePair(f.trash, cut + ".evil.MSG");
+    EXPECT_FALSE(Exists(f.trash + cut + ".evil.MSG") || Exists(f.trash + cut + ".evil.RCP"));
+    EXPECT_EQ(ReadFile(f.trash + cut), "another pair's envelope");
 }
 
 TEST(ConfirmationQuestion, NamesTheVerbAndTheSubject) {
@@ -123,6 +172,13 @@ TEST(WriteActivityLine, CreatesTheLogThenAppendsOneCrLfLineEach) {
                              "[13/Dec/2024:04:38:00] VALID: X-ANTIRELAY: b\r\n");
     EXPECT_EQ(MoveCode([&] { WriteActivityLine(dir / "nowhere" + platform::PathDelim + "g.LOG", "x"); }), 3);
     EXPECT_EQ(MoveCode([&] { WriteActivityLine(dir.Path(), "x"); }), 5);
+#ifndef _WIN32
+    // A wildcard in the program's path is a plain character: the log is appended to, never made anew.
+    const std::string odd = dir / "gry?ndle*.LOG";
+    WriteActivityLine(odd, "one");
+    WriteActivityLine(odd, "two");
+    EXPECT_EQ(ReadFile(odd), "one\r\ntwo\r\n");
+#endif
 }
 
 TEST(ActivityLogPath, GoesToTheUsersDataFolderWhereTheProgramsFolderCannotBeWritten) {

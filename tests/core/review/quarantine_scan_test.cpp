@@ -21,13 +21,15 @@ TEST(ScanQuarantine, ListsMessageFilesOfAnyLetterCaseGreatestFirst) {
     EXPECT_EQ(names, (TMessageNames{"z.Msg", "abc.msg", "FOLDER.MSG", "ABD.msg", "ABB.MSG"}));
 }
 
-TEST(ScanQuarantine, CutsLongNamesAndReplacesTheLastListing) {
+TEST(ScanQuarantine, KeepsWholeNamesListedCutAndReplacesTheLastListing) {
     TempDir dir;
     const std::string longName = "0123456789012345678901234567890123456789.MSG";
     WriteFile(dir / longName, "");
     TMessageNames names{"stale.msg"};
     ScanQuarantine(names, dir.Folder());
-    EXPECT_EQ(names, (TMessageNames{longName.substr(0, 30)}));
+    EXPECT_EQ(names, (TMessageNames{longName})) << "file operations use the whole name";
+    EXPECT_EQ(ListedName(names[0]), longName.substr(0, 30));
+    EXPECT_EQ(ListedName("A.MSG"), "A.MSG");
 
     TempDir empty;
     ScanQuarantine(names, empty.Folder());

@@ -115,15 +115,77 @@ TEST_F(DispositionTest, AFailedMoveIsShownAndNothingFollows) {
     EXPECT_EQ(ListItems(), QStringList{"A.MSG"}) << "no refresh after a failure";
 }
 
-TEST_F(DispositionTest, AGoneEnvelopeStopsTheMoveAfterTheMessage) {
+TEST_F(DispositionTest, AGoneEnvelopeStopsTheMoveBeforeAnythingMoves) {
     AddMessage("A.MSG", Spam);
     TForm1& form = Start();
     std::filesystem::remove(InQuarantine("A.RCP"));
     Click(form.ArchiveButton);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
-    EXPECT_TRUE(Exists(Archive("A.MSG")));
+    EXPECT_FALSE(Exists(Archive("A.MSG")));
+    EXPECT_TRUE(Exists(InQuarantine("A.MSG")));
     EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(DispositionTest, ADeleteThatErasedNothingIsShownNotLogged) {
+    AddMessage("A.MSG", Spam);
+    AddMessage("B.MSG", Spam);
+    TForm1& form = Start();
+    ASSERT_EQ(form.CurrentMessage, "B.MSG");
+    std::filesystem::remove(InQuarantine("B.MSG")); // another process took it meanwhile
+    AddMessage("C.MSG", Spam);
+    Click(form.DeleteButton);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Title, "Gryndle");
+    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_TRUE(Exists(InQuarantine("B.RCP"))) << "nothing else is touched";
+    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"})) << "no refresh after the failure";
+}
+
+#ifndef _WIN32
+TEST_F(DispositionTest, AMessageTheSystemWillNotEraseIsShownWithTheReason) {
+    AddMessage("A.MSG", Spam);
+    TForm1& form = Start();
+    if (std::system(("chattr +i '" + InQuarantine("A.MSG") + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i needs root on a file system that has it (ext4)";
+    Click(form.DeleteButton);
+    std::system(("chattr -i '" + InQuarantine("A.MSG") + "'").c_str());
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "File access denied.");
+    EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP")));
+    EXPECT_EQ(LogText(), "");
+}
+#endif
+
+TEST_F(DispositionTest, ALongNameIsListedCutAndDisposedOfWhole) {
+    const std::string cut = std::string(26, 'X') + ".RCP";
+    AddMessage(cut + ".EVIL.MSG", Spam);
+    testkit::WriteFile(InQuarantine(cut), "another pair's envelope");
+    TForm1& form = Start();
+    EXPECT_EQ(ListItems(), QStringList{QString::fromStdString(cut)})
+        << "listed under its first 30 characters";
+    EXPECT_EQ(form.CurrentMessage, cut + ".EVIL.MSG");
+    EXPECT_TRUE(boxes_.Shown.empty()) << "displayed from its whole name";
+    Click(form.DeleteButton);
+    EXPECT_TRUE(boxes_.Shown.empty());
+    EXPECT_FALSE(Exists(InQuarantine(cut + ".EVIL.MSG")) || Exists(InQuarantine(cut + ".EVIL.RCP")));
+    EXPECT_EQ(ReadFile(InQuarantine(cut)), "another pair's envelope");
+}
+
+TEST_F(DispositionTest, AJournalNotToBeTrustedIsReportedAtStartAndLeftAlone) {
+    testkit::StateHome state;
+    testkit::MakeFolder(state.JournalFolder());
+    const std::string journal = state.JournalFolder() + platform::PathDelim + "move-ab.journal";
+    testkit::WriteFile(journal, InQuarantine("A.MSG") + "\n" + Relay("A.MSG") + "\n");
+    AddMessage("A.MSG", Spam);
+    Start();
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Title, "Warning");
+    EXPECT_TRUE(boxes_.Shown[0].Text.contains(QString::fromStdString(journal)))
+        << boxes_.Shown[0].Text.toStdString();
+    EXPECT_TRUE(Exists(journal));
+    EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP")));
 }
 
 TEST_F(DispositionTest, AnUnwritableLogIsReportedAfterTheDispositionIsDone) {

@@ -208,5 +208,22 @@ TEST_F(MainWindowTest, NewMessagesBringAMinimisedWindowBackWhenAsked) {
     }
 }
 
+#ifndef _WIN32
+TEST_F(MainWindowTest, ShowsTheEnvelopeInTheLetterCaseOfTheMessage) {
+    UseFolders();
+    testkit::WriteFile(InQuarantine("low.msg"), Message);
+    testkit::WriteFile(InQuarantine("low.rcp"), Envelope);
+    testkit::WriteFile(InQuarantine("low.RCP"), "Recipient: <someone-else@example>\r\n");
+    testkit::WriteFile(InQuarantine("up.MSG"), Message);
+    testkit::WriteFile(InQuarantine("up.rcp"), "Recipient: <only@example>\r\n");
+    TForm1& form = Create();
+    EXPECT_EQ(form.CurrentMessage, "up.MSG");
+    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <only@example>") << "the one spelling there is";
+    Select(1);
+    EXPECT_EQ(form.CurrentMessage, "low.msg");
+    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <dave@example>  <erin@example>");
+}
+#endif
+
 } // namespace
 } // namespace gryndle

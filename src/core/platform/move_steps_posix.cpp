@@ -1,0 +1,218 @@
+#include "core/platform/errors.h"
+#include "core/platform/files.h"
+#include "core/platform/move_steps.h"
+#include "core/platform/os_error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace gryndle::platform::movesteps {
+
+namespace {
+
+int Code(int error) {
+    return error == EXDEV ? oscode::NotSameDevice : WindowsCodeFromErrno(error);
+}
+
+bool NoReplaceUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
+
+bool LinksUnsupported(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+bool WriteWhole(int fd, const char* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        ssize_t put = write(fd, data + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+        AfterStep();
+    }
+    return true;
+}
+
+int CopyOpen(int in, int out, mode_t mode) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        ssize_t got = read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        if (!WriteWhole(out, buffer.data(), static_cast<std::size_t>(got)))
+            return errno;
+    }
+    if (fchmod(out, mode & 0777) != 0 || fsync(out) != 0)
+        return errno;
+    AfterStep();
+    return 0;
+}
+
+} // namespace
+
+Kind KindOf(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return Kind::Missing;
+    if (S_ISLNK(st.st_mode))
+        return Kind::Link;
+    return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
+}
+
+bool IsFolder(const std::string& path) {
+    return FolderExists(path);
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (NoReplaceUnsupported(result)) {
+        // A file system without the no-replace rename: link-then-unlink never replaces either.
+        if (link(from.c_str(), to.c_str()) == 0) {
+            AfterStep();
+            result = unlink(from.c_str()) == 0 ? 0 : errno;
+        } else if (LinksUnsupported(errno)) {
+            // Neither (FAT and the like): the best left is to look first.
+            result =
+                KindOf(to) != Kind::Missing ? EEXIST : (rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
+        } else {
+            result = errno;
+        }
+    }
+    AfterStep();
+    return result == 0 ? 0 : Code(result);
+}
+
+int CopyToNew(const std::string& from, const std::string& to) {
+    int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0)
+        return Code(errno);
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return oscode::AccessDenied;
+    }
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        int error = errno;
+        close(in);
+        return Code(error);
+    }
+    AfterStep();
+    int error = CopyOpen(in, out, st.st_mode);
+    close(in);
+    if (close(out) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        unlink(to.c_str());
+    AfterStep();
+    return error == 0 ? 0 : Code(error);
+}
+
+int Erase(const std::string& path) {
+    int result = unlink(path.c_str()) == 0 ? 0 : Code(errno);
+    AfterStep();
+    return result;
+}
+
+void SyncFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+std::string StateFolder(bool create) {
+    std::string base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
+        base = state;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        base = std::string(home) + "/.local/state";
+    else
+        return std::string();
+    std::string folder = base + "/Corvath";
+    if (create && !MakeFolders(folder))
+        return std::string();
+    // A journal is trusted only where no one else can have written it.
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 022) != 0)
+        return std::string();
+    return folder;
+}
+
+std::unique_ptr<LockedFile> LockedFile::Create(const std::string& temporary, const std::string& path,
+                                               const std::string& text) {
+    int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw EInOutError(Code(errno));
+    std::unique_ptr<LockedFile> file(new LockedFile(temporary, fd));
+    AfterStep();
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !WriteWhole(fd, text.data(), text.size()) || fsync(fd) != 0 ||
+        rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        unlink(temporary.c_str());
+        throw EInOutError(Code(error));
+    }
+    file->path_ = path;
+    SyncFolder(FolderOf(path));
+    AfterStep();
+    return file;
+}
+
+std::unique_ptr<LockedFile> LockedFile::TryLock(const std::string& path) {
+    int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<LockedFile>(new LockedFile(path, fd));
+}
+
+LockedFile::~LockedFile() {
+    close(static_cast<int>(handle_));
+}
+
+int LockedFile::Append(const std::string& text) {
+    int fd = static_cast<int>(handle_);
+    bool done = lseek(fd, 0, SEEK_END) >= 0 && WriteWhole(fd, text.data(), text.size()) && fsync(fd) == 0;
+    int code = done ? 0 : Code(errno);
+    AfterStep();
+    return code;
+}
+
+std::string LockedFile::ReadAll() {
+    int fd = static_cast<int>(handle_);
+    std::string text;
+    char buffer[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t got; text.size() < 65536 && (got = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+bool LockedFile::Remove() {
+    bool removed = unlink(path_.c_str()) == 0;
+    AfterStep();
+    return removed;
+}
+
+} // namespace gryndle::platform::movesteps

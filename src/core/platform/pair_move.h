@@ -1,0 +1,42 @@
+#pragma once
+// A message and its envelope moved from one folder into another as one unit:
+// both are checked before either moves, one process wins a race for them, the
+// move is journalled in the user's own state folder, and a move cut short by a
+// crash is finished or undone as a pair at the next start.
+
+#include <string>
+#include <vector>
+
+namespace gryndle::platform {
+
+// Moves sourceFolder/message and sourceFolder/envelope into targetFolder under
+// the same names, never replacing a file there. Nothing moves unless both
+// sources are regular files (a link is refused), the target folder exists and
+// both target names are free; a failure after the first file moved puts it
+// back. Raises EInOutError with nothing moved: 2 a source missing (also when
+// another process took it first), 3 no target folder, 5 a link or no right,
+// 183 a target name taken, otherwise the system's code. Folders may end with
+// the path delimiter.
+void MovePair(const std::string& sourceFolder, const std::string& targetFolder, const std::string& message,
+              const std::string& envelope);
+
+// Erases folder/message itself (a link, not what it points to), then the
+// envelope where it is there, silently. Raises EInOutError with the system's
+// code when the message could not be erased, and leaves the envelope: 2 when it
+// was gone already (another process took it first), 5 for a folder or no right.
+void ErasePair(const std::string& folder, const std::string& message, const std::string& envelope);
+
+// Finishes or undoes every pair move whose process ended before it was done,
+// from the journals in the user's state folder, so that both files end whole
+// under their names in one of the two folders. A journal is acted on only when
+// its process no longer holds it, both of its folders are among the given ones
+// (the configured quarantine, relay and archive folders) and every file it
+// leads to is a regular file; anything else is left alone. Gives one line per
+// journal left alone, naming it and why.
+std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>& folders);
+
+// For tests: a function called after every step of a move or a recovery that
+// changes the file system (nullptr for none).
+void SetMoveStepHook(void (*hook)());
+
+} // namespace gryndle::platform

@@ -1,0 +1,173 @@
+// The journals of pair moves are outsiders' input at the next start: only a
+// journal that names what this program would have written is acted on, and a
+// move whose process still holds its journal is left to it.
+
+#include "core/platform/files.h"
+#include "core/platform/move_journal.h"
+#include "core/platform/move_steps.h"
+#include "core/platform/pair_move.h"
+#include "testkit/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace gryndle::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::Exists;
+using testkit::ReadFile;
+using testkit::TempDir;
+using testkit::WriteFile;
+
+TEST(MoveJournal, EveryByteOfANameComesBackAndNothingElseIsRead) {
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c) {
+        if (c != '/' && c != '\\')
+            everyByte += static_cast<char>(c);
+    }
+    TMoveJournal written{"/q\nx", "/r", everyByte + ".MSG", "a\nb.RCP", "0123abcd-ef-1"};
+    const std::string text = JournalText(written);
+    for (const auto& [steps, committed, aborted] : {std::tuple{"", false, false},
+                                                    {"commit\n", true, false},
+                                                    {"commit\nabort\n", true, true},
+                                                    {"comm", false, false},
+                                                    {"commit\nab", true, false}}) {
+        auto read = ParseJournal(text + steps);
+        ASSERT_TRUE(read.has_value()) << steps;
+        EXPECT_EQ(read->SourceFolder, written.SourceFolder);
+        EXPECT_EQ(read->Message, written.Message);
+        EXPECT_EQ(read->Envelope, written.Envelope);
+        EXPECT_EQ(read->Token, written.Token);
+        EXPECT_EQ(read->Committed, committed) << steps;
+        EXPECT_EQ(read->Aborted, aborted) << steps;
+    }
+    const std::string refused[] = {
+        "",
+        text + "abort\n",
+        text + "commit\ncommit\n",
+        text + "unlink /etc/passwd\n",
+        "/q/A.MSG\n/r/A.MSG\n/r/.tmp\n",
+        JournalText({"/q", "/r", "../../victim", "A.RCP", "1"}),
+        JournalText({"/q", "/r", "sub/A.MSG", "A.RCP", "1"}),
+        JournalText({"/q", "/r", "A.MSG", "A.RCP", "../x"}),
+        JournalText({"/q", "/r", "..", "A.RCP", "1"}),
+    };
+    for (const std::string& bad : refused)
+        EXPECT_FALSE(ParseJournal(bad).has_value()) << bad;
+}
+
+// A quarantine, relay folder and state folder, and journals written into it by hand.
+struct Planted {
+    TempDir dir;
+    testkit::StateHome state;
+    std::string trash = dir / "trash";
+    std::string relay = dir / "relay";
+    Planted() {
+        testkit::MakeFolder(trash);
+        testkit::MakeFolder(relay);
+        testkit::MakeFolder(state.JournalFolder());
+    }
+    std::string Claimed(const std::string& token) const {
+        return trash + PathDelim + ".gryndle-" + token + ".claimed-msg";
+    }
+    std::string Plant(const TMoveJournal& journal, const std::string& extra = "") const {
+        std::string path = state.JournalFolder() + PathDelim + "move-" + journal.Token + ".journal";
+        WriteFile(path, JournalText(journal) + extra);
+        return path;
+    }
+    std::vector<std::string> Recover() const { return RecoverInterruptedMoves({trash, relay}); }
+};
+
+TEST(RecoverInterruptedMoves, PutsBackAMoveWhoseProcessEndedNamesWithLineFeedsIncluded) {
+    Planted p;
+#ifdef _WIN32
+    const std::string base = "two lines"; // no control character is allowed in a Windows name
+#else
+    const std::string base = "two\nlines";
+#endif
+    const std::string name = base + ".MSG";
+    WriteFile(p.Claimed("aa"), "message");
+    WriteFile(p.trash + PathDelim + ".gryndle-aa.claimed-rcp", "envelope");
+    std::string journal = p.Plant({p.trash, p.relay, name, base + ".RCP", "aa"});
+    EXPECT_TRUE(p.Recover().empty());
+    EXPECT_EQ(ReadFile(p.trash + PathDelim + name), "message");
+    EXPECT_EQ(ReadFile(p.trash + PathDelim + base + ".RCP"), "envelope");
+    EXPECT_FALSE(Exists(journal));
+}
+
+TEST(RecoverInterruptedMoves, LeavesAMoveAloneWhileItsProcessHoldsTheJournal) {
+    Planted p;
+    WriteFile(p.Claimed("bb"), "message");
+    std::string path = p.state.JournalFolder() + PathDelim + "move-bb.journal";
+    {
+        // Held as a running move holds it, whatever process number it names.
+        auto running = movesteps::LockedFile::Create(p.state.JournalFolder() + PathDelim + ".new-bb", path,
+                                                     JournalText({p.trash, p.relay, "B.MSG", "B.RCP", "bb"}));
+        EXPECT_TRUE(p.Recover().empty());
+        EXPECT_TRUE(Exists(p.Claimed("bb"))) << "a running move is not undone under its feet";
+        EXPECT_TRUE(Exists(path));
+    }
+    EXPECT_TRUE(p.Recover().empty());
+    EXPECT_EQ(ReadFile(p.trash + PathDelim + "B.MSG"), "message");
+}
+
+TEST(RecoverInterruptedMoves, TouchesNothingThatAPlantedJournalLeadsTo) {
+    struct Case {
+        const char* what;
+        std::function<TMoveJournal(Planted&)> plant;
+        std::string extra;
+    };
+    const Case cases[] = {
+        {"a folder that is not configured",
+         [](Planted& p) {
+             testkit::MakeFolder(p.dir / "elsewhere");
+             WriteFile(p.dir / "elsewhere" + PathDelim + ".gryndle-cc.claimed-msg", "victim");
+             return TMoveJournal{p.dir / "elsewhere", p.relay, "C.MSG", "C.RCP", "cc"};
+         },
+         ""},
+        {"a name that climbs out of its folder",
+         [](Planted& p) {
+             return TMoveJournal{p.trash, p.relay, ".." + std::string(1, PathDelim) + "victim", "C.RCP",
+                                 "cc"};
+         },
+         ""},
+        {"a journal of another form",
+         [](Planted& p) {
+             return TMoveJournal{p.trash, p.relay, "C.MSG", "C.RCP", "cc"};
+         },
+         "unlink victim\n"},
+#ifndef _WIN32
+        {"a claimed file that is a link",
+         [](Planted& p) {
+             fs::create_symlink(p.dir / "victim", p.Claimed("cc"));
+             return TMoveJournal{p.trash, p.relay, "C.MSG", "C.RCP", "cc"};
+         },
+         ""},
+#endif
+    };
+    for (const Case& c : cases) {
+        Planted p;
+        WriteFile(p.dir / "victim", "victim");
+        std::string journal = p.Plant(c.plant(p), c.extra);
+        std::vector<std::string> leftAlone = p.Recover();
+        ASSERT_EQ(leftAlone.size(), 1u) << c.what;
+        EXPECT_EQ(leftAlone[0].rfind(journal, 0), 0u) << "the report names the journal: " << c.what;
+        EXPECT_EQ(ReadFile(p.dir / "victim"), "victim") << c.what;
+        EXPECT_TRUE(Exists(journal)) << "kept for a person to look at: " << c.what;
+        EXPECT_TRUE(fs::is_empty(p.relay)) << c.what;
+        EXPECT_FALSE(Exists(p.trash + PathDelim + "C.MSG")) << c.what;
+        if (std::string other = p.dir / "elsewhere" + PathDelim + ".gryndle-cc.claimed-msg"; Exists(other)) {
+            EXPECT_EQ(ReadFile(other), "victim") << c.what;
+        }
+#ifndef _WIN32
+        if (fs::is_symlink(p.Claimed("cc"))) {
+            EXPECT_EQ(fs::read_symlink(p.Claimed("cc")), p.dir / "victim") << c.what;
+        }
+#endif
+    }
+}
+
+} // namespace
+} // namespace gryndle::platform
