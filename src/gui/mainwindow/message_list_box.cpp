@@ -1,12 +1,11 @@
 #include "gui/mainwindow/message_list_box.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace gryndle {
 
-TMessageListBox::TMessageListBox(QWidget* parent) : QListView(parent) {
-    connect(this, &QAbstractItemView::clicked, this, &TMessageListBox::Click);
-}
+TMessageListBox::TMessageListBox(QWidget* parent) : QListView(parent) {}
 
 int TMessageListBox::ItemIndex() const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
@@ -31,9 +30,30 @@ void TMessageListBox::keyPressEvent(QKeyEvent* event) {
         emit Click();
 }
 
+void TMessageListBox::mousePressEvent(QMouseEvent* event) {
+    selectedAtPress_ = ItemIndex();
+    QListView::mousePressEvent(event);
+}
+
+// A click on an entry, or a press that moved the selection wherever the button
+// was let go (dragged to another entry, off the list): the highlighted entry is
+// always the one on display.
+void TMessageListBox::mouseReleaseEvent(QMouseEvent* event) {
+    bool onEntry = event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    QListView::mouseReleaseEvent(event);
+    if (onEntry || ItemIndex() != selectedAtPress_)
+        emit Click();
+}
+
 // Ctrl+click would empty the selection of a single-selection view; a list box keeps it.
 QItemSelectionModel::SelectionFlags TMessageListBox::selectionCommand(const QModelIndex& index,
                                                                       const QEvent* event) const {
+    // Only the left button selects, as in a list box.
+    if (const auto* mouse = dynamic_cast<const QMouseEvent*>(event)) {
+        Qt::MouseButtons buttons = event->type() == QEvent::MouseMove ? mouse->buttons() : mouse->button();
+        if (!(buttons & Qt::LeftButton))
+            return QItemSelectionModel::NoUpdate;
+    }
     QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
     if (command & QItemSelectionModel::Deselect)
         return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;

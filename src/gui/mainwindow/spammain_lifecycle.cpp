@@ -18,7 +18,7 @@ void TForm1::FormCreate() {
     } catch (const std::exception& error) {
         // As a failed creation of a window does: the window stays, shown, with the
         // settings read so far; its timer runs, so later cycles still come.
-        if (!Timer1->isActive())
+        if (!Timer1->isActive() && !closed_)
             FinishFailedStart();
         application_.ShowException(error);
     }
@@ -43,6 +43,9 @@ void TForm1::StartUp() {
     RootPanelResize();
     BottomLeftPanelResize();
     application_.ProcessMessages();
+    // Closed while it was drawn: no refresh runs after the close.
+    if (closed_)
+        return;
     Timer1->start();
     RefreshQuarantine();
 }

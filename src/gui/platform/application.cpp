@@ -117,6 +117,7 @@ void TApplication::SetTitle(const QString& title) {
 
 void TApplication::SetMainForm(QWidget* form) {
     mainForm_ = form;
+    mainFormClosed_ = false;
     minimized_ = form != nullptr && (form->windowState() & Qt::WindowMinimized);
 }
 
@@ -185,6 +186,9 @@ void TApplication::ProcessMessages() {
 }
 
 int TApplication::Run() {
+    // Closed before the loop runs (during the start-up): there is nothing to wait for.
+    if (mainFormClosed_)
+        return 0;
     running_ = true;
     int result = exec();
     running_ = false;
@@ -265,8 +269,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         ShowException(error);
     }
     // The main window closes also when its close handler failed.
-    if (receiver == mainForm_ && event->type() == QEvent::Close && event->isAccepted() && running_)
-        quit();
+    if (receiver == mainForm_ && event->type() == QEvent::Close && event->isAccepted()) {
+        mainFormClosed_ = true;
+        if (running_)
+            quit();
+    }
     return result;
 }
 

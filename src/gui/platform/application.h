@@ -114,6 +114,7 @@ private:
     const void* minimizeHooksOwner_ = nullptr;
     bool minimized_ = false;
     bool running_ = false;
+    bool mainFormClosed_ = false;
 };
 
 // The one application object of the process.

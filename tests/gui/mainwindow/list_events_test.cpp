@@ -82,6 +82,36 @@ TEST_F(MainWindowTest, AClickOnTheSelectedEntryDisplaysItAgain) {
     EXPECT_EQ(form.CurrentMessage, "A.MSG");
 }
 
+TEST_F(MainWindowTest, TheHighlightedEntryIsTheOneOnDisplayAfterAnyMouseGesture) {
+    UseFolders();
+    for (const char* name : {"A.MSG", "B.MSG", "C.MSG"})
+        AddMessage(name, Spam(name));
+    TForm1& form = Create();
+    ASSERT_EQ(form.CurrentMessage, "C.MSG");
+    QWidget* viewport = form.MessageListBox->viewport();
+    auto at = [&](int row) {
+        return form.MessageListBox->visualRect(form.MessageListBox->model()->index(row, 0)).center();
+    };
+    auto highlighted = [&] {
+        return form.MessageNames[static_cast<std::size_t>(form.MessageListBox->ItemIndex())];
+    };
+
+    // Pressed on one entry and let go on another: the one let go on is shown.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at(1));
+    QTest::mouseMove(viewport, at(2));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at(2));
+    EXPECT_EQ(highlighted(), form.CurrentMessage);
+    EXPECT_EQ(form.CurrentMessage, "A.MSG");
+
+    // A right or middle click selects nothing, as in a list box.
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(viewport, button, Qt::NoModifier, at(0));
+        EXPECT_EQ(highlighted(), form.CurrentMessage);
+        EXPECT_EQ(form.CurrentMessage, "A.MSG");
+    }
+    EXPECT_TRUE(boxes_.Shown.empty());
+}
+
 TEST_F(MainWindowTest, TwoQueuedDeletesDeleteTwoMessages) {
     UseFolders();
     for (const char* name : {"A.MSG", "B.MSG", "C.MSG"})

@@ -77,6 +77,31 @@ TEST_F(MainWindowTest, TheProgramEndsWhenItsWindowClosesEvenIfSavingThePlacement
     EXPECT_FALSE(form.isVisible());
 }
 
+TEST_F(MainWindowTest, AWindowClosedBeforeTheMessageLoopRunsEndsTheProgram) {
+    // Closed while the start-up draws it (the close box clicked at once), or
+    // while the first refresh's error box is open (the icon menu's Close).
+    const std::function<void(TForm1&)> closings[] = {
+        [](TForm1& form) { QTimer::singleShot(0, &form, &TForm1::CloseButtonClick); },
+        [this](TForm1& form) {
+            TApplication::SetMessageBoxAnswerer([&form](const MessageBoxRequest&) {
+                form.Close2->trigger();
+                return mrOk;
+            });
+            testkit::WriteFile(InQuarantine("A.MSG"), Spam); // its envelope is missing
+        },
+    };
+    for (const auto& closing : closings) {
+        Settings = TSettings{};
+        UseFolders();
+        TForm1& form = Construct();
+        closing(form);
+        form.FormCreate();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(RunTheProgram(), 0) << "the program went on without its window";
+        EXPECT_FALSE(form.Timer1->isActive());
+    }
+}
+
 TEST_F(MainWindowTest, ADamagedSettingsFileLeavesTheWindowShownWithItsTimerAndTheFileUntouched) {
     const std::string fileName = dir_ / "Gryndle.reg";
     const std::string damaged = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvath\\Gryndle\\0.1\r\n";
