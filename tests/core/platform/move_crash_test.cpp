@@ -194,6 +194,7 @@ TEST(MoveCrash, AMoveTurnedBackByAClashAndKilledLeavesTheStrangersFileAlone) {
                 }
                 expectStrangerAlone("move killed at step " + std::to_string(moveStep));
             }
+            expectStrangerAlone("the move that ran to its end");
             EXPECT_GE(movesKilled, 3) << layout << ", " << taken << " taken";
         }
     }
