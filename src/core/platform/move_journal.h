@@ -15,7 +15,7 @@ struct TMoveJournal {
     std::string Envelope;
     std::string Token;      // names the move's hidden claimed and copied files
     bool Committed = false; // both files are staged whole in the target folder
-    bool Aborted = false;   // the move is being undone after its commit
+    bool Aborted = false;   // after its commit, a name was taken: nothing of it stands in place, it is undone
 };
 
 inline constexpr const char* JournalCommitLine = "commit\n";

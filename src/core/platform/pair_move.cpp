@@ -72,13 +72,12 @@ std::string JournalPath(const std::string& state, const std::string& token) {
     return state + PathDelim + JournalPrefix + token + JournalSuffix;
 }
 
-// Puts both files back under their names in the source folder. After an abort,
-// a file already put in place in the target folder is taken back first.
-bool Undo(const Plan& plan, bool aborted) {
+// Puts both files back under their names in the source folder. Nothing in
+// the target folder but the move's own staged files is touched: whatever this
+// move put in place there was taken back before the journal turned back.
+bool Undo(const Plan& plan) {
     bool back = true;
     for (const Piece& piece : plan.Pieces) {
-        if (aborted && KindOf(piece.Staged) == Kind::Missing && KindOf(piece.Final) == Kind::Regular)
-            back &= RenameNoReplace(piece.Final, piece.Staged) == 0;
         if (KindOf(piece.Staged) != Kind::Missing) {
             // Beside a claimed original the staged file is a copy; alone, it is the file itself.
             back &=
@@ -92,13 +91,29 @@ bool Undo(const Plan& plan, bool aborted) {
 }
 
 // Puts both staged files in place, the envelope first so that the message
-// never stands in the target folder without it, then removes the originals
-// that were copied.
-bool Finish(const Plan& plan, const TMoveJournal& journal) {
-    for (const Piece* piece : {&plan.Pieces[1], &plan.Pieces[0]}) {
-        if (KindOf(piece->Staged) != Kind::Missing && RenameNoReplace(piece->Staged, piece->Final) != 0)
-            return false;
+// never stands in the target folder without it. A name taken meanwhile turns
+// the move back: the envelope it put in place is taken back first, then the
+// journal says so (turnedBack), so that an undoing cut short never mistakes a
+// stranger's file for its own. Gives the system's code of the failed step.
+int Place(const Plan& plan, LockedFile& journal, bool& turnedBack) {
+    const Piece& message = plan.Pieces[0];
+    const Piece& envelope = plan.Pieces[1];
+    for (const Piece* piece : {&envelope, &message}) {
+        if (KindOf(piece->Staged) == Kind::Missing)
+            continue; // put in place before a crash
+        if (int code = RenameNoReplace(piece->Staged, piece->Final)) {
+            if (piece == &message && KindOf(envelope.Staged) == Kind::Missing &&
+                RenameNoReplace(envelope.Final, envelope.Staged) != 0)
+                return code;
+            turnedBack = journal.Append(JournalAbortLine) == 0;
+            return code;
+        }
     }
+    return 0;
+}
+
+// Once both are in place: removes the originals that were copied.
+bool DropOriginals(const Plan& plan, const TMoveJournal& journal) {
     movesteps::SyncFolder(journal.TargetFolder);
     bool done = true;
     for (const Piece& piece : plan.Pieces) {
@@ -135,7 +150,7 @@ std::string Distrust(const TMoveJournal& journal, const Plan& plan, const std::v
             if (kind != Kind::Missing && kind != Kind::Regular)
                 return "an entry that is not a regular file";
         }
-        if (journal.Aborted && KindOf(piece.Final) == Kind::Link)
+        if (journal.Committed && KindOf(piece.Final) == Kind::Link)
             return "an entry that is not a regular file";
     }
     return std::string();
@@ -182,17 +197,17 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
 
     // Until the commit, every failure puts both files back and forgets the move;
     // should that fail too, the journal stays for the next start.
-    auto fail = [&](int code, bool aborted) {
-        if (Undo(plan, aborted))
+    auto fail = [&](int code) {
+        if (Undo(plan))
             journal->Remove();
         throw EInOutError(code);
     };
     // The claim: a rename within the source folder, which one process alone can win.
     for (const Piece& piece : plan.Pieces) {
         if (int code = RenameNoReplace(piece.Original, piece.Claimed))
-            fail(code, false);
+            fail(code);
         if (KindOf(piece.Claimed) != Kind::Regular)
-            fail(oscode::AccessDenied, false); // replaced by a link after the check
+            fail(oscode::AccessDenied); // replaced by a link after the check
     }
     for (const Piece& piece : plan.Pieces) {
         int code = RenameNoReplace(piece.Claimed, piece.Staged);
@@ -201,19 +216,17 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
         if (code == oscode::FileNotFound && !movesteps::IsFolder(record.TargetFolder))
             code = oscode::PathNotFound;
         if (code != 0)
-            fail(code, false);
+            fail(code);
     }
     if (int code = journal->Append(JournalCommitLine))
-        fail(code, false);
-    for (const Piece* piece : {&plan.Pieces[1], &plan.Pieces[0]}) {
-        if (int code = RenameNoReplace(piece->Staged, piece->Final)) {
-            // A name taken meanwhile: the journal turns back before anything does.
-            if (journal->Append(JournalAbortLine) != 0)
-                throw EInOutError(code);
-            fail(code, true);
-        }
+        fail(code);
+    bool turnedBack = false;
+    if (int code = Place(plan, *journal, turnedBack)) {
+        if (turnedBack)
+            fail(code);
+        throw EInOutError(code); // the journal stays for the next start
     }
-    if (Finish(plan, record))
+    if (DropOriginals(plan, record))
         journal->Remove();
 }
 
@@ -269,8 +282,14 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
             leftAlone.push_back(path + ": " + why);
             continue;
         }
-        bool done =
-            record->Committed && !record->Aborted ? Finish(plan, *record) : Undo(plan, record->Aborted);
+        bool done = false;
+        if (record->Committed && !record->Aborted) {
+            bool turnedBack = false;
+            done = Place(plan, *journal, turnedBack) == 0 ? DropOriginals(plan, *record)
+                                                          : turnedBack && Undo(plan);
+        } else {
+            done = Undo(plan);
+        }
         if (done)
             journal->Remove();
         else

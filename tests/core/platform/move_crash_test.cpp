@@ -138,6 +138,68 @@ TEST(MoveCrash, AKillAtEveryStepOfAPairMoveAndOfItsRecoveryLeavesThePairWholeInO
     }
 }
 
+// A stranger's file that takes one of the target names once the move has
+// committed, and the journal where the commit shows.
+std::string strangerPath;
+std::string watchedFolder;
+bool strangerPlanted = false;
+
+void PlantStrangerAfterCommit() {
+    if (!strangerPlanted) {
+        for (const auto& entry : fs::directory_iterator(watchedFolder)) {
+            std::string text = ReadFile(entry.path().string());
+            if (text.size() >= 7 && text.compare(text.size() - 7, 7, "commit\n") == 0) {
+                testkit::WriteFile(strangerPath, "a stranger's file");
+                strangerPlanted = true;
+            }
+        }
+    }
+    CountStep();
+}
+
+// A move turned back by a name taken after its commit, killed at any step of
+// its undoing: the next start puts the pair back and leaves the stranger's file be.
+TEST(MoveCrash, AMoveTurnedBackByAClashAndKilledLeavesTheStrangersFileAlone) {
+    for (const auto& [layout, roots] : Layouts()) {
+        for (const char* taken : {"A.RCP", "A.MSG"}) {
+            World world(roots.first, roots.second, 10000);
+            watchedFolder = world.state.JournalFolder();
+            strangerPath = world.relay + "/" + taken;
+            int movesKilled = 0;
+            auto moveKilledAt = [&](int step) {
+                world.Reset();
+                return RunKilledAt(step, [&] {
+                    strangerPlanted = false;
+                    SetMoveStepHook(&PlantStrangerAfterCommit);
+                    world.Move();
+                });
+            };
+            auto expectStrangerAlone = [&](const std::string& when) {
+                EXPECT_TRUE(world.Recover().empty()) << layout << ", " << taken << " taken, " << when;
+                EXPECT_EQ(Snapshot(world.relay),
+                          (std::map<std::string, std::string>{{taken, "a stranger's file"}}))
+                    << layout << ", " << taken << " taken, " << when;
+                EXPECT_EQ(Snapshot(world.trash).size(), 2u) << layout << ", " << taken << " taken, " << when;
+                EXPECT_TRUE(world.state.Journals().empty()) << layout << ", " << taken << " taken, " << when;
+            };
+            for (int moveStep = 1; moveKilledAt(moveStep); ++moveStep) {
+                if (!testkit::Exists(strangerPath))
+                    continue; // killed before the commit
+                ++movesKilled;
+                for (int recoveryStep = 1; RunKilledAt(recoveryStep, [&] { world.Recover(); });
+                     ++recoveryStep) {
+                    expectStrangerAlone("move killed at step " + std::to_string(moveStep) +
+                                        ", recovery at step " + std::to_string(recoveryStep));
+                    moveKilledAt(moveStep);
+                }
+                expectStrangerAlone("move killed at step " + std::to_string(moveStep));
+            }
+            expectStrangerAlone("the move that ran to its end");
+            EXPECT_GE(movesKilled, 3) << layout << ", " << taken << " taken";
+        }
+    }
+}
+
 TEST(MoveCrash, AMoveKilledAtARandomMomentLeavesThePairWholeInOneFolder) {
     std::string other = testkit::OtherFileSystemFolder();
     if (other.empty())
