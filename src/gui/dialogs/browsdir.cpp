@@ -75,6 +75,26 @@ std::string ChosenPathBytes(const QString& chosen) {
 }
 #endif
 
+// Opens the dialog on the log file's folder with its name chosen. Qt cannot
+// enter a folder whose name its file-name codec does not keep, and would put
+// the name in another folder: such a folder is opened on its nearest parent
+// that Qt keeps, with the rest of the path as the name.
+void OpenOn(QFileDialog& dialog, const TLogFileStart& start) {
+    std::string folder = start.InitialFolder;
+    std::string name = start.FileName;
+    while (!folder.empty() && QFile::encodeName(Local(folder)).toStdString() != folder) {
+        const std::size_t delimiter = folder.find_last_of(platform::PathDelim);
+        // A root ("/", "C:\\") keeps its delimiter; the folder shrinks each time.
+        const bool root = delimiter == 0 || (delimiter == 2 && folder[1] == ':');
+        const std::size_t kept = root && delimiter + 1 < folder.size() ? delimiter + 1 : delimiter;
+        name = folder.substr(delimiter == std::string::npos ? 0 : delimiter + 1) + platform::PathDelim + name;
+        folder.erase(delimiter == std::string::npos ? 0 : kept);
+    }
+    if (!folder.empty())
+        dialog.setDirectory(Local(folder));
+    dialog.selectFile(Local(name));
+}
+
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
@@ -217,9 +237,7 @@ bool PickLogFile(const std::string& title, std::string& fileName) {
     TLogFileStart start = LogFileStart(fileName, workingFolder);
     QFileDialog dialog;
     dialog.setWindowTitle(Local(title));
-    if (!start.InitialFolder.empty())
-        dialog.setDirectory(Local(start.InitialFolder));
-    dialog.selectFile(Local(start.FileName));
+    OpenOn(dialog, start);
     dialog.setNameFilters({QStringLiteral("Log Files (*.LOG)"), QString::fromLatin1(AllFilesFilter)});
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -412,6 +412,24 @@ TEST_F(PickerTest, LogFilePickerGivesBackTheBytesOfTheChosenFile) {
         EXPECT_EQ(fileName, c.result) << c.chosen.toStdString();
     }
 }
+
+TEST_F(PickerTest, LogFilePickerAcceptedUnchangedKeepsTheLogFile) {
+    // Qt's dialog cannot enter a folder whose name is not UTF-8.
+    for (const char* folder : {"logs", "caf\xe9/b\xe8s/logs"})
+        testkit::MakeFolder(dir_ / folder);
+    for (const std::string& start : {dir_ / "logs/mail.log", dir_ / "logs/r\xe9sum\xe9.log",
+                                     dir_ / "caf\xe9/mail.log", dir_ / "caf\xe9/b\xe8s/logs/mail.log"}) {
+        testkit::WriteFile(start, "");
+        std::string fileName = start;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        EXPECT_TRUE(PickLogFile("Select Log File", fileName));
+        EXPECT_EQ(fileName, start);
+    }
+}
 #endif
 
 TEST_F(PickerTest, AllFilesOffersFilesWithoutAnExtension) {
