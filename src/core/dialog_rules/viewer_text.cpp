@@ -3,7 +3,6 @@
 #include "core/platform/errors.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace gryndle {
 
@@ -21,9 +20,11 @@ platform::InputFile OpenForViewer(const std::string& path) try {
 
 } // namespace
 
-TViewerText::TViewerText(const std::string& path, std::uint64_t ceiling, std::size_t partSize)
+TViewerText::TViewerText(const std::string& path, std::uint64_t ceiling, std::size_t partSize,
+                         std::uint64_t lineCeiling, std::size_t partLines)
     : path_(path), file_(OpenForViewer(path)), ceiling_(ceiling),
-      partSize_(std::max<std::size_t>(partSize, 1)), block_(partSize_, '\0') {}
+      partSize_(std::max<std::size_t>(partSize, 1)), lineCeiling_(lineCeiling),
+      partLines_(std::max<std::size_t>(partLines, 1)), block_(partSize_, '\0') {}
 
 bool TViewerText::NextPart(std::string& part) {
     part.clear();
@@ -31,38 +32,47 @@ bool TViewerText::NextPart(std::string& part) {
         return false;
     try {
         while (part.empty()) {
-            std::uint64_t room = ceiling_ - shown_;
-            std::size_t got =
-                room == 0 ? 0 : file_.Read(block_.data(), std::min<std::uint64_t>(room, partSize_));
-            if (got == 0) {
-                if (room == 0)
-                    StopHere();
-                ended_ = true;
-                size_ = std::max(size_, shown_);
+            if (lines_ >= lineCeiling_) {
+                StopHere();
                 return false;
             }
-            shown_ += got;
+            if (at_ == got_) {
+                std::uint64_t room = ceiling_ - shown_;
+                at_ = 0;
+                got_ = room == 0 ? 0 : file_.Read(block_.data(), std::min<std::uint64_t>(room, partSize_));
+                if (got_ == 0) {
+                    if (room == 0)
+                        StopHere();
+                    ended_ = true;
+                    size_ = std::max(size_, shown_);
+                    return false;
+                }
+            }
             // Each CR becomes a LF, and a LF right after a CR goes with it.
-            const char* from = block_.data();
-            const char* end = from + got;
+            const char* start = block_.data() + at_;
+            const char* from = start;
+            const char* end = block_.data() + got_;
             if (afterCR_ && *from == LF)
                 ++from;
             afterCR_ = false;
-            while (from < end) {
-                const char* cr =
-                    static_cast<const char*>(std::memchr(from, CR, static_cast<std::size_t>(end - from)));
-                if (cr == nullptr) {
-                    part.append(from, end);
+            for (std::size_t lines = 0; from < end && lines < partLines_ && lines_ < lineCeiling_; ++lines) {
+                const char* lineEnd = std::find_if(from, end, [](char c) { return c == CR || c == LF; });
+                part.append(from, lineEnd);
+                from = lineEnd;
+                if (lineEnd == end)
                     break;
-                }
-                part.append(from, cr);
                 part += LF;
-                from = cr + 1;
-                if (from == end)
-                    afterCR_ = true;
-                else if (*from == LF)
-                    ++from;
+                ++lines_;
+                ++from;
+                if (*lineEnd == CR) {
+                    if (from == end)
+                        afterCR_ = true;
+                    else if (*from == LF)
+                        ++from;
+                }
             }
+            shown_ += static_cast<std::uint64_t>(from - start);
+            at_ = static_cast<std::size_t>(from - block_.data());
         }
     } catch (const EInOutError&) {
         throw EFOpenError(path_);

@@ -167,11 +167,14 @@ TEnvelope ReadEnvelope(platform::TextLineReader& reader, const TShownLimits& lim
     TEnvelope envelope;
     ShownLines lines(reader, limits);
     std::string_view line;
+    // A full sender caption only stops its own growth: the sender is the
+    // outsider's to choose, and must not hide the recipients behind it.
+    bool senderFull = false;
     while (lines.Next(line)) {
         if (StartsWithUpper(line, ReturnPathPrefix)) {
             line.remove_prefix(ReturnPathPrefix.size());
-            if (!AppendToCaption(envelope.SMTPFrom, line, lines.Cut(), limits))
-                break;
+            if (!senderFull)
+                senderFull = !AppendToCaption(envelope.SMTPFrom, line, lines.Cut(), limits);
         }
         if (StartsWithUpper(line, RecipientPrefix)) {
             line.remove_prefix(RecipientPrefix.size());

@@ -56,8 +56,9 @@ struct TEnvelope {
     std::string SMTPTo = "RCPT TO:";
 };
 
-// Reads the envelope file to its end, or until one of its captions is longer
-// than a line is kept (it is then cut and marked). Raises EInOutError when it
+// Reads the envelope file to its end, or until the recipients' caption is
+// longer than a line is kept (it is then cut and marked; so is a sender caption
+// that grows as long, which stops it growing). Raises EInOutError when it
 // cannot be opened or read.
 TEnvelope ReadEnvelopeFile(const std::string& path, const TShownLimits& limits = {});
 // The same for the text of an envelope held in memory.

@@ -181,9 +181,20 @@ void TViewFileDialog::LoadMore() {
 
 void TViewFileDialog::FinishLoading() {
     loader_.stop();
+    QTextCursor end(Memo->document());
+    end.movePosition(QTextCursor::End);
+    // A character the text stops in the middle of shows as the decoder's
+    // replacement, as in a text decoded whole: a line feed, which no character
+    // goes on with, makes the decoder give it up (some decoders take the line
+    // feed along with it).
+    QString rest = decoder_.decode(QByteArrayView("\n", 1));
+    if (rest.endsWith(QLatin1Char('\n')))
+        rest.chop(1);
+    if (!rest.isEmpty()) {
+        column_ += rest.size();
+        end.insertText(rest);
+    }
     if (text_->GoesOn()) {
-        QTextCursor end(Memo->document());
-        end.movePosition(QTextCursor::End);
         if (column_ > 0)
             end.insertBlock();
         end.insertText(QString(QChar(0x2026)) + QLatin1Char(' ') +

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace gryndle {
 namespace {
 
@@ -132,6 +134,29 @@ TEST(TViewerText, StopsAtItsCeilingAndTellsHowBigTheFileIs) {
     }
     EXPECT_EQ(FileGoesOnText(1000, 8589934592u),
               "The file goes on: its first 1000 bytes are shown, of 8589934592 in all.");
+}
+
+TEST(TViewerText, StopsAtItsLineCeilingWithPartsOfFewLines) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += i % 3 == 0 ? "\r" : i % 3 == 1 ? "x\n\r" : "\r\n";
+    testkit::WriteFile(dir / "q.msg", bytes);
+    TViewerText viewer(dir / "q.msg", ViewerTextCeiling, 64, 100, 7);
+    std::string part;
+    std::string whole;
+    while (viewer.NextPart(part)) {
+        EXPECT_LE(std::count(part.begin(), part.end(), '\n'), 7);
+        whole += part;
+    }
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 100);
+    EXPECT_EQ(whole.back(), '\n');
+    EXPECT_TRUE(viewer.GoesOn());
+    EXPECT_EQ(viewer.FileSize(), bytes.size());
+    // The bytes shown are exactly those of the 100 line breaks taken.
+    TViewerText whole100(dir / "q.msg", viewer.Shown(), 64);
+    std::size_t parts = 0;
+    EXPECT_EQ(ViewerTextOf(whole100, parts), whole);
 }
 
 TEST(TViewerText, AFileThatCannotBeOpenedIsNamedInTheError) {

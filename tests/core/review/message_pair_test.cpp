@@ -177,7 +177,7 @@ TEST(ReadMessageFile, KeepsWhatTheDisplayShowsOfHostileShapesAndPicksTheRightLin
     EXPECT_EQ(content.BodyLines, (std::vector<std::string>{"body"}));
 }
 
-TEST(ReadEnvelopeFile, StopsOnceACaptionHoldsMoreThanAnyWindowShows) {
+TEST(ReadEnvelopeFile, StopsOnceTheRecipientsHoldMoreThanAnyWindowShows) {
     TempDir dir;
     const TShownLimits limits;
     std::string recipients = "Return-Path: <x>\r\n";
@@ -190,8 +190,9 @@ TEST(ReadEnvelopeFile, StopsOnceACaptionHoldsMoreThanAnyWindowShows) {
     EXPECT_EQ(envelope.SMTPTo.substr(0, 36), "RCPT TO:  <r0@example>  <r1@example>");
     EXPECT_EQ(envelope.SMTPTo.substr(limits.LineLength), "...");
 
-    WriteFile(dir / "A.RCP",
-              "Return-Path: " + std::string(5 << 20, 's') + "\r\nRecipient: <late@example>\r\n");
+    // A sender too long to show is cut and stops growing, yet hides no recipient behind it.
+    WriteFile(dir / "A.RCP", "Return-Path: " + std::string(5 << 20, 's') +
+                                 "\r\nReturn-Path: <second@example>\r\nRecipient: <late@example>\r\n");
     envelope = ReadEnvelopeFile(dir / "A.RCP");
     // The kept start of the cut line, marked once.
     const std::string& from = envelope.SMTPFrom;
@@ -200,7 +201,7 @@ TEST(ReadEnvelopeFile, StopsOnceACaptionHoldsMoreThanAnyWindowShows) {
     EXPECT_EQ(from.substr(from.size() - 3), "...");
     EXPECT_GE(from.size(), limits.LineLength);
     EXPECT_LE(from.size(), limits.LineLength + 3);
-    EXPECT_EQ(envelope.SMTPTo, "RCPT TO:");
+    EXPECT_EQ(envelope.SMTPTo, "RCPT TO:  <late@example>");
 }
 
 TEST(ReadMessagePair, RaisesFileNotFoundForAMissingFile) {

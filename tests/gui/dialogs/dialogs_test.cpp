@@ -127,6 +127,14 @@ TEST(TViewFileDialog, KeepsAHugeLineWholeInBlocksTheTextBoxCanLayOut) {
         << "control characters show by their pictures";
 }
 
+TEST(TViewFileDialog, ShowsACharacterTheFileEndsInTheMiddleOf) {
+    TempDir dir;
+    testkit::WriteFile(dir / "q.msg", "caf\xc3\xa9 and half a euro \xe2\x82");
+    TViewFileDialog dialog;
+    dialog.Prepare(dir / "q.msg");
+    EXPECT_EQ(FilledText(dialog), QString::fromUtf8("caf\u00e9 and half a euro \ufffd"));
+}
+
 TEST(TViewFileDialog, TheTextTakesTheFocusByAClickNotByTab) {
     TempDir dir;
     std::string bytes;
