@@ -6,7 +6,7 @@
 #include "core/platform/logical_folder.h"
 #include "core/support/fileutils.h"
 #include "gui/mainwindow/fonts.h"
-#include "gui/mainwindow/local_text.h"
+#include "gui/platform/local_text.h"
 
 #include <QComboBox>
 #include <QDir>

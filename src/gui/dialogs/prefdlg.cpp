@@ -4,7 +4,7 @@
 #include "core/support/strutils.h"
 #include "gui/dialogs/browsdir.h"
 #include "gui/mainwindow/fonts.h"
-#include "gui/mainwindow/local_text.h"
+#include "gui/platform/local_text.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 #include "core/support/pathutils.h"
 #include "core/support/strutils.h"
 #include "gui/mainwindow/fonts.h"
-#include "gui/mainwindow/local_text.h"
+#include "gui/platform/local_text.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -5,9 +5,9 @@
 #include "gui/dialogs/prefdlg.h"
 #include "gui/dialogs/viewfile.h"
 #include "gui/mainwindow/fonts.h"
-#include "gui/mainwindow/local_text.h"
 #include "gui/mainwindow/whole_text.h"
 #include "gui/platform/application.h"
+#include "gui/platform/local_text.h"
 #include "gui/tray/animicon.h"
 
 #include <QKeyEvent>

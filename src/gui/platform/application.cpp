@@ -1,5 +1,7 @@
 #include "gui/platform/application.h"
 
+#include "gui/platform/local_text.h"
+
 #include "core/platform/errors.h"
 
 #include <QKeyEvent>
@@ -200,7 +202,7 @@ int TApplication::MessageDlg(const QString& text, TMsgDlgType type, int buttons)
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    ShowMessageBox({title_, QString::fromLocal8Bit(ErrorBoxText(error.what())), TMsgDlgType::Error, mbOK});
+    ShowMessageBox({title_, Local(ErrorBoxText(error.what())), TMsgDlgType::Error, mbOK});
 }
 
 void TApplication::SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer) {

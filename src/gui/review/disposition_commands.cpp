@@ -5,9 +5,9 @@
 #include "core/platform/pair_move.h"
 #include "core/review/dispositions.h"
 #include "core/support/fileutils.h"
-#include "gui/mainwindow/local_text.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
+#include "gui/platform/local_text.h"
 
 namespace gryndle {
 

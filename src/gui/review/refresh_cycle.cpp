@@ -3,10 +3,10 @@
 
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
-#include "gui/mainwindow/local_text.h"
 #include "gui/mainwindow/message_list_model.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
+#include "gui/platform/local_text.h"
 #include "gui/tray/animicon.h"
 
 #include <QApplication>

@@ -8,9 +8,9 @@
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
 #include "gui/mainwindow/fonts.h"
-#include "gui/mainwindow/local_text.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/mainwindow/whole_text.h"
+#include "gui/platform/local_text.h"
 
 #include <QFontMetrics>
 #include <QLabel>

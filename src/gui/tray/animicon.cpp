@@ -2,6 +2,7 @@
 
 #include "core/platform/errors.h"
 #include "gui/platform/application.h"
+#include "gui/platform/local_text.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -16,7 +17,7 @@ TAnimIcon::TAnimIcon(QObject* owner, TApplication& application, std::unique_ptr<
     iconData_.hIcon = &icon_;
     iconData_.uFlags = NIF_MESSAGE | NIF_ICON;
     iconData_.uCallbackMessage = CallbackMessage;
-    SetTip(hint_.empty() ? application_.Title().toLocal8Bit().toStdString() : hint_);
+    SetTip(hint_.empty() ? LocalBytes(application_.Title()) : hint_);
     shell_->Callback = [this](unsigned mouseMessage) { IconWndProc(CallbackMessage, 0, mouseMessage); };
     application_.SetMinimizeHooks(
         this, [this] { ApplicationMinimized(); }, [this] { ApplicationRestored(); });

@@ -1,5 +1,7 @@
 #include "gui/tray/tray_shell_icon.h"
 
+#include "gui/platform/local_text.h"
+
 namespace gryndle {
 
 TrayShellIcon::TrayShellIcon() {
@@ -30,7 +32,7 @@ bool TrayShellIcon::Supported() const {
 bool TrayShellIcon::Notify(unsigned message, const TNotifyIconData& data) {
     auto describe = [&] {
         tray_.setIcon(data.hIcon != nullptr ? *data.hIcon : QIcon());
-        tray_.setToolTip((data.uFlags & NIF_TIP) ? QString::fromLocal8Bit(data.szTip) : QString());
+        tray_.setToolTip((data.uFlags & NIF_TIP) ? Local(data.szTip) : QString());
     };
     switch (message) {
     case NIM_ADD:

@@ -3,7 +3,7 @@
 #include "gui/dialogs/browsdir.h"
 #include "gui/dialogs/prefdlg.h"
 #include "gui/dialogs/viewfile.h"
-#include "gui/mainwindow/local_text.h"
+#include "gui/platform/local_text.h"
 #include "testkit/gui/captions.h"
 #include "testkit/gui/modal.h"
 #include "testkit/tempdir.h"

@@ -1,6 +1,6 @@
 #include "gui/dialogs/browsdir.h"
 #include "gui/dialogs/prefdlg.h"
-#include "gui/mainwindow/local_text.h"
+#include "gui/platform/local_text.h"
 #include "main_window_fixture.h"
 #include "testkit/gui/captions.h"
 #include "testkit/gui/modal.h"

@@ -1,6 +1,6 @@
 #include "core/platform/errors.h"
 #include "gui/mainwindow/fonts.h"
-#include "gui/mainwindow/local_text.h"
+#include "gui/platform/local_text.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
