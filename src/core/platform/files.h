@@ -119,6 +119,17 @@ private:
 std::string FolderOf(const std::string& path);
 #endif
 
+// How long a lock that another process holds is waited for before the
+// operation gives up with EFileLocked: long enough for another Gryndle to
+// finish a write, short enough that no holder freezes the window.
+inline constexpr int LockWaitMilliseconds = 3000;
+
+#ifndef _WIN32
+// Takes a flock on the descriptor, polling without blocking until the wait is
+// over; false when another holder kept it (or the system refused).
+bool FlockWithin(int fd, bool exclusive);
+#endif
+
 // Creates the folder and its missing parents (owner-only where the system has
 // permissions); false when that fails.
 bool MakeFolders(const std::string& folder);
