@@ -16,11 +16,12 @@ namespace gryndle::platform::movesteps {
 enum class Kind { Missing, Regular, Link, Other };
 
 // What stands under a name, without following a link: its kind, which file it
-// is and how many names that file has.
+// is, how many names that file has and its size in bytes.
 struct Entry {
     Kind Type = Kind::Missing;
     FileIdentity Identity;
     std::uint64_t Links = 0;
+    std::uint64_t Size = 0;
 };
 Entry Inspect(const std::string& path);
 

@@ -74,7 +74,8 @@ Entry Inspect(const std::string& path) {
     if (lstat(path.c_str(), &st) != 0)
         return Entry{};
     Kind kind = S_ISLNK(st.st_mode) ? Kind::Link : S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
-    return Entry{kind, IdentityOf(st), static_cast<std::uint64_t>(st.st_nlink)};
+    return Entry{kind, IdentityOf(st), static_cast<std::uint64_t>(st.st_nlink),
+                 static_cast<std::uint64_t>(st.st_size)};
 }
 
 bool Holds(const std::string& path, const FileIdentity& identity) {

@@ -53,12 +53,14 @@ Entry Inspect(const std::string& path) {
     if (entry == INVALID_HANDLE_VALUE) {
         // Something that cannot be opened even for its attributes still stands there.
         DWORD attributes = GetFileAttributesA(path.c_str());
-        return attributes == INVALID_FILE_ATTRIBUTES ? Entry{} : Entry{KindOfAttributes(attributes), {}, 0};
+        return attributes == INVALID_FILE_ATTRIBUTES ? Entry{}
+                                                     : Entry{KindOfAttributes(attributes), {}, 0, 0};
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    Entry found{Kind::Other, {}, 0};
+    Entry found{Kind::Other, {}, 0, 0};
     if (GetFileInformationByHandle(entry, &info))
-        found = {KindOfAttributes(info.dwFileAttributes), IdentityOf(info), info.nNumberOfLinks};
+        found = {KindOfAttributes(info.dwFileAttributes), IdentityOf(info), info.nNumberOfLinks,
+                 (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
     CloseHandle(entry);
     return found;
 }

@@ -155,13 +155,16 @@ int Place(const Plan& plan, const TMoveJournal& journal) {
 }
 
 // Once both stand in place: erases the originals that were copied, each only
-// where its hidden name still holds it.
+// where its hidden name still holds it. A recovery may come after an original
+// was erased and a stranger's new file got its freed file number: such a file
+// is told apart by its size, which differs from the copy's.
 bool DropOriginals(const Plan& plan, const TMoveJournal& journal) {
     movesteps::SyncFolder(journal.TargetFolder);
     bool done = true;
     for (int i = 0; i < 2; ++i) {
         const Piece& piece = plan.Pieces[i];
-        if (journal.Files[i].Travel == TTravel::Copy && Holds(piece.Claimed, journal.Files[i].Checked))
+        if (journal.Files[i].Travel == TTravel::Copy && Holds(piece.Claimed, journal.Files[i].Checked) &&
+            Inspect(piece.Claimed).Size == Inspect(piece.Final).Size)
             done &= movesteps::Erase(piece.Claimed) == 0;
     }
     movesteps::SyncFolder(journal.SourceFolder);
