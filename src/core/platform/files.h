@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace gryndle::platform {
@@ -58,6 +59,10 @@ struct FileIdentity {
     std::uint64_t File = 0;
     bool operator==(const FileIdentity&) const = default;
 };
+
+// Which file stands under the name, without following a link; nothing when
+// nothing does (or it cannot be had).
+std::optional<FileIdentity> EntryIdentity(const std::string& name);
 
 // A file opened for reading in large blocks. Raises EInOutError when it cannot be
 // opened or read; a folder, FIFO or device is refused as access denied.

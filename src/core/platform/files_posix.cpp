@@ -54,6 +54,13 @@ bool EntryExists(const std::string& name) {
     return !name.empty() && lstat(name.c_str(), &st) == 0;
 }
 
+std::optional<FileIdentity> EntryIdentity(const std::string& name) {
+    struct stat st;
+    if (name.empty() || lstat(name.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool EraseFile(const std::string& name) {
     return unlink(name.c_str()) == 0;
 }

@@ -188,13 +188,13 @@ TEST_F(DispositionTest, AJournalNotToBeTrustedIsReportedAtStartAndLeftAlone) {
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP")));
 }
 
-TEST_F(DispositionTest, AnUnwritableLogIsReportedAfterTheDispositionIsDone) {
+TEST_F(DispositionTest, AnUnwritableLogStopsTheDispositionBeforeAnythingChanges) {
     AddMessage("A.MSG", Spam);
     AddMessage("B.MSG", Spam);
     TForm1& form = Start();
     form.ActivityLogFile = dir_.Path(); // a folder stands where the log should be
     Click(form.DeleteButton);
-    EXPECT_FALSE(Exists(InQuarantine("B.MSG")));
+    EXPECT_TRUE(Exists(InQuarantine("B.MSG"))) << "a disposition that cannot log changes nothing";
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Text, "File access denied.");
     EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"})) << "no refresh after the failure";
