@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -324,5 +325,145 @@ TEST(StrangerFiles, NothingPlantedOrDeletedAfterACrashMakesTheRecoveryReplaceOrE
     }
 }
 
+// A stranger in a process of its own, as fast as the system tells it: the
+// moment a move's claimed message appears in the quarantine, it plants a
+// clash for the envelope in the relay folder and tries to swap the claimed
+// message for a link; once the claimed name is free again, it plants a file
+// there. Runs until it is killed.
+[[noreturn]] void PlantWithInotify(const std::string& trash, const std::string& relay) {
+    int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, trash.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM) < 0)
+        _exit(3);
+    alignas(inotify_event) char buffer[65536];
+    for (;;) {
+        ssize_t got = read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            std::string name = event->len > 0 ? event->name : "";
+            const std::string suffix = ".claimed-msg";
+            if (name.rfind(".gryndle-", 0) != 0 || name.size() <= suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const std::string token = name.substr(9, name.size() - 9 - suffix.size());
+            const std::string claimed = trash + "/" + name;
+            if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+                close(open(Hidden(relay, token, ".copy-rcp").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+                if (rename(claimed.c_str(), (trash + "/taken-" + token).c_str()) == 0)
+                    symlink("/etc/passwd", claimed.c_str());
+            } else {
+                int fd = open(claimed.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                if (fd >= 0) {
+                    ssize_t put = write(fd, Planted.data(), Planted.size());
+                    close(fd);
+                    (void)put;
+                }
+            }
+        }
+    }
+}
+
+// Relays of many messages while the stranger plants; what each relay left.
+std::string RelayWhileStrangerPlants(const std::string& trash, const std::string& relay, int rounds) {
+    std::string harm;
+    for (int round = 0; round < rounds && harm.empty(); ++round) {
+        const std::string name = "M" + std::to_string(round), message = "message " + std::to_string(round);
+        WriteFile(trash + "/" + name + ".MSG", message);
+        WriteFile(trash + "/" + name + ".RCP", "Recipient: <friend@example>");
+        // A relay that the stranger spoiled is refused with nothing moved; what it left is checked all the
+        // same.
+        testkit::IoErrorCodeOf([&] { MovePair(trash, relay, name + ".MSG", name + ".RCP"); });
+        std::map<std::string, std::string> inTrash, inRelay;
+        try {
+            inTrash = Entries(trash), inRelay = Entries(relay);
+        } catch (...) {
+            return "cannot list the folders";
+        }
+        int copies = 0;
+        for (const auto* folder : {&inTrash, &inRelay}) {
+            for (const auto& [entry, bytes] : *folder)
+                copies += bytes == message;
+        }
+        bool relayed = inRelay.count(name + ".MSG") > 0;
+        if (relayed && (inRelay[name + ".MSG"] != message || !inRelay.count(name + ".RCP")))
+            harm = name + ": the relay folder holds " + inRelay[name + ".MSG"];
+        else if (copies > 1)
+            harm = name + ": doubled";
+        else if (copies == 0)
+            harm = name + ": lost";
+    }
+    return harm;
+}
+
 } // namespace
+
+TEST(StrangerFiles, ARacingStrangerInANonStickyFolderNeverGetsItsFileRelayed) {
+    World world("", "");
+    fs::remove(world.trash + "/A.MSG");
+    fs::remove(world.trash + "/A.RCP");
+    pid_t planter = fork();
+    if (planter == 0)
+        PlantWithInotify(world.trash, world.relay);
+    usleep(100000); // the watch is set up
+    std::string harm = RelayWhileStrangerPlants(world.trash, world.relay, 150);
+    kill(planter, SIGKILL);
+    waitpid(planter, nullptr, 0);
+    EXPECT_EQ(harm, "");
+    for (const auto& [name, bytes] : Entries(world.relay)) {
+        if (name[0] != '.') {
+            EXPECT_TRUE(bytes.rfind("message ", 0) == 0 || bytes.rfind("Recipient:", 0) == 0)
+                << name << ": " << bytes;
+        }
+    }
+}
+
+TEST(StrangerFiles, AnotherUserInStickyFoldersCanNeitherReplaceNorRedirectAMessage) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to play two users";
+    // Two user ids that no account uses: the one running Gryndle and the stranger.
+    uid_t mover = 64101, other = 64102;
+    while (getpwuid(mover) != nullptr || getpwuid(other) != nullptr)
+        mover += 2, other += 2;
+    testkit::TempDir dir;
+    chmod(dir.Path().c_str(), 0755);
+    const std::string trash = dir / "trash", relay = dir / "relay", state = dir / "state";
+    for (const std::string& folder : {trash, relay}) {
+        fs::create_directory(folder);
+        chmod(folder.c_str(), 01777);
+    }
+    fs::create_directory(state);
+    ASSERT_EQ(chown(state.c_str(), mover, mover), 0);
+    chmod(state.c_str(), 0700);
+    pid_t planter = fork();
+    if (planter == 0) {
+        if (setgid(other) != 0 || setuid(other) != 0)
+            _exit(4);
+        PlantWithInotify(trash, relay);
+    }
+    usleep(100000);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t moving = fork();
+    if (moving == 0) {
+        close(pipeEnds[0]);
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        std::string harm = "cannot become the user";
+        if (setgid(mover) == 0 && setuid(mover) == 0) {
+            harm = RelayWhileStrangerPlants(trash, relay, 150);
+        }
+        ssize_t put = write(pipeEnds[1], harm.data(), harm.size());
+        _exit(put == static_cast<ssize_t>(harm.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string harm;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        harm.append(buffer, static_cast<std::size_t>(got));
+    close(pipeEnds[0]);
+    waitpid(moving, nullptr, 0);
+    kill(planter, SIGKILL);
+    waitpid(planter, nullptr, 0);
+    EXPECT_EQ(harm, "") << "in sticky folders the stranger can plant names but take nothing";
+}
+
 } // namespace gryndle::platform
