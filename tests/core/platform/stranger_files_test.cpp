@@ -332,9 +332,11 @@ TEST(StrangerFiles, NothingPlantedOrDeletedAfterACrashMakesTheRecoveryReplaceOrE
 // there. Runs until it is killed.
 [[noreturn]] void PlantWithInotify(const std::string& trash, const std::string& relay) {
     int watch = inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || inotify_add_watch(watch, trash.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM) < 0)
+    // A claim is a rename: watching renames only, the stranger never answers its own links.
+    if (watch < 0 || inotify_add_watch(watch, trash.c_str(), IN_MOVED_TO | IN_MOVED_FROM) < 0)
         _exit(3);
     alignas(inotify_event) char buffer[65536];
+    int swaps = 0;
     for (;;) {
         ssize_t got = read(watch, buffer, sizeof buffer);
         for (ssize_t at = 0; at < got;) {
@@ -347,9 +349,12 @@ TEST(StrangerFiles, NothingPlantedOrDeletedAfterACrashMakesTheRecoveryReplaceOrE
                 continue;
             const std::string token = name.substr(9, name.size() - 9 - suffix.size());
             const std::string claimed = trash + "/" + name;
-            if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+            if (event->mask & IN_MOVED_TO) {
                 close(open(Hidden(relay, token, ".copy-rcp").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
-                if (rename(claimed.c_str(), (trash + "/taken-" + token).c_str()) == 0)
+                // A name of its own each time: the stranger's own link, swapped again, must not replace what
+                // it took.
+                const std::string taken = trash + "/taken-" + token + "-" + std::to_string(++swaps);
+                if (rename(claimed.c_str(), taken.c_str()) == 0)
                     symlink("/etc/passwd", claimed.c_str());
             } else {
                 int fd = open(claimed.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -363,36 +368,49 @@ TEST(StrangerFiles, NothingPlantedOrDeletedAfterACrashMakesTheRecoveryReplaceOrE
     }
 }
 
-// Relays of many messages while the stranger plants; what each relay left.
-std::string RelayWhileStrangerPlants(const std::string& trash, const std::string& relay, int rounds) {
-    std::string harm;
-    for (int round = 0; round < rounds && harm.empty(); ++round) {
-        const std::string name = "M" + std::to_string(round), message = "message " + std::to_string(round);
-        WriteFile(trash + "/" + name + ".MSG", message);
-        WriteFile(trash + "/" + name + ".RCP", "Recipient: <friend@example>");
-        // A relay that the stranger spoiled is refused with nothing moved; what it left is checked all the
-        // same.
+// Relays of many messages, a pair of its own each round, while the stranger
+// plants; a relay that the stranger spoiled is refused with nothing moved.
+void RelayMany(const std::string& trash, const std::string& relay, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        const std::string name = "M" + std::to_string(round);
+        WriteFile(trash + "/" + name + ".MSG", "message " + std::to_string(round));
+        WriteFile(trash + "/" + name + ".RCP", "envelope " + std::to_string(round));
         testkit::IoErrorCodeOf([&] { MovePair(trash, relay, name + ".MSG", name + ".RCP"); });
-        std::map<std::string, std::string> inTrash, inRelay;
-        try {
-            inTrash = Entries(trash), inRelay = Entries(relay);
-        } catch (...) {
-            return "cannot list the folders";
-        }
-        int copies = 0;
-        for (const auto* folder : {&inTrash, &inRelay}) {
-            for (const auto& [entry, bytes] : *folder)
-                copies += bytes == message;
-        }
-        bool relayed = inRelay.count(name + ".MSG") > 0;
-        if (relayed && (inRelay[name + ".MSG"] != message || !inRelay.count(name + ".RCP")))
-            harm = name + ": the relay folder holds " + inRelay[name + ".MSG"];
-        else if (copies > 1)
-            harm = name + ": doubled";
-        else if (copies == 0)
-            harm = name + ": lost";
     }
-    return harm;
+}
+
+// How many of the stranger's planted files stand in the relay folder: it took part.
+int PlantedInRelay(const std::string& relay) {
+    int planted = 0;
+    for (const auto& [name, bytes] : Entries(relay))
+        planted += name.rfind(".gryndle-", 0) == 0 && bytes.empty();
+    return planted;
+}
+
+// What the relays left, looked at once the stranger stopped: "" when the
+// relay folder holds whole real pairs only and every message and envelope
+// stands exactly once.
+std::string HarmOfRelays(const std::string& trash, const std::string& relay, int rounds) {
+    auto inTrash = Entries(trash), inRelay = Entries(relay);
+    for (int round = 0; round < rounds; ++round) {
+        const std::string name = "M" + std::to_string(round), number = std::to_string(round);
+        const std::string message = "message " + number, envelope = "envelope " + number;
+        if (inRelay.count(name + ".MSG") || inRelay.count(name + ".RCP")) {
+            if (inRelay[name + ".MSG"] != message || inRelay[name + ".RCP"] != envelope)
+                return name + ": the relay folder holds " + inRelay[name + ".MSG"] + " and " +
+                       inRelay[name + ".RCP"];
+        }
+        for (const std::string& real : {message, envelope}) {
+            int copies = 0;
+            for (const auto* folder : {&inTrash, &inRelay}) {
+                for (const auto& [entry, bytes] : *folder)
+                    copies += bytes == real;
+            }
+            if (copies != 1)
+                return name + ": " + std::to_string(copies) + " files hold " + real;
+        }
+    }
+    return std::string();
 }
 
 } // namespace
@@ -405,16 +423,11 @@ TEST(StrangerFiles, ARacingStrangerInANonStickyFolderNeverGetsItsFileRelayed) {
     if (planter == 0)
         PlantWithInotify(world.trash, world.relay);
     usleep(100000); // the watch is set up
-    std::string harm = RelayWhileStrangerPlants(world.trash, world.relay, 150);
+    RelayMany(world.trash, world.relay, 150);
     kill(planter, SIGKILL);
     waitpid(planter, nullptr, 0);
-    EXPECT_EQ(harm, "");
-    for (const auto& [name, bytes] : Entries(world.relay)) {
-        if (name[0] != '.') {
-            EXPECT_TRUE(bytes.rfind("message ", 0) == 0 || bytes.rfind("Recipient:", 0) == 0)
-                << name << ": " << bytes;
-        }
-    }
+    EXPECT_EQ(HarmOfRelays(world.trash, world.relay, 150), "");
+    EXPECT_GT(PlantedInRelay(world.relay), 0) << "the stranger took part";
 }
 
 TEST(StrangerFiles, AnotherUserInStickyFoldersCanNeitherReplaceNorRedirectAMessage) {
@@ -441,29 +454,22 @@ TEST(StrangerFiles, AnotherUserInStickyFoldersCanNeitherReplaceNorRedirectAMessa
         PlantWithInotify(trash, relay);
     }
     usleep(100000);
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
     pid_t moving = fork();
     if (moving == 0) {
-        close(pipeEnds[0]);
         setenv("XDG_STATE_HOME", state.c_str(), 1);
-        std::string harm = "cannot become the user";
-        if (setgid(mover) == 0 && setuid(mover) == 0) {
-            harm = RelayWhileStrangerPlants(trash, relay, 150);
-        }
-        ssize_t put = write(pipeEnds[1], harm.data(), harm.size());
-        _exit(put == static_cast<ssize_t>(harm.size()) ? 0 : 1);
+        if (setgid(mover) != 0 || setuid(mover) != 0)
+            _exit(4);
+        RelayMany(trash, relay, 150);
+        _exit(0);
     }
-    close(pipeEnds[1]);
-    std::string harm;
-    char buffer[512];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        harm.append(buffer, static_cast<std::size_t>(got));
-    close(pipeEnds[0]);
-    waitpid(moving, nullptr, 0);
+    int status = 0;
+    waitpid(moving, &status, 0);
     kill(planter, SIGKILL);
     waitpid(planter, nullptr, 0);
-    EXPECT_EQ(harm, "") << "in sticky folders the stranger can plant names but take nothing";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the moves ran as the unprivileged user";
+    EXPECT_EQ(HarmOfRelays(trash, relay, 150), "")
+        << "in sticky folders the stranger can plant names but take nothing";
+    EXPECT_GT(PlantedInRelay(relay), 0) << "the stranger took part";
 }
 
 } // namespace gryndle::platform
