@@ -181,5 +181,15 @@ TEST(RecoverInterruptedMoves, TouchesNothingThatAPlantedJournalLeadsTo) {
     }
 }
 
+TEST(RecoverInterruptedMoves, NamesAJournalThatCannotBeOpenedAndLeavesIt) {
+    Planted p;
+    const std::string path = p.state.JournalFolder() + PathDelim + "move-dd.journal";
+    testkit::MakeFolder(path);
+    std::vector<std::string> leftAlone = p.Recover();
+    ASSERT_EQ(leftAlone.size(), 1u);
+    EXPECT_EQ(leftAlone[0].rfind(path + ": cannot be opened", 0), 0u) << leftAlone[0];
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
 } // namespace
 } // namespace gryndle::platform

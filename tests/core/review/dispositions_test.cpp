@@ -10,7 +10,11 @@
 
 #include <filesystem>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -218,6 +222,37 @@ TEST(ActivityLogPath, StandsBesideTheProgramWithItsName) {
     ASSERT_GT(path.size(), 4u);
     EXPECT_EQ(path.substr(path.size() - 4), ".LOG");
     EXPECT_NE(path.find("dispositions_test"), std::string::npos);
+}
+
+TEST(ActivityLog, ALogAnotherProgramHoldsStopsTheWriterWithAClearText) {
+    TempDir dir;
+    const std::string log = dir / "gryndle.LOG";
+    WriteActivityLine(log, "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first");
+    std::string refusal = "no error";
+    {
+#ifdef _WIN32
+        // Opened by another program without sharing writes, as an editor may hold it.
+        HANDLE held = CreateFileA(log.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
+        int held = open(log.c_str(), O_RDONLY); // a reader's lock needs no write right
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+#endif
+        try {
+            TActivityLog activity(log);
+        } catch (const EFileLocked& error) {
+            refusal = error.what();
+        }
+#ifdef _WIN32
+        CloseHandle(held);
+#else
+        close(held);
+#endif
+    }
+    EXPECT_EQ(refusal, "Cannot lock " + log + ": another program holds it");
+    WriteActivityLine(log, "[13/Dec/2024:04:39:00] SPAM: X-ANTIRELAY: second");
+    EXPECT_EQ(ReadFile(log), "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first\r\n"
+                             "[13/Dec/2024:04:39:00] SPAM: X-ANTIRELAY: second\r\n");
 }
 
 } // namespace
