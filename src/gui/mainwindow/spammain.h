@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 class QFrame;
@@ -140,6 +139,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 #ifdef _WIN32
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -157,8 +158,12 @@ private:
     QRect WorkArea() const;
     QRect NormalBounds() const;
     void SetNormalBounds(const QRect& bounds);
+    void ApplyNormalBounds();
+    void NoteNormalBounds();
+    bool IsNormalState() const;
     void PlaceAtCreation();
     void FollowFrame();
+    void WatchFrame();
     void SetMessageButtonsEnabled(bool enabled);
     void ShowStatusLabels();
     void ShowPanes();
@@ -174,9 +179,13 @@ private:
     MessageListModel* messageList_ = nullptr;
     bool placementRestored_ = false;
     bool closed_ = false;
-    // Outer bounds given before the window system knew the frame, kept until it does.
-    std::optional<QRect> wantedBounds_;
-    QMargins wantedMargins_;
+    // The outer bounds of the normal window, and the frame its inside was last set for.
+    QRect normalBounds_;
+    QMargins appliedMargins_;
+    // After the window is shown, until its frame is known or the wait is over.
+    QTimer frameWatch_;
+    int frameChecks_ = 0;
+    bool frameSettled_ = false;
     // The frame and work area that the size limits were last computed for.
     QMargins limitsMargins_;
     QRect limitsArea_;
