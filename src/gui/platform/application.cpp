@@ -4,6 +4,10 @@
 
 #include "core/platform/errors.h"
 
+#ifdef Q_OS_WIN
+#include "gui/platform/windows_key_repeats.h"
+#endif
+
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -105,9 +109,16 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Only the main window's close ends the program: by Qt's default an error box
     // closed while the window sits in the notification area would end it too.
     setQuitOnLastWindowClosed(false);
+#ifdef Q_OS_WIN
+    windowsKeys_ = std::make_unique<WindowsKeyRepeats>();
+    installNativeEventFilter(windowsKeys_.get());
+#endif
 }
 
 TApplication::~TApplication() {
+#ifdef Q_OS_WIN
+    removeNativeEventFilter(windowsKeys_.get());
+#endif
     if (Application == this)
         Application = nullptr;
 }
@@ -120,6 +131,8 @@ void TApplication::SetTitle(const QString& title) {
 void TApplication::SetMainForm(QWidget* form) {
     mainForm_ = form;
     mainFormClosed_ = false;
+    // Keys held for an earlier window belong to none now.
+    keys_.ReleaseAll();
     minimized_ = form != nullptr && (form->windowState() & Qt::WindowMinimized);
 }
 
@@ -237,10 +250,26 @@ int TApplication::ShowMessageBox(const MessageBoxRequest& request) {
     return mrCancel;
 }
 
+bool TApplication::KeyWasDown(const QKeyEvent& key) {
+    bool press = key.type() == QEvent::KeyPress;
+    bool flagged = key.isAutoRepeat();
+#ifdef Q_OS_WIN
+    if (press && windowsKeys_->TakeWasDown(key.nativeVirtualKey()))
+        flagged = true;
+#endif
+    int code = key.key() == Qt::Key_unknown ? 0 : key.key();
+    return keys_.WasDown({press, code, key.timestamp(), flagged});
+}
+
 bool TApplication::FilterKey(QObject* receiver, QEvent* event) {
-    if (!OnMessage)
+    // A key event reaches the window first and is then passed on to its widget:
+    // each is counted once, at the widget.
+    if (!receiver->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    bool wasDown = KeyWasDown(*key);
+    if (!OnMessage)
+        return false;
     bool alt = key->modifiers() & Qt::AltModifier;
     TMsg msg;
     if (event->type() == QEvent::KeyPress)
@@ -248,7 +277,7 @@ bool TApplication::FilterKey(QObject* receiver, QEvent* event) {
     else
         msg.message = alt ? WM_SYSKEYUP : WM_KEYUP;
     msg.wParam = VirtualKey(key->key());
-    msg.lParam = key->isAutoRepeat() && event->type() == QEvent::KeyPress ? RepeatBit : 0;
+    msg.lParam = wasDown ? RepeatBit : 0;
     msg.receiver = receiver;
     bool handled = false;
     OnMessage(msg, handled);
@@ -259,6 +288,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     bool result = true;
     // An error escaping a handler is shown and the program goes on with its next event.
     try {
+        // Released keys go to the program that has the keyboard now.
+        if (event->type() == QEvent::ApplicationDeactivate)
+            keys_.ReleaseAll();
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
             FilterKey(receiver, event))
             return true;

@@ -240,6 +240,43 @@ TEST_F(DispositionTest, DeleteKeyDeletesOnAFirstPressOnly) {
     EXPECT_TRUE(Exists(InQuarantine("A.MSG"))) << "with Alt held the key is no shortcut";
 }
 
+// A key held down as X servers without detectable auto-repeat send it: release
+// and press pairs of one time stamp, none flagged; as Qt sends it on Wayland
+// and Windows: flagged pairs; and as detectable auto-repeat gives it: presses only.
+TEST_F(DispositionTest, AHeldDeleteDeletesOneMessageHoweverItsRepeatsArrive) {
+    struct Held {
+        const char* what;
+        bool releases;
+        bool flagged;
+    };
+    for (Held held : {Held{"X, release and press pairs", true, false}, Held{"flagged pairs", true, true},
+                      Held{"presses only", false, false}}) {
+        for (const char* name : {"A.MSG", "B.MSG", "C.MSG", "D.MSG"})
+            AddMessage(name, Spam);
+        TForm1& form = Start();
+        auto send = [&](QEvent::Type type, ulong time, bool flagged) {
+            QKeyEvent event(type, Qt::Key_Delete, Qt::NoModifier, QString(), flagged);
+            event.setTimestamp(time);
+            QApplication::sendEvent(form.MessageListBox, &event);
+        };
+        send(QEvent::KeyPress, 1000, false);
+        for (ulong time = 1500; time < 2000; time += 33) {
+            if (held.releases)
+                send(QEvent::KeyRelease, time, held.flagged);
+            send(QEvent::KeyPress, time, held.flagged);
+        }
+        send(QEvent::KeyRelease, 2100, false);
+        EXPECT_FALSE(Exists(InQuarantine("D.MSG"))) << held.what;
+        EXPECT_TRUE(Exists(InQuarantine("C.MSG"))) << held.what << ": the repeats deleted no more";
+        send(QEvent::KeyPress, 2500, false);
+        send(QEvent::KeyRelease, 2600, false);
+        EXPECT_FALSE(Exists(InQuarantine("C.MSG"))) << held.what << ": a new press deletes the next";
+        EXPECT_TRUE(Exists(InQuarantine("B.MSG"))) << held.what;
+        form_->close();
+        form_.reset();
+    }
+}
+
 TEST_F(DispositionTest, DeleteTypedIntoADialogStaysInTheDialog) {
     AddMessage("A.MSG", Spam);
     Start();

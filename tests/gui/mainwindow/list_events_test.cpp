@@ -119,9 +119,8 @@ TEST_F(MainWindowTest, TwoQueuedDeletesDeleteTwoMessages) {
     TForm1& form = Create();
     form.ActivityLogFile = dir_ / "gryndle.LOG";
     ASSERT_EQ(form.CurrentMessage, "C.MSG");
-    for (int i = 0; i < 2; ++i)
-        QCoreApplication::postEvent(form.MessageListBox,
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease, QEvent::KeyPress})
+        QCoreApplication::postEvent(form.MessageListBox, new QKeyEvent(type, Qt::Key_Delete, Qt::NoModifier));
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_FALSE(Exists(InQuarantine("C.MSG")));
