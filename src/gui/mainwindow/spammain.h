@@ -111,6 +111,7 @@ public:
     QLabel* RelayLabel = nullptr;
     QLabel* ArchiveLabel = nullptr;
     QLabel* LogFileLabel = nullptr;
+    QAction* RefreshShortcut = nullptr;
     QAction* Close1 = nullptr;
     QAction* Preferences1 = nullptr;
     QAction* DeleteLogFile1 = nullptr;
@@ -164,6 +165,7 @@ private:
     void PlaceAtCreation();
     void FollowFrame();
     void WatchFrame();
+    void FrameWatchTick();
     void SetMessageButtonsEnabled(bool enabled);
     void ShowStatusLabels();
     void ShowPanes();
@@ -182,7 +184,7 @@ private:
     // The outer bounds of the normal window, and the frame its inside was last set for.
     QRect normalBounds_;
     QMargins appliedMargins_;
-    // After the window is shown, until its frame is known or the wait is over.
+    // For a while after the window is shown or un-maximised, its frame is followed.
     QTimer frameWatch_;
     int frameChecks_ = 0;
     bool frameSettled_ = false;

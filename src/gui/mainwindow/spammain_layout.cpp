@@ -6,6 +6,7 @@
 #include "gui/mainwindow/spammain.h"
 #include "gui/mainwindow/whole_text.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -154,8 +155,13 @@ void TForm1::BuildLayout() {
     ArchiveButton = Button(ButtonPanel, "ArchiveButton", 56, "&Archive");
     ViewButton = Button(ButtonPanel, "ViewButton", 82, "&View");
     RefreshButton = Button(ButtonPanel, "RefreshButton", 108, "R&efresh");
-    // Alt+E belongs to the Edit menu, as menus come first on Windows; the button keeps its underline.
+    // Alt+E belongs to the Edit menu, as menus come first on Windows; the button
+    // keeps its underline, and F5 refreshes, as in other desktop programs.
     RefreshButton->setShortcut(QKeySequence());
+    RefreshShortcut = new QAction(this);
+    RefreshShortcut->setObjectName("RefreshShortcut");
+    RefreshShortcut->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(RefreshShortcut);
     CloseButton = Button(ButtonPanel, "CloseButton", 134, "&Close");
     QWidget::setTabOrder(DeleteButton, TransferButton);
     QWidget::setTabOrder(TransferButton, ArchiveButton);

@@ -48,6 +48,19 @@ TEST_F(MainWindowTest, ListsNamesInCapitalsGreatestBytesFirstAndShowsTheFirst) {
         ButtonsEnabled({form.DeleteButton, form.ViewButton, form.TransferButton, form.ArchiveButton}));
 }
 
+// "R&efresh" keeps its caption while Alt+E opens the Edit menu; F5 refreshes.
+TEST_F(MainWindowTest, F5Refreshes) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    TForm1& form = Create();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    AddMessage("B.MSG", Message, Envelope);
+    QTest::keyClick(form.MessageListBox, Qt::Key_F5);
+    EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"}));
+    EXPECT_EQ(form.RefreshButton->text(), "R&efresh");
+}
+
 TEST_F(MainWindowTest, SignalsEveryChangeOfTheCountAndNothingElse) {
     UseFolders();
     AddMessage("A.MSG", Message, Envelope);
