@@ -33,7 +33,8 @@ int Sane(int value) {
     return std::clamp(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
-// How long a shown window waits for its frame: checked every 20 ms for 3 seconds.
+// How long a window follows its frame after it is shown or un-maximised:
+// checked every 20 ms for 3 seconds.
 constexpr int FrameWatchInterval = 20;
 constexpr int FrameWatchChecks = 150;
 
@@ -51,7 +52,7 @@ void TForm1::PlaceAtCreation() {
     if (QWindow* window = windowHandle())
         connect(window, &QWindow::screenChanged, this, &TForm1::FollowFrame);
     frameWatch_.setInterval(FrameWatchInterval);
-    connect(&frameWatch_, &QTimer::timeout, this, &TForm1::WatchFrame);
+    connect(&frameWatch_, &QTimer::timeout, this, &TForm1::FrameWatchTick);
     FollowFrame();
     QRect bounds(0, 0, 638, 480);
     bounds.moveCenter(WorkArea().center());
@@ -94,18 +95,22 @@ void TForm1::ApplyNormalBounds() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    WatchFrame();
+}
+
+// X11 window managers frame a window only after it is shown, and frame it
+// anew (borders back) after it is un-maximised, and tell no one when they
+// have: for a while the inside is set again whenever the frame changes, so
+// that the outer bounds stay those that were given.
+void TForm1::WatchFrame() {
     frameChecks_ = 0;
     frameSettled_ = false;
     frameWatch_.start();
 }
 
-// X11 window managers frame a window only after it is shown, and tell no one
-// when they have: until the frame is known, the inside is set again whenever
-// the frame changes, so that the outer bounds stay those that were given.
-void TForm1::WatchFrame() {
+void TForm1::FrameWatchTick() {
     FollowFrame();
-    bool framed = !FrameMargins().isNull() && FrameMargins() == appliedMargins_;
-    if (framed || ++frameChecks_ >= FrameWatchChecks) {
+    if (++frameChecks_ >= FrameWatchChecks) {
         frameWatch_.stop();
         frameSettled_ = true;
     }
@@ -153,8 +158,10 @@ void TForm1::changeEvent(QEvent* event) {
         return;
     auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
     bool wasLarge = old & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    if (wasLarge && IsNormalState() && isVisible())
+    if (wasLarge && IsNormalState() && isVisible()) {
         ApplyNormalBounds();
+        WatchFrame();
+    }
 }
 
 int TForm1::Height() const {

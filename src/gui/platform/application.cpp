@@ -288,8 +288,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     bool result = true;
     // An error escaping a handler is shown and the program goes on with its next event.
     try {
-        // Released keys go to the program that has the keyboard now.
-        if (event->type() == QEvent::ApplicationDeactivate)
+        // A key released while none of this window's widgets has the keyboard
+        // (another program, a window hidden by the key itself) is never seen released.
+        if (event->type() == QEvent::ApplicationDeactivate || event->type() == QEvent::WindowDeactivate ||
+            (event->type() == QEvent::Hide && receiver->isWidgetType() &&
+             static_cast<QWidget*>(receiver)->isWindow()))
             keys_.ReleaseAll();
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
             FilterKey(receiver, event))
