@@ -220,7 +220,10 @@ void TForm1::SetWindowState(TWindowState state) {
     // A window hidden for its close only records the state: leaving the
     // minimised state through the window system would show it again (X11 maps it).
     bool closing = closed_ && !isVisible();
-    if (closing)
+    // A window not shown yet that is to start minimised is minimised when it
+    // starts, behind its icon or by the window system (see Minimize).
+    bool startingMinimized = !isVisible() && state == TWindowState::Minimized;
+    if (closing || startingMinimized)
         overrideWindowState(kept);
     else
         setWindowState(kept);

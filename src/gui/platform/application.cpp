@@ -154,25 +154,51 @@ void TApplication::ReleaseMinimizeHooks(const void* owner) {
 void TApplication::Minimize() {
     if (mainForm_ == nullptr || minimized_)
         return;
-    mainForm_->setWindowState(mainForm_->windowState() | Qt::WindowMinimized);
-    WindowStateChanged();
+    minimized_ = true;
+    hiddenBehindIcon_ = false;
+    try {
+        if (OnMinimize)
+            OnMinimize();
+    } catch (const std::exception& error) {
+        MinimizeUnlessHidden();
+        ShowException(error);
+        return;
+    }
+    MinimizeUnlessHidden();
+}
+
+// Where no icon took the window's place (none there, or it failed): an
+// ordinary minimise by the window system.
+void TApplication::MinimizeUnlessHidden() {
+    if (hiddenBehindIcon_ || mainForm_ == nullptr)
+        return;
+    Qt::WindowStates state = mainForm_->windowState();
+    // A window to start minimised has the state for the program only so far.
+    if (state & Qt::WindowMinimized)
+        mainForm_->overrideWindowState(state & ~Qt::WindowMinimized);
+    mainForm_->setWindowState(state | Qt::WindowMinimized);
 }
 
 void TApplication::Restore() {
     if (mainForm_ == nullptr || !minimized_)
         return;
+    minimized_ = false;
+    hiddenBehindIcon_ = false;
     mainForm_->setWindowState(mainForm_->windowState() & ~Qt::WindowMinimized);
     mainForm_->show();
     mainForm_->raise();
     mainForm_->activateWindow();
-    WindowStateChanged();
+    if (OnRestore)
+        OnRestore();
 }
 
+// The window system minimised or restored the shown window (its title bar, its taskbar).
 void TApplication::WindowStateChanged() {
     bool minimized = mainForm_ != nullptr && (mainForm_->windowState() & Qt::WindowMinimized);
     if (minimized == minimized_)
         return;
     minimized_ = minimized;
+    hiddenBehindIcon_ = false;
     if (minimized && OnMinimize)
         OnMinimize();
     else if (!minimized && OnRestore)
@@ -180,13 +206,26 @@ void TApplication::WindowStateChanged() {
 }
 
 void TApplication::HideMainWindow() {
-    if (mainForm_ != nullptr)
-        mainForm_->hide();
+    if (mainForm_ == nullptr)
+        return;
+    hiddenBehindIcon_ = true;
+    mainForm_->hide();
+    // Minimised for the program only. The window system is not told: X11
+    // un-minimises a hidden window by mapping it before it clears its iconic
+    // hint, and a window manager that reads the hint first iconifies the
+    // restored window again.
+    mainForm_->overrideWindowState(mainForm_->windowState() | Qt::WindowMinimized);
 }
 
 void TApplication::ShowMainWindow() {
     if (mainForm_ == nullptr)
         return;
+    // Shown again without a restore (the icon could not be added): the state
+    // it had for the program only goes, and the ordinary minimise that follows
+    // reaches the window system.
+    if (hiddenBehindIcon_ && !mainForm_->isVisible())
+        mainForm_->overrideWindowState(mainForm_->windowState() & ~Qt::WindowMinimized);
+    hiddenBehindIcon_ = false;
     mainForm_->show();
     mainForm_->raise();
     mainForm_->activateWindow();

@@ -81,7 +81,8 @@ public:
     // Removes them if owner still holds them.
     void ReleaseMinimizeHooks(const void* owner);
 
-    // Minimises the main window; the minimise hook runs.
+    // Minimises the main window; the minimise hook runs, and where it did not
+    // hide the window behind an icon the window system minimises it.
     void Minimize();
     // Brings a minimised main window back; the restore hook runs. Does nothing otherwise.
     void Restore();
@@ -113,6 +114,7 @@ public:
 private:
     int ShowMessageBox(const MessageBoxRequest& request);
     void WindowStateChanged();
+    void MinimizeUnlessHidden();
     bool FilterKey(QObject* receiver, QEvent* event);
     bool KeyWasDown(const QKeyEvent& key);
 
@@ -120,6 +122,8 @@ private:
     QWidget* mainForm_ = nullptr;
     const void* minimizeHooksOwner_ = nullptr;
     bool minimized_ = false;
+    // Minimised with the window hidden by the minimise hook, not by the window system.
+    bool hiddenBehindIcon_ = false;
     bool running_ = false;
     bool mainFormClosed_ = false;
     KeyStates keys_;
