@@ -72,10 +72,11 @@ tail -1 "$log" | grep -Eq '^\[[0-9]{2}/[A-Za-z]{3}/[0-9]{4}:[0-9]{2}:[0-9]{2}:[0
     fail "unexpected activity line: $(tail -1 "$log")"
 
 # Esc hides the window behind the icon in the notification area. The refresh
-# that follows cannot display the next message (its envelope is away): the
-# error box shows while the window is hidden, and closing it ends nothing.
+# that follows cannot display the next message (its envelope cannot be read):
+# the error box shows while the window is hidden, and closing it ends nothing.
 second=$(ls "$quarantine" | grep -i '\.msg$' | LC_ALL=C sort -r | head -1)
 mv "$quarantine/${second%.*}.RCP" "$work/envelope.away"
+mkdir "$quarantine/${second%.*}.RCP"
 xdotool key Escape
 window_hidden() { ! window_shown; }
 wait_for window_hidden || fail "Esc did not hide the window"
@@ -85,6 +86,7 @@ box=$(xdotool search --onlyvisible --name '^Gryndle$' | head -1)
 xdotool windowfocus --sync "$box" key Return
 box_gone() { ! box_shown; }
 wait_for box_gone || fail "the error box did not close"
+rmdir "$quarantine/${second%.*}.RCP"
 mv "$work/envelope.away" "$quarantine/${second%.*}.RCP"
 sleep 1
 running || fail "closing an error box while the window was hidden ended the program"

@@ -22,6 +22,7 @@ namespace gryndle {
 namespace {
 
 const QString LogEntryCaption = QStringLiteral("Log File Entry: ");
+const char* const NoEnvelopeCaption = "(no envelope)";
 
 // What the display keeps of a message pair, cut lines marked in the local code page.
 const TShownLimits& ShownLimits() {
@@ -109,8 +110,18 @@ void TForm1::ShowSelectedMessage() {
             SetHeaderCaption(label, Local(*line));
     }
 
-    TEnvelope envelope = ReadEnvelopeFile(
-        Settings.TrashDirectory + EnvelopeName(Settings.TrashDirectory, name), ShownLimits());
+    TEnvelope envelope;
+    try {
+        envelope = ReadEnvelopeFile(Settings.TrashDirectory + EnvelopeName(Settings.TrashDirectory, name),
+                                    ShownLimits());
+    } catch (const EInOutError& error) {
+        // A message whose envelope is gone is shown and stays the target of
+        // Delete, which needs none: it would otherwise stall every refresh.
+        if (error.ErrorCode() != oscode::FileNotFound)
+            throw;
+        envelope.SMTPFrom += " " + std::string(NoEnvelopeCaption);
+        envelope.SMTPTo += " " + std::string(NoEnvelopeCaption);
+    }
     SetCutCaption(SMTPFromLabel, Local(envelope.SMTPFrom));
     SetCutCaption(SMTPToLabel, Local(envelope.SMTPTo));
 

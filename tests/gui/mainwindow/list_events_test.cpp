@@ -64,10 +64,13 @@ TEST_F(MainWindowTest, AClickOnTheSelectedEntryDisplaysItAgain) {
     AddMessage("A.MSG", Spam("A"));
     TForm1& form = Create();
     ASSERT_EQ(form.CurrentMessage, "A.MSG");
+    // The envelope is made unreadable for one display.
     std::filesystem::rename(InQuarantine("A.RCP"), InQuarantine("A.away"));
+    testkit::MakeFolder(InQuarantine("A.RCP"));
     Select(0);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_TRUE(form.CurrentMessage.empty()) << "the failed display is no target";
+    std::filesystem::remove(InQuarantine("A.RCP"));
     std::filesystem::rename(InQuarantine("A.away"), InQuarantine("A.RCP"));
     Select(0);
     EXPECT_EQ(boxes_.Shown.size(), 1u);
