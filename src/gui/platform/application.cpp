@@ -3,6 +3,7 @@
 #include "gui/platform/local_text.h"
 
 #include "core/platform/errors.h"
+#include "core/review/error_detail.h"
 
 #ifdef Q_OS_WIN
 #include "gui/platform/windows_key_repeats.h"
@@ -254,7 +255,11 @@ int TApplication::MessageDlg(const QString& text, TMsgDlgType type, int buttons)
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    ShowMessageBox({title_, Local(ErrorBoxText(error.what())), TMsgDlgType::Error, mbOK});
+    std::string text = ErrorBoxText(error.what());
+    // What the error concerned goes on a line of its own, under the error's own text.
+    if (const auto* detailed = dynamic_cast<const EDetailedError*>(&error))
+        text += "\r\n" + detailed->Detail();
+    ShowMessageBox({title_, Local(text), TMsgDlgType::Error, mbOK});
 }
 
 void TApplication::SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer) {

@@ -4,6 +4,7 @@
 
 #include "core/platform/pair_move.h"
 #include "core/review/dispositions.h"
+#include "core/review/error_detail.h"
 #include "core/support/fileutils.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
@@ -17,8 +18,10 @@ bool TForm1::Confirm(TDisposition disposition, const std::string& subject) {
 }
 
 void TForm1::LogDisposition(TDisposition disposition, const std::string& antiRelayLine) {
-    WriteActivityLine(ActivityLogFile, LogStamp(platform::Now(), platform::UserRegionalFormat()) +
-                                           DispositionTag(disposition) + antiRelayLine);
+    ConcerningFile(FileAt(ActivityLogFile), [&] {
+        WriteActivityLine(ActivityLogFile, LogStamp(platform::Now(), platform::UserRegionalFormat()) +
+                                               DispositionTag(disposition) + antiRelayLine);
+    });
 }
 
 void TForm1::DeleteButtonClick() {
@@ -29,7 +32,8 @@ void TForm1::DeleteButtonClick() {
     if (Settings.ConfirmDelete && !Confirm(TDisposition::Delete, name))
         return;
     if (!name.empty())
-        EraseMessagePair(Settings.TrashDirectory, name);
+        ConcerningFile({name, Settings.TrashDirectory},
+                       [&] { EraseMessagePair(Settings.TrashDirectory, name); });
     if (!line.empty())
         LogDisposition(TDisposition::Delete, line);
     RefreshQuarantine();
@@ -40,7 +44,9 @@ void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::s
     const std::string line = AntiRelayLine;
     if (ask && !Confirm(disposition, name))
         return;
-    MoveMessagePair(Settings.TrashDirectory, targetDirectory, name);
+    const char* role = disposition == TDisposition::Relay ? "relay folder" : "archive folder";
+    ConcerningFile({name + " and its envelope", Settings.TrashDirectory, targetDirectory, role},
+                   [&] { MoveMessagePair(Settings.TrashDirectory, targetDirectory, name); });
     if (!line.empty())
         LogDisposition(disposition, line);
     RefreshQuarantine();

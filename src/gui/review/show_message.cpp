@@ -3,6 +3,7 @@
 
 #include "core/platform/errors.h"
 #include "core/review/envelope_name.h"
+#include "core/review/error_detail.h"
 #include "core/review/log_line_layout.h"
 #include "core/review/message_pair.h"
 #include "core/support/fileutils.h"
@@ -101,7 +102,8 @@ void TForm1::ShowSelectedMessage() {
     SetCutCaption(FromLabel, QStringLiteral("From:"));
 
     const std::string messageFile = Settings.TrashDirectory + name;
-    TMessageContent content = ReadMessageFile(messageFile, ShownLimits());
+    TMessageContent content = ConcerningFile({name, Settings.TrashDirectory},
+                                             [&] { return ReadMessageFile(messageFile, ShownLimits()); });
     ShowLines(HeaderMemo, content.HeaderLines);
     ShowLines(MessageMemo, content.BodyLines);
     for (auto [label, line] : {std::pair{SubjectLabel, &content.Subject}, std::pair{ToLabel, &content.To},
@@ -111,14 +113,15 @@ void TForm1::ShowSelectedMessage() {
     }
 
     TEnvelope envelope;
+    const std::string envelopeName = EnvelopeName(Settings.TrashDirectory, name);
     try {
-        envelope = ReadEnvelopeFile(Settings.TrashDirectory + EnvelopeName(Settings.TrashDirectory, name),
-                                    ShownLimits());
+        envelope = ReadEnvelopeFile(Settings.TrashDirectory + envelopeName, ShownLimits());
     } catch (const EInOutError& error) {
         // A message whose envelope is gone is shown and stays the target of
         // Delete, which needs none: it would otherwise stall every refresh.
         if (error.ErrorCode() != oscode::FileNotFound)
-            throw;
+            throw EDetailedError(error.what(),
+                                 FileErrorDetail(error.ErrorCode(), {envelopeName, Settings.TrashDirectory}));
         envelope.SMTPFrom += " " + std::string(NoEnvelopeCaption);
         envelope.SMTPTo += " " + std::string(NoEnvelopeCaption);
     }

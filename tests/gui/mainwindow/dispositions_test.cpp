@@ -9,6 +9,7 @@
 namespace gryndle {
 namespace {
 
+using testkit::BoxLines;
 using testkit::Exists;
 using testkit::MainWindowTest;
 using testkit::ReadFile;
@@ -108,7 +109,12 @@ TEST_F(DispositionTest, AFailedMoveIsShownAndNothingFollows) {
     Click(form.TransferButton);
     ASSERT_EQ(boxes_.Shown.size(), 2u);
     EXPECT_EQ(boxes_.Shown[1].Title, "Gryndle");
-    EXPECT_EQ(boxes_.Shown[1].Text, "I/O error 183.");
+    ASSERT_EQ(BoxLines(boxes_.Shown[1]).size(), 2);
+    EXPECT_EQ(BoxLines(boxes_.Shown[1])[0], "I/O error 183.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[1])[1],
+              "A.MSG and its envelope in " + QString::fromStdString(Quarantine() + platform::PathDelim) +
+                  ", to " + QString::fromStdString(dir_ / "relay" + platform::PathDelim) +
+                  ": a file of that name is already in the relay folder");
     EXPECT_EQ(ReadFile(Relay("A.MSG")), "theirs");
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")));
     EXPECT_EQ(LogText(), "");
@@ -121,7 +127,7 @@ TEST_F(DispositionTest, AGoneEnvelopeStopsTheMoveBeforeAnythingMoves) {
     std::filesystem::remove(InQuarantine("A.RCP"));
     Click(form.ArchiveButton);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File not found.");
     EXPECT_FALSE(Exists(Archive("A.MSG")));
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")));
     EXPECT_EQ(LogText(), "");
@@ -137,7 +143,10 @@ TEST_F(DispositionTest, ADeleteThatErasedNothingIsShownNotLogged) {
     Click(form.DeleteButton);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Title, "Gryndle");
-    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0]),
+              (QStringList{"File not found.", "B.MSG in " +
+                                                  QString::fromStdString(Quarantine() + platform::PathDelim) +
+                                                  ": it is not there (another program may have taken it)"}));
     EXPECT_TRUE(Exists(InQuarantine("B.RCP"))) << "nothing else is touched";
     EXPECT_EQ(LogText(), "");
     EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"})) << "no refresh after the failure";
@@ -152,7 +161,7 @@ TEST_F(DispositionTest, AMessageTheSystemWillNotEraseIsShownWithTheReason) {
     Click(form.DeleteButton);
     std::system(("chattr -i '" + InQuarantine("A.MSG") + "'").c_str());
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File access denied.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File access denied.");
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP")));
     EXPECT_EQ(LogText(), "");
 }
@@ -196,7 +205,8 @@ TEST_F(DispositionTest, AnUnwritableLogIsReportedAfterTheDispositionIsDone) {
     Click(form.DeleteButton);
     EXPECT_FALSE(Exists(InQuarantine("B.MSG")));
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File access denied.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File access denied.");
+    EXPECT_TRUE(BoxLines(boxes_.Shown[0]).value(1).endsWith(": no right to it, or it is not a plain file"));
     EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"})) << "no refresh after the failure";
 }
 

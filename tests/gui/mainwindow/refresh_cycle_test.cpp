@@ -11,6 +11,7 @@
 namespace gryndle {
 namespace {
 
+using testkit::BoxLines;
 using testkit::MainWindowTest;
 using testkit::SettingsKeyPath;
 
@@ -99,7 +100,7 @@ TEST_F(MainWindowTest, AnUnusableFolderShowsTheNoticeAndKeepsTheLastScan) {
     // Selecting the notice displays the first name of the last scan, which is gone.
     Select(0);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File not found.");
     EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
 }
 
@@ -112,7 +113,7 @@ TEST_F(MainWindowTest, GivesTheBusyCursorBackWhenARefreshEndsOrFails) {
     QTimer::singleShot(0, [&] { form.RefreshQuarantine(); });
     QCoreApplication::processEvents();
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File access denied.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File access denied.");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -146,7 +147,10 @@ TEST_F(MainWindowTest, AMessageThatCannotBeReadIsNoTarget) {
     std::filesystem::create_directory(InQuarantine("A.RCP"));
     Select(1);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File access denied.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0]),
+              (QStringList{"File access denied.", "A.RCP in " + QString::fromStdString(Quarantine()) +
+                                                      platform::PathDelim +
+                                                      ": no right to it, or it is not a plain file"}));
     EXPECT_TRUE(form.CurrentMessage.empty());
     EXPECT_TRUE(form.AntiRelayLine.empty());
     EXPECT_FALSE(form.DeleteButton->isEnabled() || form.ViewButton->isEnabled());
@@ -181,7 +185,7 @@ TEST_F(MainWindowTest, AMessageWithoutItsEnvelopeIsShownAndCanBeDeleted) {
     boxes_.Answer(mrYes);
     Click(form.TransferButton);
     ASSERT_EQ(boxes_.Shown.size(), 2u);
-    EXPECT_EQ(boxes_.Shown[1].Text.split("\n").first(), "File not found.")
+    EXPECT_EQ(BoxLines(boxes_.Shown[1])[0], "File not found.")
         << "Relay moves a message only with its envelope";
     EXPECT_TRUE(testkit::Exists(InQuarantine("B.MSG")));
 
