@@ -1,5 +1,7 @@
 #include "gui/platform/windows_key_repeats.h"
 
+#include <QByteArray>
+
 #include <windows.h>
 
 namespace gryndle {
