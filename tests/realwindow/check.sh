@@ -172,8 +172,9 @@ close_window() {
 set_setting PopOnSpam 00000000
 set_placement "Window State" 00000000
 
-# Holding Delete for a second deletes one message, with the X server sending
-# its repeats as release and press pairs.
+# Holding Delete for two seconds deletes one message, with the X server
+# sending its repeats as release and press pairs (a second is about this
+# server's delay before it repeats).
 start_program
 wait_for window_shown || fail "the main window did not appear under openbox"
 window=$(main_window)
@@ -181,11 +182,11 @@ sleep 1
 before=$(messages_left)
 xdotool windowfocus --sync "$window"
 xdotool keydown Delete
-sleep 1
+sleep 2
 xdotool keyup Delete
 sleep 1
 [ "$(messages_left)" -eq $((before - 1)) ] ||
-    fail "holding Delete for a second deleted $((before - $(messages_left))) messages, not one"
+    fail "holding Delete for two seconds deleted $((before - $(messages_left))) messages, not one"
 close_window "$window"
 
 # A first start puts the window at the design's outer size, 638 x 480, frame
