@@ -35,6 +35,26 @@ void Print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// What the window's keys do and where the program keeps its files, after the options.
+const char* const HelpEpilogue =
+    "\nKeys in the window:\n"
+    "  Enter   presses the focused button, else Delete\n"
+    "  Delete  deletes the message on display (held down, it deletes one)\n"
+    "  Esc     hides the window behind its notification-area icon\n"
+    "  F5      lists the quarantine again\n"
+    "\nFiles:\n"
+#ifdef _WIN32
+    "  settings       the registry, HKEY_CURRENT_USER\\Software\\Corvath\\Gryndle\\0.1\n"
+    "  activity log   gryndle.LOG beside the program; installed in a system folder,\n"
+    "                 %LOCALAPPDATA%\\Corvath\\gryndle.LOG\n"
+    "  move journals  %LOCALAPPDATA%\\Corvath\n";
+#else
+    "  settings       $XDG_CONFIG_HOME/Corvath/Gryndle.reg (~/.config/Corvath/Gryndle.reg)\n"
+    "  activity log   gryndle.LOG beside the program; installed in a system folder,\n"
+    "                 $XDG_DATA_HOME/Corvath/gryndle.LOG (~/.local/share/Corvath/gryndle.LOG)\n"
+    "  move journals  $XDG_STATE_HOME/Corvath (~/.local/state/Corvath)\n";
+#endif
+
 } // namespace
 
 std::optional<int> HandleCommandLine(int argc, char* argv[]) {
@@ -74,7 +94,8 @@ std::optional<int> HandleCommandLine(int argc, char* argv[]) {
     }
     if (parser.isSet(help)) {
         // Without an application object the parser cannot know the program's name.
-        Print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), program));
+        Print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), program) +
+                          QString::fromLatin1(HelpEpilogue));
         return 0;
     }
     if (parser.isSet(version)) {

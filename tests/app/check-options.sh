@@ -30,6 +30,10 @@ for option in --help -h; do
     for named in --help --version; do
         grep -q -- "$named" "$out" || fail "$option does not name $named"
     done
+    # The window's keys and where the settings, the activity log and the move journals live.
+    for named in Enter Delete Esc F5 Gryndle.reg gryndle.LOG "move journals" XDG_STATE_HOME; do
+        grep -q -- "$named" "$out" || fail "$option does not name $named"
+    done
     # Qt's own options are accepted but are not this program's to explain.
     ! grep -q -- "-platform\|-style" "$out" || fail "$option lists Qt's options"
 done

@@ -22,9 +22,10 @@ for file in usr/share/applications/io.corvath.Gryndle.desktop usr/share/metainfo
     usr/share/man/man1/gryndle.1.gz usr/share/doc/gryndle/copyright usr/share/doc/gryndle/changelog.gz; do
     [ -f "$root/$file" ] || fail "no $file"
 done
-# The manual page names the options and the two files the program keeps.
+# The manual page names the options, the window's keys and the files the program keeps.
 manual=$(zcat "$root/usr/share/man/man1/gryndle.1.gz")
-for named in '\\-\\-help' '\\-\\-version' Gryndle.reg gryndle.LOG; do
+for named in '\\-\\-help' '\\-\\-version' '\.B Enter' '\.B Delete' '\.B Esc' '\.B F5' Gryndle.reg gryndle.LOG \
+    'XDG_STATE_HOME/Corvath'; do
     grep -q -- "$named" <<<"$manual" || fail "the manual page does not name $named"
 done
 desktop-file-validate "$root/usr/share/applications/io.corvath.Gryndle.desktop" || fail "desktop entry"

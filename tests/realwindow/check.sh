@@ -72,10 +72,11 @@ tail -1 "$log" | grep -Eq '^\[[0-9]{2}/[A-Za-z]{3}/[0-9]{4}:[0-9]{2}:[0-9]{2}:[0
     fail "unexpected activity line: $(tail -1 "$log")"
 
 # Esc hides the window behind the icon in the notification area. The refresh
-# that follows cannot display the next message (its envelope is away): the
-# error box shows while the window is hidden, and closing it ends nothing.
+# that follows cannot display the next message (its envelope cannot be read):
+# the error box shows while the window is hidden, and closing it ends nothing.
 second=$(ls "$quarantine" | grep -i '\.msg$' | LC_ALL=C sort -r | head -1)
 mv "$quarantine/${second%.*}.RCP" "$work/envelope.away"
+mkdir "$quarantine/${second%.*}.RCP"
 xdotool key Escape
 window_hidden() { ! window_shown; }
 wait_for window_hidden || fail "Esc did not hide the window"
@@ -85,6 +86,7 @@ box=$(xdotool search --onlyvisible --name '^Gryndle$' | head -1)
 xdotool windowfocus --sync "$box" key Return
 box_gone() { ! box_shown; }
 wait_for box_gone || fail "the error box did not close"
+rmdir "$quarantine/${second%.*}.RCP"
 mv "$work/envelope.away" "$quarantine/${second%.*}.RCP"
 sleep 1
 running || fail "closing an error box while the window was hidden ended the program"
@@ -140,4 +142,135 @@ wait_for window_shown || fail "a double click on the icon did not bring a window
 window=$(xdotool search --onlyvisible --name '^Gryndle v0\.83$' | head -1)
 xdotool windowfocus --sync "$window" key alt+c
 wait_for ended || fail "the Close button did not end the program"
+
+# The same desktop with a framing window manager, as users have one.
+openbox --sm-disable >>"$work/openbox.out" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for wm_running || fail "openbox did not start: $(cat "$work/openbox.out")"
+# Sets one value of the window's placement in the settings file.
+set_placement() { sed -i "s/^\"$1\"=dword:.*/\"$1\"=dword:$2/" "$settings"; }
+set_setting() { sed -i "s/^\"$1\"=dword:.*/\"$1\"=dword:$2/" "$settings"; }
+placement() { sed -n '/\\WindowState\]/,/^$/p' "$settings"; }
+main_window() { xdotool search --onlyvisible --name '^Gryndle v0\.83$' | head -1; }
+messages_left() { ls "$quarantine" | grep -ic '\.msg$'; }
+# The outer bounds of a client window: those of its outermost frame below the root.
+outer_geometry() {
+    local id=$1 parent root
+    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+    while parent=$(xwininfo -tree -id "$id" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+        id=$parent
+    done
+    xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^ *Width/ {w=$NF} /^ *Height/ {h=$NF} END {print x, y, w, h}'
+}
+close_window() {
+    xdotool windowfocus --sync "$1" key alt+c
+    wait_for ended || fail "the Close button did not end the program"
+}
+set_setting PopOnSpam 00000000
+set_placement "Window State" 00000000
+
+# Holding Delete for two seconds deletes one message, with the X server
+# sending its repeats as release and press pairs (a second is about this
+# server's delay before it repeats).
+start_program
+wait_for window_shown || fail "the main window did not appear under openbox"
+window=$(main_window)
+sleep 1
+before=$(messages_left)
+xdotool windowfocus --sync "$window"
+xdotool keydown Delete
+sleep 2
+xdotool keyup Delete
+sleep 1
+[ "$(messages_left)" -eq $((before - 1)) ] ||
+    fail "holding Delete for two seconds deleted $((before - $(messages_left))) messages, not one"
+close_window "$window"
+
+# A first start puts the window at the design's outer size, 638 x 480, frame
+# included; each start and close that changes nothing stores what it read.
+sed -i '/\\WindowState\]/,/^$/d' "$settings"
+start_program
+wait_for window_shown || fail "the main window did not appear on a first start under openbox"
+window=$(main_window)
+sleep 1
+read -r _ _ width height <<<"$(outer_geometry "$window")"
+[ "$width x $height" = "638 x 480" ] || fail "the first start's outer size is $width x $height, not 638 x 480"
+close_window "$window"
+grep -q '^"Width"=dword:0000027e' "$settings" && grep -q '^"Height"=dword:000001e0' "$settings" ||
+    fail "the first start did not store 638 x 480: $(placement)"
+stored=$(placement)
+for cycle in $(seq 1 10); do
+    start_program
+    wait_for window_shown || fail "the main window did not appear on start $cycle under openbox"
+    window=$(main_window)
+    sleep 1
+    close_window "$window"
+    [ "$(placement)" = "$stored" ] || fail "start $cycle moved the window: '$stored' became '$(placement)'"
+done
+
+# Stored maximised, the window comes up maximised; un-maximised it takes the
+# stored normal bounds, and the close keeps them.
+set_placement Width 00000258
+set_placement Height 000001e0
+set_placement Top 00000064
+set_placement Left 000000c8
+set_placement "Window State" 00000002
+start_program
+wait_for window_shown || fail "the main window did not appear maximised"
+window=$(main_window)
+maximised() { xprop -id "$window" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_VERT'; }
+wait_for maximised || fail "a window stored maximised did not come up maximised"
+sleep 1
+read -r x y _ _ <<<"$(outer_geometry "$window")"
+xdotool mousemove $((x + 300)) $((y + 8)) click --repeat 2 --delay 80 1
+unmaximised() { ! maximised; }
+wait_for unmaximised || fail "a double click on the title bar did not un-maximise the window"
+sleep 1
+[ "$(outer_geometry "$window")" = "200 100 600 480" ] ||
+    fail "un-maximised, the window is at $(outer_geometry "$window"), not 600 x 480 at (200, 100)"
+close_window "$window"
+grep -q '^"Width"=dword:00000258' "$settings" && grep -q '^"Height"=dword:000001e0' "$settings" &&
+    grep -q '^"Top"=dword:00000064' "$settings" && grep -q '^"Left"=dword:000000c8' "$settings" ||
+    fail "the close after un-maximising stored $(placement)"
+
+# Started behind its icon with messages waiting, every start signals: the icon
+# blinks, and with PopOnSpam the window comes back and stays. The pointer rests
+# where the icon appears.
+tray_picture() { import -window root -crop "32x32+$((x - 16))+$((y - 16))" rgb:- 2>/dev/null | md5sum; }
+blinking() {
+    local first
+    first=$(tray_picture)
+    for _ in $(seq 1 12); do
+        sleep 0.25
+        [ "$(tray_picture)" != "$first" ] && return 0
+    done
+    return 1
+}
+read -r x y <<<"$(icon_socket)"
+for start in $(seq 1 20); do
+    set_placement "Window State" 00000001
+    set_setting PopOnSpam $([ $((start % 2)) -eq 0 ] && echo 00000001 || echo 00000000)
+    xdotool mousemove 1000 16
+    start_program
+    if [ $((start % 2)) -eq 0 ]; then
+        wait_for window_shown || fail "start $start behind the icon did not come back for the waiting messages"
+        sleep 1.5
+        window_shown || fail "start $start came back for the waiting messages and went behind the icon again"
+        close_window "$(main_window)"
+    else
+        wait_for icon_present || fail "start $start behind the icon put no icon in the notification area"
+        read -r x y <<<"$(icon_socket)"
+        blinking || fail "start $start behind the icon gave no blink for the waiting messages"
+        window_hidden || fail "start $start without PopOnSpam showed the window"
+        xdotool mousemove "$x" "$y" click 3
+        wait_for menu_shown || fail "no menu on a right click on the icon at start $start"
+        sleep 0.3
+        xdotool key c
+        wait_for ended || fail "Close in the icon's menu did not end the program at start $start"
+    fi
+done
+
 echo "real-window check passed (screenshot: $build/realwindow-main.png)"

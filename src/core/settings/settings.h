@@ -10,10 +10,22 @@
 
 namespace gryndle {
 
+// The folders' first values are meant to name no folder there is: on Windows
+// folders on drive C:, elsewhere folders at the root that only root could make.
+#ifdef _WIN32
+inline const char* const InitialTrashDirectory = "c:\\trash_directory_not_set";
+inline const char* const InitialRelayDirectory = "c:\\you_must_set_relay_before_relaying_mail";
+inline const char* const InitialArchiveDirectory = "c:\\you_must_set_archive_before_archiving_mail";
+#else
+inline const char* const InitialTrashDirectory = "/trash_directory_not_set";
+inline const char* const InitialRelayDirectory = "/you_must_set_relay_before_relaying_mail";
+inline const char* const InitialArchiveDirectory = "/you_must_set_archive_before_archiving_mail";
+#endif
+
 struct TSettings {
-    std::string TrashDirectory = "c:\\trash_directory_not_set";
-    std::string RelayDirectory = "c:\\you_must_set_relay_before_relaying_mail";
-    std::string ArchiveDirectory = "c:\\you_must_set_archive_before_archiving_mail";
+    std::string TrashDirectory = InitialTrashDirectory;
+    std::string RelayDirectory = InitialRelayDirectory;
+    std::string ArchiveDirectory = InitialArchiveDirectory;
     std::string LogFile;
     std::int32_t DelayMinutes = 5;
     bool ConfirmDelete = false;

@@ -43,6 +43,7 @@ TForm1::TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell
     connect(ViewButton, &QPushButton::clicked, this, &TForm1::ViewButtonClick);
     connect(Preferences1, &QAction::triggered, this, &TForm1::Preferences1Click);
     connect(RefreshButton, &QPushButton::clicked, this, &TForm1::RefreshQuarantine);
+    connect(RefreshShortcut, &QAction::triggered, this, &TForm1::RefreshQuarantine);
     connect(CloseButton, &QPushButton::clicked, this, &TForm1::CloseButtonClick);
     connect(Close1, &QAction::triggered, this, &TForm1::CloseButtonClick);
     connect(Close2, &QAction::triggered, this, &TForm1::CloseButtonClick);

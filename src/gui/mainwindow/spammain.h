@@ -112,6 +112,7 @@ public:
     QLabel* RelayLabel = nullptr;
     QLabel* ArchiveLabel = nullptr;
     QLabel* LogFileLabel = nullptr;
+    QAction* RefreshShortcut = nullptr;
     QAction* Close1 = nullptr;
     QAction* Preferences1 = nullptr;
     QAction* DeleteLogFile1 = nullptr;
@@ -140,6 +141,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 #ifdef _WIN32
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -157,8 +160,13 @@ private:
     QRect WorkArea() const;
     QRect NormalBounds() const;
     void SetNormalBounds(const QRect& bounds);
+    void ApplyNormalBounds();
+    void NoteNormalBounds();
+    bool IsNormalState() const;
     void PlaceAtCreation();
     void FollowFrame();
+    void WatchFrame();
+    void FrameWatchTick();
     void SetMessageButtonsEnabled(bool enabled);
     void ShowStatusLabels();
     void ShowPanes();
@@ -166,6 +174,7 @@ private:
     void LayOutLogLine(const std::string& line);
     bool Confirm(TDisposition disposition, const std::string& subject);
     void LogDisposition(TActivityLog& log, TDisposition disposition, const std::string& antiRelayLine);
+    void OpenActivityLog(std::optional<TActivityLog>& log);
     void MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory);
     void RecoverInterruptedMoves();
 
@@ -174,9 +183,13 @@ private:
     MessageListModel* messageList_ = nullptr;
     bool placementRestored_ = false;
     bool closed_ = false;
-    // Outer bounds given before the window system knew the frame, kept until it does.
-    std::optional<QRect> wantedBounds_;
-    QMargins wantedMargins_;
+    // The outer bounds of the normal window, and the frame its inside was last set for.
+    QRect normalBounds_;
+    QMargins appliedMargins_;
+    // For a while after the window is shown or un-maximised, its frame is followed.
+    QTimer frameWatch_;
+    int frameChecks_ = 0;
+    bool frameSettled_ = false;
     // The frame and work area that the size limits were last computed for.
     QMargins limitsMargins_;
     QRect limitsArea_;

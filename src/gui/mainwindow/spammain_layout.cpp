@@ -6,6 +6,7 @@
 #include "gui/mainwindow/spammain.h"
 #include "gui/mainwindow/whole_text.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -105,23 +106,28 @@ void TForm1::BuildLayout() {
     MessageListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     messageList_ = new MessageListModel(this);
     MessageListBox->setModel(messageList_);
+    // The list gives up its height before the labels below it do: a frame that
+    // takes from the window's height must not push "To:" out of sight.
+    MessageListBox->setMinimumHeight(MessageListBox->frameWidth() * 2 + 16);
     Stack(MessageListBoxPanel, 3)->addWidget(MessageListBox);
 
     QFont sansSerif = SansSerifFont();
-    CurrentMessageLabel = Label(MessageLabelsPanel, "CurrentMessageLabel", 8, -2, "Current Message:");
+    // The design's rows, two pixels lower: its first row began above the panel,
+    // which cuts the tops of the capitals where labels centre their text.
+    CurrentMessageLabel = Label(MessageLabelsPanel, "CurrentMessageLabel", 8, 0, "Current Message:");
     CurrentMessageLabel->setFont(sansSerif);
-    LogFileEntryLabel = Label(MessageLabelsPanel, "LogFileEntryLabel", 8, 11, "Log File Entry:");
-    LogFileEntryLabel2 = Label(MessageLabelsPanel, "LogFileEntryLabel2", 8, 24, "");
+    LogFileEntryLabel = Label(MessageLabelsPanel, "LogFileEntryLabel", 8, 13, "Log File Entry:");
+    LogFileEntryLabel2 = Label(MessageLabelsPanel, "LogFileEntryLabel2", 8, 26, "");
     for (QLabel* fixed : {LogFileEntryLabel, LogFileEntryLabel2}) {
         fixed->setFont(sansSerif);
         fixed->resize(615, 13);
     }
     CurrentMessageLabel->adjustSize();
-    SubjectLabel = Label(MessageLabelsPanel, "SubjectLabel", 8, 37, "Subject:");
-    SMTPFromLabel = Label(MessageLabelsPanel, "SMTPFromLabel", 8, 53, "MAIL FROM:");
-    SMTPToLabel = Label(MessageLabelsPanel, "SMTPToLabel", 8, 69, "RCPT TO:");
-    FromLabel = Label(MessageLabelsPanel, "FromLabel", 8, 85, "From:");
-    ToLabel = Label(MessageLabelsPanel, "ToLabel", 8, 101, "To:");
+    SubjectLabel = Label(MessageLabelsPanel, "SubjectLabel", 8, 39, "Subject:");
+    SMTPFromLabel = Label(MessageLabelsPanel, "SMTPFromLabel", 8, 55, "MAIL FROM:");
+    SMTPToLabel = Label(MessageLabelsPanel, "SMTPToLabel", 8, 71, "RCPT TO:");
+    FromLabel = Label(MessageLabelsPanel, "FromLabel", 8, 87, "From:");
+    ToLabel = Label(MessageLabelsPanel, "ToLabel", 8, 103, "To:");
     // Texts the window may cut can still be read whole and copied.
     for (QLabel* cut : {LogFileEntryLabel, LogFileEntryLabel2, SubjectLabel, SMTPFromLabel, SMTPToLabel,
                         FromLabel, ToLabel, TrashLabel, RelayLabel, ArchiveLabel, LogFileLabel})
@@ -149,8 +155,13 @@ void TForm1::BuildLayout() {
     ArchiveButton = Button(ButtonPanel, "ArchiveButton", 56, "&Archive");
     ViewButton = Button(ButtonPanel, "ViewButton", 82, "&View");
     RefreshButton = Button(ButtonPanel, "RefreshButton", 108, "R&efresh");
-    // Alt+E belongs to the Edit menu, as menus come first on Windows; the button keeps its underline.
+    // Alt+E belongs to the Edit menu, as menus come first on Windows; the button
+    // keeps its underline, and F5 refreshes, as in other desktop programs.
     RefreshButton->setShortcut(QKeySequence());
+    RefreshShortcut = new QAction(this);
+    RefreshShortcut->setObjectName("RefreshShortcut");
+    RefreshShortcut->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(RefreshShortcut);
     CloseButton = Button(ButtonPanel, "CloseButton", 134, "&Close");
     QWidget::setTabOrder(DeleteButton, TransferButton);
     QWidget::setTabOrder(TransferButton, ArchiveButton);

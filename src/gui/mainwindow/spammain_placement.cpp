@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -32,6 +33,11 @@ int Sane(int value) {
     return std::clamp(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
+// How long a window follows its frame after it is shown or un-maximised:
+// checked every 20 ms for 3 seconds.
+constexpr int FrameWatchInterval = 20;
+constexpr int FrameWatchChecks = 150;
+
 QRect WorkAreaAt(const QRect& bounds, const QRect& fallback) {
     const QScreen* screen = QGuiApplication::screenAt(bounds.center());
     return screen != nullptr ? screen->availableGeometry() : fallback;
@@ -45,6 +51,8 @@ void TForm1::PlaceAtCreation() {
     winId();
     if (QWindow* window = windowHandle())
         connect(window, &QWindow::screenChanged, this, &TForm1::FollowFrame);
+    frameWatch_.setInterval(FrameWatchInterval);
+    connect(&frameWatch_, &QTimer::timeout, this, &TForm1::FrameWatchTick);
     FollowFrame();
     QRect bounds(0, 0, 638, 480);
     bounds.moveCenter(WorkArea().center());
@@ -63,24 +71,53 @@ QRect TForm1::WorkArea() const {
     return current != nullptr ? current->availableGeometry() : QRect(0, 0, 640, 480);
 }
 
+bool TForm1::IsNormalState() const {
+    return !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+// The normal bounds are the window's own record, not the window system's: a
+// window shown maximised has never had them there, and un-maximising must
+// bring back the stored ones.
 QRect TForm1::NormalBounds() const {
-    bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
-    QRect inside = !normal && normalGeometry().isValid() ? normalGeometry() : geometry();
-    return inside.marginsAdded(FrameMargins());
+    return normalBounds_;
 }
 
 void TForm1::SetNormalBounds(const QRect& bounds) {
-    QRect fitted = ToRect(FitOnWorkArea(ToBounds(bounds), ToBounds(WorkAreaAt(bounds, WorkArea()))));
-    if (!isVisible()) {
-        wantedBounds_ = fitted;
-        wantedMargins_ = FrameMargins();
-    }
-    setGeometry(fitted.marginsRemoved(FrameMargins()));
+    normalBounds_ = ToRect(FitOnWorkArea(ToBounds(bounds), ToBounds(WorkAreaAt(bounds, WorkArea()))));
+    ApplyNormalBounds();
 }
 
-// Where the window system frames the window only once it is shown (X11), the
-// inside is set again so that the outer bounds stay those that were given. The
-// size limits follow the frame and the screen's work area.
+void TForm1::ApplyNormalBounds() {
+    appliedMargins_ = FrameMargins();
+    if (IsNormalState() || !isVisible())
+        setGeometry(normalBounds_.marginsRemoved(appliedMargins_));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    WatchFrame();
+}
+
+// X11 window managers frame a window only after it is shown, and frame it
+// anew (borders back) after it is un-maximised, and tell no one when they
+// have: for a while the inside is set again whenever the frame changes, so
+// that the outer bounds stay those that were given.
+void TForm1::WatchFrame() {
+    frameChecks_ = 0;
+    frameSettled_ = false;
+    frameWatch_.start();
+}
+
+void TForm1::FrameWatchTick() {
+    FollowFrame();
+    if (++frameChecks_ >= FrameWatchChecks) {
+        frameWatch_.stop();
+        frameSettled_ = true;
+    }
+}
+
+// The size limits follow the frame and the screen's work area; a frame that
+// changed before the window settled moves the inside, not the outer bounds.
 void TForm1::FollowFrame() {
     QMargins margins = FrameMargins();
     QRect area = WorkArea();
@@ -92,22 +129,39 @@ void TForm1::FollowFrame() {
         setMinimumSize(QSize(smallest.x, smallest.y) - frame);
         setMaximumSize(area.size() - frame);
     }
-    if (wantedBounds_ && margins != wantedMargins_) {
-        QRect wanted = *wantedBounds_;
-        wantedBounds_.reset();
-        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-            setGeometry(wanted.marginsRemoved(margins));
-    }
+    if (!frameSettled_ && margins != appliedMargins_)
+        ApplyNormalBounds();
+}
+
+// A move or resize of the shown normal window, the user's or the window
+// system's, gives its new normal bounds.
+void TForm1::NoteNormalBounds() {
+    if (isVisible() && IsNormalState())
+        normalBounds_ = geometry().marginsAdded(FrameMargins());
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     FollowFrame();
+    NoteNormalBounds();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FollowFrame();
+    NoteNormalBounds();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    bool wasLarge = old & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (wasLarge && IsNormalState() && isVisible()) {
+        ApplyNormalBounds();
+        WatchFrame();
+    }
 }
 
 int TForm1::Height() const {
@@ -162,17 +216,19 @@ void TForm1::SetWindowState(TWindowState state) {
         kept |= Qt::WindowMaximized;
     // Leaving the maximised state, take the normal bounds back at once rather
     // than whenever the window system gets round to it.
-    QRect normal = NormalBounds();
     bool wasMaximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     // A window hidden for its close only records the state: leaving the
     // minimised state through the window system would show it again (X11 maps it).
     bool closing = closed_ && !isVisible();
-    if (closing)
+    // A window not shown yet that is to start minimised is minimised when it
+    // starts, behind its icon or by the window system (see Minimize).
+    bool startingMinimized = !isVisible() && state == TWindowState::Minimized;
+    if (closing || startingMinimized)
         overrideWindowState(kept);
     else
         setWindowState(kept);
     if ((wasMaximized || closing) && state == TWindowState::Normal)
-        setGeometry(normal.marginsRemoved(FrameMargins()));
+        ApplyNormalBounds();
 }
 
 #ifdef _WIN32

@@ -3,6 +3,11 @@
 #include "gui/platform/local_text.h"
 
 #include "core/platform/errors.h"
+#include "core/review/error_detail.h"
+
+#ifdef Q_OS_WIN
+#include "gui/platform/windows_key_repeats.h"
+#endif
 
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -105,9 +110,16 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Only the main window's close ends the program: by Qt's default an error box
     // closed while the window sits in the notification area would end it too.
     setQuitOnLastWindowClosed(false);
+#ifdef Q_OS_WIN
+    windowsKeys_ = std::make_unique<WindowsKeyRepeats>();
+    installNativeEventFilter(windowsKeys_.get());
+#endif
 }
 
 TApplication::~TApplication() {
+#ifdef Q_OS_WIN
+    removeNativeEventFilter(windowsKeys_.get());
+#endif
     if (Application == this)
         Application = nullptr;
 }
@@ -120,6 +132,8 @@ void TApplication::SetTitle(const QString& title) {
 void TApplication::SetMainForm(QWidget* form) {
     mainForm_ = form;
     mainFormClosed_ = false;
+    // Keys held for an earlier window belong to none now.
+    keys_.ReleaseAll();
     minimized_ = form != nullptr && (form->windowState() & Qt::WindowMinimized);
 }
 
@@ -141,25 +155,51 @@ void TApplication::ReleaseMinimizeHooks(const void* owner) {
 void TApplication::Minimize() {
     if (mainForm_ == nullptr || minimized_)
         return;
-    mainForm_->setWindowState(mainForm_->windowState() | Qt::WindowMinimized);
-    WindowStateChanged();
+    minimized_ = true;
+    hiddenBehindIcon_ = false;
+    try {
+        if (OnMinimize)
+            OnMinimize();
+    } catch (const std::exception& error) {
+        MinimizeUnlessHidden();
+        ShowException(error);
+        return;
+    }
+    MinimizeUnlessHidden();
+}
+
+// Where no icon took the window's place (none there, or it failed): an
+// ordinary minimise by the window system.
+void TApplication::MinimizeUnlessHidden() {
+    if (hiddenBehindIcon_ || mainForm_ == nullptr)
+        return;
+    Qt::WindowStates state = mainForm_->windowState();
+    // A window to start minimised has the state for the program only so far.
+    if (state & Qt::WindowMinimized)
+        mainForm_->overrideWindowState(state & ~Qt::WindowMinimized);
+    mainForm_->setWindowState(state | Qt::WindowMinimized);
 }
 
 void TApplication::Restore() {
     if (mainForm_ == nullptr || !minimized_)
         return;
+    minimized_ = false;
+    hiddenBehindIcon_ = false;
     mainForm_->setWindowState(mainForm_->windowState() & ~Qt::WindowMinimized);
     mainForm_->show();
     mainForm_->raise();
     mainForm_->activateWindow();
-    WindowStateChanged();
+    if (OnRestore)
+        OnRestore();
 }
 
+// The window system minimised or restored the shown window (its title bar, its taskbar).
 void TApplication::WindowStateChanged() {
     bool minimized = mainForm_ != nullptr && (mainForm_->windowState() & Qt::WindowMinimized);
     if (minimized == minimized_)
         return;
     minimized_ = minimized;
+    hiddenBehindIcon_ = false;
     if (minimized && OnMinimize)
         OnMinimize();
     else if (!minimized && OnRestore)
@@ -167,13 +207,26 @@ void TApplication::WindowStateChanged() {
 }
 
 void TApplication::HideMainWindow() {
-    if (mainForm_ != nullptr)
-        mainForm_->hide();
+    if (mainForm_ == nullptr)
+        return;
+    hiddenBehindIcon_ = true;
+    mainForm_->hide();
+    // Minimised for the program only. The window system is not told: X11
+    // un-minimises a hidden window by mapping it before it clears its iconic
+    // hint, and a window manager that reads the hint first iconifies the
+    // restored window again.
+    mainForm_->overrideWindowState(mainForm_->windowState() | Qt::WindowMinimized);
 }
 
 void TApplication::ShowMainWindow() {
     if (mainForm_ == nullptr)
         return;
+    // Shown again without a restore (the icon could not be added): the state
+    // it had for the program only goes, and the ordinary minimise that follows
+    // reaches the window system.
+    if (hiddenBehindIcon_ && !mainForm_->isVisible())
+        mainForm_->overrideWindowState(mainForm_->windowState() & ~Qt::WindowMinimized);
+    hiddenBehindIcon_ = false;
     mainForm_->show();
     mainForm_->raise();
     mainForm_->activateWindow();
@@ -202,7 +255,11 @@ int TApplication::MessageDlg(const QString& text, TMsgDlgType type, int buttons)
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    ShowMessageBox({title_, Local(ErrorBoxText(error.what())), TMsgDlgType::Error, mbOK});
+    std::string text = ErrorBoxText(error.what());
+    // What the error concerned goes on a line of its own, under the error's own text.
+    if (const auto* detailed = dynamic_cast<const EDetailedError*>(&error))
+        text += "\r\n" + detailed->Detail();
+    ShowMessageBox({title_, Local(text), TMsgDlgType::Error, mbOK});
 }
 
 void TApplication::SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer) {
@@ -237,10 +294,26 @@ int TApplication::ShowMessageBox(const MessageBoxRequest& request) {
     return mrCancel;
 }
 
+bool TApplication::KeyWasDown(const QKeyEvent& key) {
+    bool press = key.type() == QEvent::KeyPress;
+    bool flagged = key.isAutoRepeat();
+#ifdef Q_OS_WIN
+    if (press && windowsKeys_->TakeWasDown(key.nativeVirtualKey()))
+        flagged = true;
+#endif
+    int code = key.key() == Qt::Key_unknown ? 0 : key.key();
+    return keys_.WasDown({press, code, key.timestamp(), flagged});
+}
+
 bool TApplication::FilterKey(QObject* receiver, QEvent* event) {
-    if (!OnMessage)
+    // A key event reaches the window first and is then passed on to its widget:
+    // each is counted once, at the widget.
+    if (!receiver->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    bool wasDown = KeyWasDown(*key);
+    if (!OnMessage)
+        return false;
     bool alt = key->modifiers() & Qt::AltModifier;
     TMsg msg;
     if (event->type() == QEvent::KeyPress)
@@ -248,7 +321,7 @@ bool TApplication::FilterKey(QObject* receiver, QEvent* event) {
     else
         msg.message = alt ? WM_SYSKEYUP : WM_KEYUP;
     msg.wParam = VirtualKey(key->key());
-    msg.lParam = key->isAutoRepeat() && event->type() == QEvent::KeyPress ? RepeatBit : 0;
+    msg.lParam = wasDown ? RepeatBit : 0;
     msg.receiver = receiver;
     bool handled = false;
     OnMessage(msg, handled);
@@ -259,6 +332,12 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     bool result = true;
     // An error escaping a handler is shown and the program goes on with its next event.
     try {
+        // A key released while none of this window's widgets has the keyboard
+        // (another program, a window hidden by the key itself) is never seen released.
+        if (event->type() == QEvent::ApplicationDeactivate || event->type() == QEvent::WindowDeactivate ||
+            (event->type() == QEvent::Hide && receiver->isWidgetType() &&
+             static_cast<QWidget*>(receiver)->isWindow()))
+            keys_.ReleaseAll();
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
             FilterKey(receiver, event))
             return true;

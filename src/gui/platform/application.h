@@ -4,11 +4,15 @@
 // minimise and the restore hook), the message dialogs, and the one standard
 // display of errors that escape an event handler.
 
+#include "core/review/key_state.h"
+
 #include <QApplication>
+#include <QKeyEvent>
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace gryndle {
 
@@ -16,7 +20,7 @@ namespace gryndle {
 struct TMsg {
     unsigned message = 0; // WM_KEYDOWN or WM_KEYUP
     unsigned wParam = 0;  // virtual-key code
-    unsigned lParam = 0;  // key data; bit 30 is set for an auto-repeat
+    unsigned lParam = 0;  // key data; bit 30 is the previous key state: set while the key was down
     QObject* receiver = nullptr;
 };
 
@@ -25,6 +29,8 @@ inline constexpr unsigned WM_KEYUP = 257;
 inline constexpr unsigned WM_CHAR = 258;
 inline constexpr unsigned VK_ESCAPE = 27;
 inline constexpr unsigned VK_DELETE = 46;
+
+class WindowsKeyRepeats;
 
 enum class TMsgDlgType { Warning, Error, Information, Confirmation };
 
@@ -75,7 +81,8 @@ public:
     // Removes them if owner still holds them.
     void ReleaseMinimizeHooks(const void* owner);
 
-    // Minimises the main window; the minimise hook runs.
+    // Minimises the main window; the minimise hook runs, and where it did not
+    // hide the window behind an icon the window system minimises it.
     void Minimize();
     // Brings a minimised main window back; the restore hook runs. Does nothing otherwise.
     void Restore();
@@ -107,14 +114,22 @@ public:
 private:
     int ShowMessageBox(const MessageBoxRequest& request);
     void WindowStateChanged();
+    void MinimizeUnlessHidden();
     bool FilterKey(QObject* receiver, QEvent* event);
+    bool KeyWasDown(const QKeyEvent& key);
 
     QString title_;
     QWidget* mainForm_ = nullptr;
     const void* minimizeHooksOwner_ = nullptr;
     bool minimized_ = false;
+    // Minimised with the window hidden by the minimise hook, not by the window system.
+    bool hiddenBehindIcon_ = false;
     bool running_ = false;
     bool mainFormClosed_ = false;
+    KeyStates keys_;
+#ifdef Q_OS_WIN
+    std::unique_ptr<WindowsKeyRepeats> windowsKeys_;
+#endif
 };
 
 // The one application object of the process.

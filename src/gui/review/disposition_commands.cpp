@@ -4,6 +4,7 @@
 
 #include "core/platform/pair_move.h"
 #include "core/review/dispositions.h"
+#include "core/review/error_detail.h"
 #include "core/support/fileutils.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
@@ -19,8 +20,15 @@ bool TForm1::Confirm(TDisposition disposition, const std::string& subject) {
 }
 
 void TForm1::LogDisposition(TActivityLog& log, TDisposition disposition, const std::string& antiRelayLine) {
-    log.WriteLine(LogStamp(platform::Now(), platform::UserRegionalFormat()) + DispositionTag(disposition) +
-                  antiRelayLine);
+    ConcerningFile(FileAt(ActivityLogFile), [&] {
+        log.WriteLine(LogStamp(platform::Now(), platform::UserRegionalFormat()) +
+                      DispositionTag(disposition) + antiRelayLine);
+    });
+}
+
+// The log is opened and locked before anything changes: a log that cannot be had stops the disposition.
+void TForm1::OpenActivityLog(std::optional<TActivityLog>& log) {
+    ConcerningFile(FileAt(ActivityLogFile), [&] { log.emplace(ActivityLogFile); });
 }
 
 void TForm1::DeleteButtonClick() {
@@ -30,12 +38,12 @@ void TForm1::DeleteButtonClick() {
     const std::string line = AntiRelayLine;
     if (Settings.ConfirmDelete && !Confirm(TDisposition::Delete, name))
         return;
-    // The log is locked before anything changes: a log that cannot be had stops the disposition.
     std::optional<TActivityLog> log;
     if (!line.empty())
-        log.emplace(ActivityLogFile);
+        OpenActivityLog(log);
     if (!name.empty())
-        EraseMessagePair(Settings.TrashDirectory, name);
+        ConcerningFile({name, Settings.TrashDirectory},
+                       [&] { EraseMessagePair(Settings.TrashDirectory, name); });
     if (log)
         LogDisposition(*log, TDisposition::Delete, line);
     RefreshQuarantine();
@@ -48,8 +56,10 @@ void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::s
         return;
     std::optional<TActivityLog> log;
     if (!line.empty())
-        log.emplace(ActivityLogFile);
-    MoveMessagePair(Settings.TrashDirectory, targetDirectory, name);
+        OpenActivityLog(log);
+    const char* role = disposition == TDisposition::Relay ? "relay folder" : "archive folder";
+    ConcerningFile({name + " and its envelope", Settings.TrashDirectory, targetDirectory, role},
+                   [&] { MoveMessagePair(Settings.TrashDirectory, targetDirectory, name); });
     if (log)
         LogDisposition(*log, disposition, line);
     RefreshQuarantine();

@@ -1,6 +1,7 @@
 // The refresh cycle of the main window: list the quarantine again, show its
 // first message, and signal when the number of waiting messages changed.
 
+#include "core/review/error_detail.h"
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
 #include "gui/mainwindow/message_list_model.h"
@@ -35,7 +36,7 @@ void TForm1::RefreshQuarantine() {
     SetMessageButtonsEnabled(false);
     messageList_->SetItems({});
     if (DirIsWritable(Settings.TrashDirectory)) {
-        LoadLogIndex(LogIndex, Settings.LogFile);
+        ConcerningFile(FileAt(Settings.LogFile), [&] { LoadLogIndex(LogIndex, Settings.LogFile); });
         ScanQuarantine(MessageNames, Settings.TrashDirectory);
         LogIndex.Sort();
         SortMessageNames(MessageNames);

@@ -3,6 +3,7 @@
 
 #include "core/platform/errors.h"
 #include "core/review/envelope_name.h"
+#include "core/review/error_detail.h"
 #include "core/review/log_line_layout.h"
 #include "core/review/message_pair.h"
 #include "core/support/fileutils.h"
@@ -22,6 +23,7 @@ namespace gryndle {
 namespace {
 
 const QString LogEntryCaption = QStringLiteral("Log File Entry: ");
+const char* const NoEnvelopeCaption = "(no envelope)";
 
 // What the display keeps of a message pair, cut lines marked in the local code page.
 const TShownLimits& ShownLimits() {
@@ -102,7 +104,8 @@ void TForm1::ShowSelectedMessage() {
     SetCutCaption(FromLabel, QStringLiteral("From:"));
 
     const std::string messageFile = Settings.TrashDirectory + name;
-    TMessageContent content = ReadMessageFile(messageFile, ShownLimits());
+    TMessageContent content = ConcerningFile({name, Settings.TrashDirectory},
+                                             [&] { return ReadMessageFile(messageFile, ShownLimits()); });
     ShowLines(HeaderMemo, content.HeaderLines);
     ShowLines(MessageMemo, content.BodyLines);
     for (auto [label, line] : {std::pair{SubjectLabel, &content.Subject}, std::pair{ToLabel, &content.To},
@@ -120,7 +123,18 @@ void TForm1::ShowSelectedMessage() {
     for (std::size_t i = 1; i < envelopes.size(); ++i)
         envelopeTip += " " + envelopes[i];
     SetWholeTextTip(CurrentMessageLabel, Local(envelopeTip));
-    TEnvelope envelope = ReadEnvelopeFile(Settings.TrashDirectory + envelopeName, ShownLimits());
+    TEnvelope envelope;
+    try {
+        envelope = ReadEnvelopeFile(Settings.TrashDirectory + envelopeName, ShownLimits());
+    } catch (const EInOutError& error) {
+        // A message whose envelope is gone is shown and stays the target of
+        // Delete, which needs none: it would otherwise stall every refresh.
+        if (error.ErrorCode() != oscode::FileNotFound)
+            throw EDetailedError(error.what(),
+                                 FileErrorDetail(error.ErrorCode(), {envelopeName, Settings.TrashDirectory}));
+        envelope.SMTPFrom += " " + std::string(NoEnvelopeCaption);
+        envelope.SMTPTo += " " + std::string(NoEnvelopeCaption);
+    }
     SetCutCaption(SMTPFromLabel, Local(envelope.SMTPFrom));
     SetCutCaption(SMTPToLabel, Local(envelope.SMTPTo));
 

@@ -16,6 +16,17 @@ const auto ErrorOf = testkit::RegistryErrorOf;
 
 const std::string Key = "\\Software\\Corvath\\Gryndle\\0.1";
 
+// The first folders name none there is, in the shape of the system's paths.
+#ifdef _WIN32
+const std::string FirstTrash = "c:\\trash_directory_not_set";
+const std::string FirstRelay = "c:\\you_must_set_relay_before_relaying_mail";
+const std::string FirstArchive = "c:\\you_must_set_archive_before_archiving_mail";
+#else
+const std::string FirstTrash = "/trash_directory_not_set";
+const std::string FirstRelay = "/you_must_set_relay_before_relaying_mail";
+const std::string FirstArchive = "/you_must_set_archive_before_archiving_mail";
+#endif
+
 TEST(LoadSettings, FirstRunWritesTheTwelveInitialValuesInTheStoresOrder) {
     MemoryRegistry registry;
     TSettings settings;
@@ -29,9 +40,9 @@ TEST(LoadSettings, FirstRunWritesTheTwelveInitialValuesInTheStoresOrder) {
     ASSERT_EQ(registry.Writes.size(), order.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(registry.Writes[i], Key.substr(1) + "\\" + order[i]);
-    EXPECT_EQ(registry.String(Key, "TrashDirectory"), "c:\\trash_directory_not_set");
-    EXPECT_EQ(registry.String(Key, "RelayDirectory"), "c:\\you_must_set_relay_before_relaying_mail");
-    EXPECT_EQ(registry.String(Key, "ArchiveDirectory"), "c:\\you_must_set_archive_before_archiving_mail");
+    EXPECT_EQ(registry.String(Key, "TrashDirectory"), FirstTrash);
+    EXPECT_EQ(registry.String(Key, "RelayDirectory"), FirstRelay);
+    EXPECT_EQ(registry.String(Key, "ArchiveDirectory"), FirstArchive);
     EXPECT_EQ(registry.Find(Key, "LogFile")->Bytes, std::string(1, '\0'));
     const std::pair<const char*, int> numbers[] = {
         {"DelayMinutes", 5}, {"ConfirmDelete", 0},    {"ConfirmRelay", 1}, {"ConfirmArchive", 0},

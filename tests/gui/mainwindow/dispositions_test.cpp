@@ -17,6 +17,7 @@
 namespace gryndle {
 namespace {
 
+using testkit::BoxLines;
 using testkit::Exists;
 using testkit::MainWindowTest;
 using testkit::ReadFile;
@@ -116,7 +117,12 @@ TEST_F(DispositionTest, AFailedMoveIsShownAndNothingFollows) {
     Click(form.TransferButton);
     ASSERT_EQ(boxes_.Shown.size(), 2u);
     EXPECT_EQ(boxes_.Shown[1].Title, "Gryndle");
-    EXPECT_EQ(boxes_.Shown[1].Text, "I/O error 183.");
+    ASSERT_EQ(BoxLines(boxes_.Shown[1]).size(), 2);
+    EXPECT_EQ(BoxLines(boxes_.Shown[1])[0], "I/O error 183.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[1])[1],
+              "A.MSG and its envelope in " + QString::fromStdString(Quarantine() + platform::PathDelim) +
+                  ", to " + QString::fromStdString(dir_ / "relay" + platform::PathDelim) +
+                  ": a file of that name is already in the relay folder");
     EXPECT_EQ(ReadFile(Relay("A.MSG")), "theirs");
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")));
     EXPECT_EQ(LogText(), "");
@@ -129,7 +135,7 @@ TEST_F(DispositionTest, AGoneEnvelopeStopsTheMoveBeforeAnythingMoves) {
     std::filesystem::remove(InQuarantine("A.RCP"));
     Click(form.ArchiveButton);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File not found.");
     EXPECT_FALSE(Exists(Archive("A.MSG")));
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")));
     EXPECT_EQ(LogText(), "");
@@ -145,7 +151,10 @@ TEST_F(DispositionTest, ADeleteThatErasedNothingIsShownNotLogged) {
     Click(form.DeleteButton);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Title, "Gryndle");
-    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0]),
+              (QStringList{"File not found.", "B.MSG in " +
+                                                  QString::fromStdString(Quarantine() + platform::PathDelim) +
+                                                  ": it is not there (another program may have taken it)"}));
     EXPECT_TRUE(Exists(InQuarantine("B.RCP"))) << "nothing else is touched";
     EXPECT_EQ(LogText(), "");
     EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"})) << "no refresh after the failure";
@@ -160,7 +169,7 @@ TEST_F(DispositionTest, AMessageTheSystemWillNotEraseIsShownWithTheReason) {
     Click(form.DeleteButton);
     std::system(("chattr -i '" + InQuarantine("A.MSG") + "'").c_str());
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File access denied.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File access denied.");
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP")));
     EXPECT_EQ(LogText(), "");
 }
@@ -204,7 +213,8 @@ TEST_F(DispositionTest, AnUnwritableLogStopsTheDispositionBeforeAnythingChanges)
     Click(form.DeleteButton);
     EXPECT_TRUE(Exists(InQuarantine("B.MSG"))) << "a disposition that cannot log changes nothing";
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File access denied.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File access denied.");
+    EXPECT_TRUE(BoxLines(boxes_.Shown[0]).value(1).endsWith(": no right to it, or it is not a plain file"));
     EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"})) << "no refresh after the failure";
 }
 
@@ -285,6 +295,43 @@ TEST_F(DispositionTest, DeleteKeyDeletesOnAFirstPressOnly) {
     EXPECT_FALSE(Exists(InQuarantine("B.MSG"))) << "Shift+Delete acts like Delete";
     SendKey(list, QEvent::KeyPress, Qt::Key_Delete, Qt::AltModifier);
     EXPECT_TRUE(Exists(InQuarantine("A.MSG"))) << "with Alt held the key is no shortcut";
+}
+
+// A key held down as X servers without detectable auto-repeat send it: release
+// and press pairs of one time stamp, none flagged; as Qt sends it on Wayland
+// and Windows: flagged pairs; and as detectable auto-repeat gives it: presses only.
+TEST_F(DispositionTest, AHeldDeleteDeletesOneMessageHoweverItsRepeatsArrive) {
+    struct Held {
+        const char* what;
+        bool releases;
+        bool flagged;
+    };
+    for (Held held : {Held{"X, release and press pairs", true, false}, Held{"flagged pairs", true, true},
+                      Held{"presses only", false, false}}) {
+        for (const char* name : {"A.MSG", "B.MSG", "C.MSG", "D.MSG"})
+            AddMessage(name, Spam);
+        TForm1& form = Start();
+        auto send = [&](QEvent::Type type, ulong time, bool flagged) {
+            QKeyEvent event(type, Qt::Key_Delete, Qt::NoModifier, QString(), flagged);
+            event.setTimestamp(time);
+            QApplication::sendEvent(form.MessageListBox, &event);
+        };
+        send(QEvent::KeyPress, 1000, false);
+        for (ulong time = 1500; time < 2000; time += 33) {
+            if (held.releases)
+                send(QEvent::KeyRelease, time, held.flagged);
+            send(QEvent::KeyPress, time, held.flagged);
+        }
+        send(QEvent::KeyRelease, 2100, false);
+        EXPECT_FALSE(Exists(InQuarantine("D.MSG"))) << held.what;
+        EXPECT_TRUE(Exists(InQuarantine("C.MSG"))) << held.what << ": the repeats deleted no more";
+        send(QEvent::KeyPress, 2500, false);
+        send(QEvent::KeyRelease, 2600, false);
+        EXPECT_FALSE(Exists(InQuarantine("C.MSG"))) << held.what << ": a new press deletes the next";
+        EXPECT_TRUE(Exists(InQuarantine("B.MSG"))) << held.what;
+        form_->close();
+        form_.reset();
+    }
 }
 
 TEST_F(DispositionTest, DeleteTypedIntoADialogStaysInTheDialog) {

@@ -64,10 +64,13 @@ TEST_F(MainWindowTest, AClickOnTheSelectedEntryDisplaysItAgain) {
     AddMessage("A.MSG", Spam("A"));
     TForm1& form = Create();
     ASSERT_EQ(form.CurrentMessage, "A.MSG");
+    // The envelope is made unreadable for one display.
     std::filesystem::rename(InQuarantine("A.RCP"), InQuarantine("A.away"));
+    testkit::MakeFolder(InQuarantine("A.RCP"));
     Select(0);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_TRUE(form.CurrentMessage.empty()) << "the failed display is no target";
+    std::filesystem::remove(InQuarantine("A.RCP"));
     std::filesystem::rename(InQuarantine("A.away"), InQuarantine("A.RCP"));
     Select(0);
     EXPECT_EQ(boxes_.Shown.size(), 1u);
@@ -119,9 +122,8 @@ TEST_F(MainWindowTest, TwoQueuedDeletesDeleteTwoMessages) {
     TForm1& form = Create();
     form.ActivityLogFile = dir_ / "gryndle.LOG";
     ASSERT_EQ(form.CurrentMessage, "C.MSG");
-    for (int i = 0; i < 2; ++i)
-        QCoreApplication::postEvent(form.MessageListBox,
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease, QEvent::KeyPress})
+        QCoreApplication::postEvent(form.MessageListBox, new QKeyEvent(type, Qt::Key_Delete, Qt::NoModifier));
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_FALSE(Exists(InQuarantine("C.MSG")));

@@ -24,6 +24,11 @@ namespace gryndle::testkit {
 inline const std::string SettingsKeyPath = "\\Software\\Corvath\\Gryndle\\0.1";
 inline const std::string PlacementKeyPath = "\\Software\\Corvath\\Gryndle\\0.1\\WindowState";
 
+// The lines of a box: an error's own text first, then what it concerned.
+inline QStringList BoxLines(const MessageBoxRequest& box) {
+    return box.Text.split(QStringLiteral("\r\n"));
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { Settings = TSettings{}; }

@@ -14,11 +14,15 @@ TEST_F(MainWindowTest, FirstRunStoresTheInitialSettingsAndShowsTheNotice) {
     TForm1& form = Create();
     EXPECT_EQ(form.windowTitle(), "Gryndle v0.83");
     EXPECT_EQ(registry_.Keys.at(SettingsKeyPath.substr(1)).size(), 12u);
-    EXPECT_EQ(registry_.String(SettingsKeyPath, "TrashDirectory"), "c:\\trash_directory_not_set");
+#ifdef _WIN32
+    const std::string firstTrash = "c:\\trash_directory_not_set";
+#else
+    const std::string firstTrash = "/trash_directory_not_set";
+#endif
+    EXPECT_EQ(registry_.String(SettingsKeyPath, "TrashDirectory"), firstTrash);
     EXPECT_EQ(registry_.DWord(PlacementKeyPath, "Width"), form.Width());
     EXPECT_EQ(registry_.DWord(PlacementKeyPath, "Window State"), 0);
-    EXPECT_EQ(form.TrashLabel->text().toStdString(),
-              std::string("Trash Directory: c:\\trash_directory_not_set") + platform::PathDelim);
+    EXPECT_EQ(form.TrashLabel->text().toStdString(), "Trash Directory: " + firstTrash + platform::PathDelim);
     EXPECT_EQ(form.LogFileLabel->text(), "Log File: ");
     EXPECT_EQ(ListItems(), QStringList{"Trash directory not found"});
     EXPECT_FALSE(form.DeleteButton->isEnabled() || form.TransferButton->isEnabled() ||

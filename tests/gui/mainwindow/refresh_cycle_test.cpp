@@ -11,6 +11,7 @@
 namespace gryndle {
 namespace {
 
+using testkit::BoxLines;
 using testkit::MainWindowTest;
 using testkit::SettingsKeyPath;
 
@@ -46,6 +47,19 @@ TEST_F(MainWindowTest, ListsNamesInCapitalsGreatestBytesFirstAndShowsTheFirst) {
     EXPECT_EQ(form.AntiRelayLine, "X-ANTIRELAY: refused 192.0.2.7");
     EXPECT_TRUE(
         ButtonsEnabled({form.DeleteButton, form.ViewButton, form.TransferButton, form.ArchiveButton}));
+}
+
+// "R&efresh" keeps its caption while Alt+E opens the Edit menu; F5 refreshes.
+TEST_F(MainWindowTest, F5Refreshes) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    TForm1& form = Create();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    AddMessage("B.MSG", Message, Envelope);
+    QTest::keyClick(form.MessageListBox, Qt::Key_F5);
+    EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"}));
+    EXPECT_EQ(form.RefreshButton->text(), "R&efresh");
 }
 
 TEST_F(MainWindowTest, SignalsEveryChangeOfTheCountAndNothingElse) {
@@ -86,7 +100,7 @@ TEST_F(MainWindowTest, AnUnusableFolderShowsTheNoticeAndKeepsTheLastScan) {
     // Selecting the notice displays the first name of the last scan, which is gone.
     Select(0);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File not found.");
     EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
 }
 
@@ -94,11 +108,12 @@ TEST_F(MainWindowTest, GivesTheBusyCursorBackWhenARefreshEndsOrFails) {
     UseFolders();
     TForm1& form = Create();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    testkit::WriteFile(InQuarantine("A.MSG"), "Subject: no envelope\r\n"); // its display fails
+    testkit::WriteFile(InQuarantine("A.MSG"), "Subject: unreadable envelope\r\n"); // its display fails
+    testkit::MakeFolder(InQuarantine("A.RCP"));
     QTimer::singleShot(0, [&] { form.RefreshQuarantine(); });
     QCoreApplication::processEvents();
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File access denied.");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -127,10 +142,15 @@ TEST_F(MainWindowTest, AMessageThatCannotBeReadIsNoTarget) {
     AddMessage("B.MSG", Message, Envelope);
     TForm1& form = Create();
     ASSERT_EQ(form.CurrentMessage, "B.MSG");
+    // An envelope that is there but cannot be read.
     std::filesystem::remove(InQuarantine("A.RCP"));
+    std::filesystem::create_directory(InQuarantine("A.RCP"));
     Select(1);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+    EXPECT_EQ(BoxLines(boxes_.Shown[0]),
+              (QStringList{"File access denied.", "A.RCP in " + QString::fromStdString(Quarantine()) +
+                                                      platform::PathDelim +
+                                                      ": no right to it, or it is not a plain file"}));
     EXPECT_TRUE(form.CurrentMessage.empty());
     EXPECT_TRUE(form.AntiRelayLine.empty());
     EXPECT_FALSE(form.DeleteButton->isEnabled() || form.ViewButton->isEnabled());
@@ -143,6 +163,35 @@ TEST_F(MainWindowTest, AMessageThatCannotBeReadIsNoTarget) {
     EXPECT_EQ(boxes_.Shown.size(), 2u);
     EXPECT_EQ(form.HeaderMemo->toPlainText(), " ");
     EXPECT_EQ(form.SubjectLabel->text(), "Subject:");
+}
+
+// A message whose envelope is gone would otherwise stop every refresh at
+// itself: it is shown whole, can be deleted, and the count still signals.
+TEST_F(MainWindowTest, AMessageWithoutItsEnvelopeIsShownAndCanBeDeleted) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    testkit::WriteFile(InQuarantine("B.MSG"), Message);
+    TForm1& form = Create();
+    EXPECT_TRUE(boxes_.Shown.empty());
+    EXPECT_EQ(form.CurrentMessage, "B.MSG");
+    EXPECT_EQ(form.SubjectLabel->text(), "subject: Cheap watches");
+    EXPECT_EQ(form.MessageMemo->toPlainText(), "Buy now.");
+    EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM: (no envelope)");
+    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO: (no envelope)");
+    EXPECT_TRUE(ButtonsEnabled({form.DeleteButton, form.ViewButton}));
+    EXPECT_EQ(form.LastMessageCount, 2) << "the first cycle signalled";
+    EXPECT_EQ(form.AnimIcon1->Hint(), "Spam Waiting...");
+
+    boxes_.Answer(mrYes);
+    Click(form.TransferButton);
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(BoxLines(boxes_.Shown[1])[0], "File not found.")
+        << "Relay moves a message only with its envelope";
+    EXPECT_TRUE(testkit::Exists(InQuarantine("B.MSG")));
+
+    Click(form.DeleteButton);
+    EXPECT_FALSE(testkit::Exists(InQuarantine("B.MSG")));
+    EXPECT_EQ(form.CurrentMessage, "A.MSG");
 }
 
 TEST_F(MainWindowTest, RelayAndArchiveNeedWritableFolders) {

@@ -87,7 +87,8 @@ TEST_F(MainWindowTest, AWindowClosedBeforeTheMessageLoopRunsEndsTheProgram) {
                 form.Close2->trigger();
                 return mrOk;
             });
-            testkit::WriteFile(InQuarantine("A.MSG"), Spam); // its envelope is missing
+            testkit::WriteFile(InQuarantine("A.MSG"), Spam);
+            testkit::MakeFolder(InQuarantine("A.RCP")); // an envelope that cannot be read
         },
     };
     for (const auto& closing : closings) {
