@@ -31,7 +31,10 @@ constexpr int OuterHeight = 464;
 // Of the time one part of the fill may take the event loop: keys and paints
 // wait no longer than twice this. The parts grow and shrink to keep to it.
 constexpr qint64 PartMilliseconds = 25;
-constexpr std::size_t SmallestPartBytes = 4 * 1024;
+// The text box lays out the blocks a part changes: a part that only added to
+// the open block would have it laid out whole again, so a part of a long line
+// always reaches into the next block.
+constexpr std::size_t SmallestPartBytes = 2 * ViewerBlockLength;
 constexpr std::size_t SmallestPartLines = 256;
 
 QFrame* LoweredPanel(QWidget* parent, const char* name) {
