@@ -12,7 +12,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -53,6 +56,23 @@ void EnsureRoom(std::uint64_t bytes) {
     probe = ::operator new(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, SIZE_MAX / 2)));
     ::operator delete(probe);
     probe = nullptr;
+}
+
+// Gives back the memory of the layouts of the blocks from the given one on,
+// but for the last, which the next part goes on.
+// The text box keeps the glyphs of every block it shapes, some 20 bytes a
+// character, and shapes the blocks a part adds (to place the end of the text,
+// to find the widest block); a block without lines is laid out again when it
+// is next shown.
+void ReleaseLayouts(QTextBlock block) {
+    for (; block.isValid() && block.next().isValid(); block = block.next()) {
+        QTextLayout* layout = block.layout();
+        if (layout == nullptr)
+            continue;
+        layout->setCacheEnabled(false);
+        layout->beginLayout();
+        layout->endLayout();
+    }
 }
 
 } // namespace
@@ -107,8 +127,11 @@ void TViewFileDialog::Prepare(const std::string& path) {
     if (!PlainFileExists(path))
         return;
     text_ = std::make_unique<TViewerText>(path, textCeiling_);
+    // The first parts are small, so that the first text shows at once; they grow while they are quick.
+    text_->SetPartSize(SmallestPartBytes, SmallestPartLines);
     decoder_ = QStringDecoder(QStringDecoder::System);
     blocks_ = TViewerBlocks();
+    lastPartBlock_ = 0;
     Memo->clear();
     loader_.start();
     LoadMore();
@@ -140,7 +163,10 @@ void TViewFileDialog::LoadMore() {
             const std::uint64_t blocks = blocks_.Blocks();
             const QString more = NextText(part);
             EnsureRoom(ViewerHeadroom(units, blocks, static_cast<std::size_t>(more.size())));
-            QTextCursor end(Memo->document());
+            QTextDocument* document = Memo->document();
+            ReleaseLayouts(document->findBlockByNumber(lastPartBlock_));
+            lastPartBlock_ = document->blockCount() - 1;
+            QTextCursor end(document);
             end.movePosition(QTextCursor::End);
             end.insertText(more);
         } catch (const std::bad_alloc&) {

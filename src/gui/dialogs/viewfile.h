@@ -60,6 +60,8 @@ private:
     std::unique_ptr<TViewerText> text_;
     QStringDecoder decoder_;
     TViewerBlocks blocks_;
+    // The first block that the last part changed.
+    int lastPartBlock_ = 0;
     QTimer loader_;
     std::optional<QMargins> fittedFrame_;
 };

@@ -62,19 +62,21 @@ std::string EncodedLineFeeds() {
 TEST_F(MainWindowTest, HostileTextShowsAsOneBoundedLinePerLabelInItsOrder) {
     UseFolders();
     const std::string header = "Subject: " + EncodedLineFeeds() + "\r\nTo: a" + Repeated(Acute, 5000) +
-                               "\r\nFrom: Invoice " + RLO + "fdp.exe\r\nX-Junk: " + std::string(2000, 'x') +
-                               Repeated(LineSeparator, 2090) + "\r\n\r\n";
+                               "\r\nFrom: Invoice " + RLO + "fdp.exe\r\nX-AntiRelay: refused " + RLO +
+                               "x\r\nX-Junk: " + std::string(2000, 'x') + Repeated(LineSeparator, 2090) +
+                               "\r\n\r\n";
     const std::string body = Repeated(Repeated(ParagraphSeparator, 5461) + "\r\n", 100);
     AddMessage("A.MSG", header + body,
                "Return-Path: <a" + RLO + "@example>" + Repeated(LineSeparator, 3000) + "\r\nRecipient: <" +
                    RLO + "b@example>\r\nRecipient: <c@example>\r\n");
+    registry_.PutString(testkit::SettingsKeyPath, "ArchiveDirectory", dir_ / ("arch" + RLO + "ive"));
     testkit::WriteFile(dir_ / "mail.log",
                        "12:00 refused " + RLO + " parked as " + InQuarantine("A.MSG") + "\r\n");
     TForm1& form = Create();
     ASSERT_EQ(form.CurrentMessage, "A.MSG");
 
     const TLineBounds bounds;
-    for (QLabel* label : form.MessageLabelsPanel->findChildren<QLabel*>()) {
+    for (QLabel* label : form.findChildren<QLabel*>()) {
         const LayoutCounts counts = Count(label->text());
         EXPECT_EQ(counts.Breaks, 0u) << label->objectName().toStdString();
         EXPECT_EQ(counts.DirectionalControls, 0u) << label->objectName().toStdString();
@@ -85,9 +87,12 @@ TEST_F(MainWindowTest, HostileTextShowsAsOneBoundedLinePerLabelInItsOrder) {
     EXPECT_TRUE(
         form.SMTPToLabel->text().startsWith(QString::fromUtf8("RCPT TO:  <\u27E8RLO\u27E9b@example>")));
     EXPECT_TRUE(form.SMTPToLabel->text().endsWith("  <c@example>"));
+    EXPECT_TRUE(form.ArchiveLabel->text().contains(QString::fromUtf8("arch\u27E8RLO\u27E9ive")));
+    // The activity log is given the line as the file holds it.
+    EXPECT_EQ(form.AntiRelayLine, "X-AntiRelay: refused " + RLO + "x");
 
     // Panes: one block per line read, whatever separators a line holds.
-    EXPECT_EQ(form.HeaderMemo->document()->blockCount(), 5);
+    EXPECT_EQ(form.HeaderMemo->document()->blockCount(), 6);
     EXPECT_EQ(form.MessageMemo->document()->blockCount(), 100);
     for (QPlainTextEdit* pane : {form.HeaderMemo, form.MessageMemo}) {
         const QString text = pane->toPlainText().remove('\n');
@@ -100,7 +105,7 @@ TEST_F(MainWindowTest, HostileTextShowsAsOneBoundedLinePerLabelInItsOrder) {
 TEST_F(MainWindowTest, TooltipsOfHostileTextFitTheScreen) {
     UseFolders();
     AddMessage("A.MSG",
-               "Subject: " + EncodedLineFeeds() + "\r\nTo: " + std::string(2000, 'x') +
+               "Subject: " + EncodedLineFeeds() + "\r\nTo: " + RLO + std::string(2000, 'x') +
                    Repeated(LineSeparator, 2090) + "\r\nFrom: " + Repeated("W", 16000) + "\r\n\r\nbody\r\n",
                "Recipient: <" + std::string(2000, 'x') + Repeated(LineSeparator, 2090) + ">\r\n");
     TForm1& form = Create();
@@ -115,6 +120,7 @@ TEST_F(MainWindowTest, TooltipsOfHostileTextFitTheScreen) {
         for (const QString& row : rows) {
             EXPECT_LE(row.size(), static_cast<qsizetype>(TTipBounds{}.RowCharacters)) << name;
             EXPECT_EQ(Count(row).Breaks, 0u) << name;
+            EXPECT_EQ(Count(row).DirectionalControls, 0u) << name;
         }
 
         // The tooltip itself, as a hover shows it.
