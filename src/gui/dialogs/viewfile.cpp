@@ -58,12 +58,11 @@ void EnsureRoom(std::uint64_t bytes) {
     probe = nullptr;
 }
 
-// Gives back the memory of the layouts of the blocks from the given one on,
-// but for the last, which the next part goes on.
-// The text box keeps the glyphs of every block it shapes, some 20 bytes a
-// character, and shapes the blocks a part adds (to place the end of the text,
-// to find the widest block); a block without lines is laid out again when it
-// is next shown.
+// Gives back the layout memory of the blocks from the given one on, all but
+// the last, which the next part goes on. The text box keeps the glyphs of
+// every block it shapes, some 20 bytes a character, and shapes the blocks a
+// part adds to place the end of the text; a block without lines is laid out
+// again when it is next shown.
 void ReleaseLayouts(QTextBlock block) {
     for (; block.isValid() && block.next().isValid(); block = block.next()) {
         QTextLayout* layout = block.layout();
