@@ -20,11 +20,13 @@
 #include "gui/platform/application.h"
 #include "gui/tray/tray_shell_icon.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <algorithm>
 #include <chrono>
@@ -239,6 +241,27 @@ double PeakRssMb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The tooltips of the labels that show the message's texts, each as a hover
+// shows it: the slowest, and what showing them added to the peak memory.
+void MeasureTooltips(TForm1& form) {
+    const double before = PeakRssMb();
+    double slowest = 0;
+    for (QLabel* label : {form.LogFileEntryLabel, form.SubjectLabel, form.ToLabel, form.FromLabel,
+                          form.SMTPFromLabel, form.SMTPToLabel}) {
+        slowest = std::max(slowest, Milliseconds([&] {
+                               QToolTip::showText(label->mapToGlobal(QPoint(2, 2)), label->toolTip(), label);
+                               for (QWidget* widget : QApplication::topLevelWidgets()) {
+                                   if (widget->inherits("QTipLabel") && widget->isVisible())
+                                       widget->repaint();
+                               }
+                           }));
+        QToolTip::hideText();
+        QCoreApplication::processEvents();
+    }
+    Print("tooltip_ms", slowest);
+    Print("tooltip_rss_growth_mb", PeakRssMb() - before);
+}
+
 // The display of one message as a refresh shows it: the selection, the reading,
 // the labels and panes, the layout and one paint of the whole window. The
 // median of three, after one display of a small message that loads the fonts.
@@ -261,6 +284,7 @@ int MeasureShow(TApplication& application, const std::string& folder, const std:
     display(scratch.string(), "WARM.MSG");
     Print("display_ms", Median(3, [&] { display(folder, name); }));
     Print("peak_rss_mb", PeakRssMb());
+    MeasureTooltips(form);
     return 0;
 }
 
@@ -276,10 +300,14 @@ int MeasureView(const std::string& file) {
     QCoreApplication::processEvents();
     viewer.repaint();
     Print("viewer_ms", since());
+    // The longest the event loop waits for one turn while the text fills in:
+    // keys and paints wait as long.
+    double longestTurn = 0;
     while (viewer.Loading())
-        QCoreApplication::processEvents();
+        longestTurn = std::max(longestTurn, Milliseconds([] { QCoreApplication::processEvents(); }));
     viewer.repaint();
     Print("viewer_filled_ms", since());
+    Print("viewer_longest_turn_ms", longestTurn);
     Print("viewer_blocks", viewer.Memo->document()->blockCount());
     Print("peak_rss_mb", PeakRssMb());
     return 0;

@@ -80,6 +80,11 @@ bool TViewerText::NextPart(std::string& part) {
     return true;
 }
 
+void TViewerText::SetPartSize(std::size_t bytes, std::size_t lines) {
+    partSize_ = std::clamp<std::size_t>(bytes, 1, block_.size());
+    partLines_ = std::max<std::size_t>(lines, 1);
+}
+
 void TViewerText::StopHere() {
     ended_ = true;
     try {

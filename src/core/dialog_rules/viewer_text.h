@@ -32,6 +32,11 @@ public:
     // included). False once the file's end or a ceiling is reached. Raises EFOpenError when a read fails.
     bool NextPart(std::string& part);
 
+    // The size of the parts from the next on, in bytes and in lines.
+    void SetPartSize(std::size_t bytes, std::size_t lines);
+    std::size_t PartBytes() const { return partSize_; }
+    std::size_t PartLines() const { return partLines_; }
+
     // Ends the text where it stands, as the ceiling would.
     void StopHere();
 

@@ -23,12 +23,13 @@ public:
     ShownLines(platform::TextLineReader& reader, const TShownLimits& limits)
         : reader_(reader), limits_(limits) {}
 
-    // The next line; the view stays valid until the next call. False at the end.
+    // The next line; the view stays valid until the next call. False at the
+    // end, and once the read budget is spent.
     bool Next(std::string_view& line) {
         std::string_view piece;
         bool goesOn = false;
         cut_ = false;
-        if (!reader_.ReadLinePiece(piece, goesOn))
+        if (OverBudget() || !reader_.ReadLinePiece(piece, goesOn))
             return false;
         if (!goesOn) {
             line = TrimmedBlanks(piece);
@@ -45,6 +46,8 @@ public:
 
     // Whether the last line was cut, its view ending with the cut mark.
     bool Cut() const { return cut_; }
+    // Whether reading stopped at the read budget with more of the text to come.
+    bool RestNotRead() const { return restNotRead_; }
 
 private:
     // A line that comes in pieces: its blanks skipped at the start, its first
@@ -63,7 +66,7 @@ private:
                     cut_ = std::any_of(piece.begin() + static_cast<std::ptrdiff_t>(room), piece.end(),
                                        [](char c) { return !Blank(c); });
             }
-            if (!goesOn || !reader_.ReadLinePiece(piece, goesOn))
+            if (!goesOn || OverBudget() || !reader_.ReadLinePiece(piece, goesOn))
                 break;
         }
         if (cut_) {
@@ -73,10 +76,18 @@ private:
         return TrimmedBlanks(kept_);
     }
 
+    bool OverBudget() {
+        if (reader_.ReadUpTo() < limits_.ReadBudget)
+            return false;
+        restNotRead_ = true;
+        return true;
+    }
+
     platform::TextLineReader& reader_;
     const TShownLimits& limits_;
     std::string kept_;
     bool cut_ = false;
+    bool restNotRead_ = false;
 };
 
 void PickHeaderLine(TMessageContent& content, std::string_view line) {
@@ -122,6 +133,11 @@ bool AppendToCaption(std::string& caption, std::string_view text, bool textCut, 
 
 } // namespace
 
+std::string NotReadLine(const TShownLimits& limits) {
+    return limits.CutMark + " The rest of the file was not read: it goes on beyond " +
+           std::to_string(limits.ReadBudget >> 20) + " MB.";
+}
+
 std::string ShownLine(std::string_view line, const TShownLimits& limits) {
     if (line.size() <= limits.LineLength)
         return std::string(line);
@@ -139,9 +155,11 @@ TMessageContent ReadMessage(platform::TextLineReader& reader, const TShownLimits
     bool inHeader = true;
     bool headerCut = false;
     std::size_t headerBytes = 0;
+    bool bodyFull = false;
     while (lines.Next(line)) {
         if (!inHeader) {
-            if (content.BodyLines.size() == MaxBodyLines)
+            bodyFull = content.BodyLines.size() == MaxBodyLines;
+            if (bodyFull)
                 break;
             content.BodyLines.emplace_back(line);
             continue;
@@ -159,6 +177,10 @@ TMessageContent ReadMessage(platform::TextLineReader& reader, const TShownLimits
             content.HeaderLines.push_back(limits.CutMark);
             headerCut = true;
         }
+    }
+    if (lines.RestNotRead() && !bodyFull) {
+        content.RestNotRead = true;
+        (inHeader ? content.HeaderLines : content.BodyLines).push_back(NotReadLine(limits));
     }
     return content;
 }
@@ -181,6 +203,10 @@ TEnvelope ReadEnvelope(platform::TextLineReader& reader, const TShownLimits& lim
             if (!AppendToCaption(envelope.SMTPTo, line, lines.Cut(), limits))
                 break;
         }
+    }
+    if (lines.RestNotRead()) {
+        envelope.RestNotRead = true;
+        envelope.SMTPTo += ' ' + NotReadLine(limits);
     }
     return envelope;
 }

@@ -5,6 +5,7 @@
 // the display can show, whatever their size.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,15 @@ struct TShownLimits {
     // Of each read; a line longer than half of it is read in pieces. A block
     // that stays in the processor's cache scans a huge header fastest.
     std::size_t BlockSize = 64 * 1024;
+    // Of a message file or an envelope file: a file that goes on beyond it is
+    // shown as far as it was read, with NotReadLine after it, and its picked
+    // lines come from that part. An endless header line would otherwise be
+    // read to its end on every display.
+    std::uint64_t ReadBudget = std::uint64_t{64} << 20;
 };
+
+// The line that follows what was read of a file that goes on beyond the read budget.
+std::string NotReadLine(const TShownLimits& limits);
 
 // The line itself, or its first LineLength bytes followed by CutMark.
 std::string ShownLine(std::string_view line, const TShownLimits& limits);
@@ -41,6 +50,9 @@ struct TMessageContent {
     std::string To;
     std::string From;
     std::string AntiRelay;
+    // Whether the file went on beyond the read budget: the last line of the
+    // header, or of the body once the header was read, is then NotReadLine.
+    bool RestNotRead = false;
 };
 
 // Reads the message file only as far as its 101st body line, in pieces of
@@ -54,6 +66,9 @@ struct TEnvelope {
     // followed by a blank and the rest of every "Return-Path:" or "Recipient:" line.
     std::string SMTPFrom = "MAIL FROM:";
     std::string SMTPTo = "RCPT TO:";
+    // Whether the file went on beyond the read budget: the recipients' caption
+    // then ends with a blank and NotReadLine.
+    bool RestNotRead = false;
 };
 
 // Reads the envelope file to its end, or until the recipients' caption is

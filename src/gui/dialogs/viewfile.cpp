@@ -6,15 +6,21 @@
 #include "gui/mainwindow/fonts.h"
 #include "gui/platform/local_text.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace gryndle {
@@ -25,11 +31,14 @@ namespace {
 constexpr int OuterWidth = 600;
 constexpr int OuterHeight = 464;
 
-// The longest run of characters kept in one block of the text: a longer line
-// goes on in the next block. The text box lays out a block without blanks in
-// time that grows with the square of its length; with word wrap on, the break
-// barely shows.
-constexpr qsizetype MaxBlockLength = 16 * 1024;
+// Of the time one part of the fill may take the event loop: keys and paints
+// wait no longer than twice this. The parts grow and shrink to keep to it.
+constexpr qint64 PartMilliseconds = 25;
+// The text box lays out the blocks a part changes: a part that only added to
+// the open block would have it laid out whole again, so a part of a long line
+// always reaches into the next block.
+constexpr std::size_t SmallestPartBytes = 2 * ViewerBlockLength;
+constexpr std::size_t SmallestPartLines = 256;
 
 QFrame* LoweredPanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
@@ -38,44 +47,30 @@ QFrame* LoweredPanel(QWidget* parent, const char* name) {
     return panel;
 }
 
-// The text with a line break put wherever a line would grow beyond
-// MaxBlockLength; column counts the characters of the line still open before it.
-QString BreakLongLines(QString text, qsizetype& column) {
-    QString broken;
-    qsizetype copied = 0;
-    qsizetype from = 0;
-    while (from < text.size()) {
-        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
-        qsizetype stop = lineEnd < 0 ? text.size() : lineEnd;
-        while (column + (stop - from) > MaxBlockLength) {
-            qsizetype at = from + (MaxBlockLength - column);
-            if (at > from && text.at(at - 1).isHighSurrogate())
-                --at;
-            broken.append(QStringView(text).mid(copied, at - copied));
-            broken.append(QLatin1Char('\n'));
-            copied = from = at;
-            column = 0;
-        }
-        if (lineEnd < 0) {
-            column += stop - from;
-            break;
-        }
-        column = 0;
-        from = lineEnd + 1;
-    }
-    if (broken.isEmpty())
-        return text;
-    broken.append(QStringView(text).mid(copied));
-    return broken;
+// Fails with std::bad_alloc unless the given bytes can be had at once. The
+// text box does not survive an allocation that fails inside it, so it is given
+// a part only when there is room for what the part may make it take.
+void EnsureRoom(std::uint64_t bytes) {
+    // Stored where the compiler must assume it is read, so the allocation is really made.
+    static void* volatile probe = nullptr;
+    probe = ::operator new(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, SIZE_MAX / 2)));
+    ::operator delete(probe);
+    probe = nullptr;
 }
 
-// Control characters other than the tab shown by their pictures (U+2400 on):
-// the text box gives them no width, so that a file of zero bytes would put
-// every block on the screen at once, each laid out.
-void ShowControlCharacters(QString& text) {
-    for (QChar& c : text) {
-        if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
-            c = QChar(static_cast<char16_t>(0x2400 + c.unicode()));
+// Gives back the layout memory of the blocks from the given one on, all but
+// the last, which the next part goes on. The text box keeps the glyphs of
+// every block it shapes, some 20 bytes a character, and shapes the blocks a
+// part adds to place the end of the text; a block without lines is laid out
+// again when it is next shown.
+void ReleaseLayouts(QTextBlock block) {
+    for (; block.isValid() && block.next().isValid(); block = block.next()) {
+        QTextLayout* layout = block.layout();
+        if (layout == nullptr)
+            continue;
+        layout->setCacheEnabled(false);
+        layout->beginLayout();
+        layout->endLayout();
     }
 }
 
@@ -131,41 +126,51 @@ void TViewFileDialog::Prepare(const std::string& path) {
     if (!PlainFileExists(path))
         return;
     text_ = std::make_unique<TViewerText>(path, textCeiling_);
+    // The first parts are small, so that the first text shows at once; they grow while they are quick.
+    text_->SetPartSize(SmallestPartBytes, SmallestPartLines);
     decoder_ = QStringDecoder(QStringDecoder::System);
-    column_ = 0;
-    std::string part;
-    if (text_->NextPart(part)) {
-        Memo->setPlainText(NextText(part));
-        loader_.start();
-    } else {
-        Memo->clear();
-        FinishLoading();
-    }
+    blocks_ = TViewerBlocks();
+    lastPartBlock_ = 0;
+    Memo->clear();
+    loader_.start();
+    LoadMore();
 }
 
 // The part in the local code page (a character cut between two parts is
 // decoded whole with the next), ready for the text box.
 QString TViewFileDialog::NextText(const std::string& part) {
-    QString text = decoder_.decode(QByteArrayView(part.data(), static_cast<qsizetype>(part.size())));
-    ShowControlCharacters(text);
-    return BreakLongLines(std::move(text), column_);
+    return Ready(decoder_.decode(QByteArrayView(part.data(), static_cast<qsizetype>(part.size()))));
+}
+
+QString TViewFileDialog::Ready(const QString& text) {
+    std::u16string ready = blocks_.Prepare(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    return QString::fromUtf16(ready.data(), static_cast<qsizetype>(ready.size()));
 }
 
 void TViewFileDialog::LoadMore() {
-    QString more;
+    QElapsedTimer clock;
+    clock.start();
     try {
-        std::string part;
-        bool read = false;
         try {
-            read = text_->NextPart(part);
-            if (read)
-                more = NextText(part);
+            std::string part;
+            if (!text_->NextPart(part)) {
+                FinishLoading();
+                return;
+            }
+            const std::uint64_t units = blocks_.Units();
+            const std::uint64_t blocks = blocks_.Blocks();
+            const QString more = NextText(part);
+            EnsureRoom(ViewerHeadroom(units, blocks, static_cast<std::size_t>(more.size())));
+            QTextDocument* document = Memo->document();
+            ReleaseLayouts(document->findBlockByNumber(lastPartBlock_));
+            lastPartBlock_ = document->blockCount() - 1;
+            QTextCursor end(document);
+            end.movePosition(QTextCursor::End);
+            end.insertText(more);
         } catch (const std::bad_alloc&) {
             // Out of memory below the ceiling: the text ends here and says so.
             text_->StopHere();
-            read = false;
-        }
-        if (!read) {
             FinishLoading();
             return;
         }
@@ -174,9 +179,18 @@ void TViewFileDialog::LoadMore() {
         text_.reset();
         throw;
     }
-    QTextCursor end(Memo->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(more);
+    FitPartToTime(clock.elapsed());
+}
+
+// Halves the parts after one that took too long, doubles them after a quick
+// one, up to the size they started with.
+void TViewFileDialog::FitPartToTime(qint64 milliseconds) {
+    if (milliseconds > PartMilliseconds)
+        text_->SetPartSize(std::max(text_->PartBytes() / 2, SmallestPartBytes),
+                           std::max(text_->PartLines() / 2, SmallestPartLines));
+    else if (milliseconds < PartMilliseconds / 3)
+        text_->SetPartSize(std::min(text_->PartBytes() * 2, ViewerPartSize),
+                           std::min(text_->PartLines() * 2, ViewerPartLines));
 }
 
 void TViewFileDialog::FinishLoading() {
@@ -190,12 +204,10 @@ void TViewFileDialog::FinishLoading() {
     QString rest = decoder_.decode(QByteArrayView("\n", 1));
     if (rest.endsWith(QLatin1Char('\n')))
         rest.chop(1);
-    if (!rest.isEmpty()) {
-        column_ += rest.size();
-        end.insertText(rest);
-    }
+    if (!rest.isEmpty())
+        end.insertText(Ready(rest));
     if (text_->GoesOn()) {
-        if (column_ > 0)
+        if (blocks_.Column() > 0)
             end.insertBlock();
         end.insertText(QString(QChar(0x2026)) + QLatin1Char(' ') +
                        Local(FileGoesOnText(text_->Shown(), text_->FileSize())));

@@ -1,6 +1,7 @@
 #pragma once
 // The file viewer: one text file, read-only, in a modal window.
 
+#include "core/dialog_rules/viewer_blocks.h"
 #include "core/dialog_rules/viewer_text.h"
 
 #include <QDialog>
@@ -50,13 +51,17 @@ private:
     void LoadMore();
     void FinishLoading();
     QString NextText(const std::string& part);
+    QString Ready(const QString& text);
+    void FitPartToTime(qint64 milliseconds);
     // Gives the window its designed outer size, frame included, once the frame is known.
     void FitOuterSize();
 
     std::uint64_t textCeiling_;
     std::unique_ptr<TViewerText> text_;
     QStringDecoder decoder_;
-    qsizetype column_ = 0;
+    TViewerBlocks blocks_;
+    // The first block that the last part changed.
+    int lastPartBlock_ = 0;
     QTimer loader_;
     std::optional<QMargins> fittedFrame_;
 };

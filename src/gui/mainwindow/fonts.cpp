@@ -1,6 +1,7 @@
 #include "gui/mainwindow/fonts.h"
 
 #include "core/review/log_line_layout.h"
+#include "gui/mainwindow/bounded_text.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QVariant>
 #include <QWidget>
 
 namespace gryndle {
@@ -75,8 +77,18 @@ void FitCaptions(QWidget* window) {
 }
 
 void SetCaption(QLabel* label, const QString& caption) {
-    label->setText(FittedText(label->fontMetrics(), caption, MaxCaptionWidth));
+    // A refresh shows the message on display anew: a caption that stands as
+    // it was set is not measured and laid out again.
+    static const char* const CaptionSet = "gryndleCaptionSet";
+    static const char* const CaptionShown = "gryndleCaptionShown";
+    const QVariant set = label->property(CaptionSet);
+    if (set.isValid() && set.toString() == caption &&
+        label->property(CaptionShown).toString() == label->text())
+        return;
+    label->setText(FittedText(label->fontMetrics(), ShownLine(caption), MaxCaptionWidth));
     label->adjustSize();
+    label->setProperty(CaptionSet, caption);
+    label->setProperty(CaptionShown, label->text());
 }
 
 void CentreOnScreen(QWidget* window) {

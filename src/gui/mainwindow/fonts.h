@@ -29,8 +29,8 @@ QString CutMark();
 // twice the answer's length.
 QString FittedText(const QFontMetrics& metrics, const QString& text, int maxWidth);
 
-// Sets a label's caption, cut at MaxCaptionWidth, and sizes the label to it,
-// as autosized labels do.
+// Sets a label's caption, shown as one line (ShownLine) and cut at
+// MaxCaptionWidth, and sizes the label to it, as autosized labels do.
 void SetCaption(QLabel* label, const QString& caption);
 
 // Widens each label, check box and button of a window whose caption the

@@ -3,25 +3,26 @@
 // readable on the tooltip, and the caption can be selected with the mouse and
 // copied (Ctrl+C or the context menu).
 
-#include <QtGlobal>
+#include <QStringList>
 
+class QFont;
 class QLabel;
-class QString;
+class QRect;
 
 namespace gryndle {
 
 // Lets the user select the label's text with the mouse and copy it.
 void MakeSelectable(QLabel* label);
 
-// Header lines of hostile mail may run to megabytes, which a tooltip would take
-// seconds to lay out; a longer line of a tooltip ends in "…". Every sound header
-// line (at most 998 characters), log line and path stays whole.
-inline constexpr qsizetype TipLineLimit = 4096;
+// The tooltip text that shows the texts one under the other as written, never
+// read as rich text, in the rows of TipRows: a few dozen rows of at most some
+// hundred characters, as many as the screen area holds in the font, each row
+// cut with "…" where it would be wider than the area. Every sound header line
+// (at most 998 characters), log line and path stays whole.
+QString PlainTip(const QStringList& texts, const QFont& font, const QRect& screen);
 
-// The tooltip text that shows the given text as written, never read as rich text.
-QString PlainTip(const QString& text);
-
-// Puts the whole text on the label's tooltip; an empty text takes the tooltip away.
+// Puts the texts on the label's tooltip, for the label's screen; an empty text takes the tooltip away.
+void SetWholeTextTip(QLabel* label, const QStringList& texts);
 void SetWholeTextTip(QLabel* label, const QString& wholeText);
 
 // Sets the caption as SetCaption does and puts it whole on the tooltip.

@@ -151,9 +151,27 @@ std::vector<Segment> Split(const QString& text) {
     return segments;
 }
 
+// The charset to decode with: UTF-16 and UTF-32 without a byte-order mark are
+// big-endian (RFC 2781), where Qt would take the host's order.
+QByteArray ByteOrdered(const QByteArray& charset, const QByteArray& bytes) {
+    const bool utf16 = charset.compare("UTF-16", Qt::CaseInsensitive) == 0;
+    const bool utf32 = charset.compare("UTF-32", Qt::CaseInsensitive) == 0;
+    if (!utf16 && !utf32)
+        return charset;
+    const QByteArray bom16Little("\xFF\xFE", 2);
+    const QByteArray bom16Big("\xFE\xFF", 2);
+    const QByteArray bom32Little("\xFF\xFE\0\0", 4);
+    const QByteArray bom32Big("\0\0\xFE\xFF", 4);
+    const bool marked = utf16 ? bytes.startsWith(bom16Little) || bytes.startsWith(bom16Big)
+                              : bytes.startsWith(bom32Little) || bytes.startsWith(bom32Big);
+    if (marked)
+        return charset;
+    return utf16 ? QByteArrayLiteral("UTF-16BE") : QByteArrayLiteral("UTF-32BE");
+}
+
 std::optional<QString> Decode(const QByteArray& charset, const QByteArray& bytes) {
     // Stateless: a character cut off at the end is an error, not silently held back.
-    QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(ByteOrdered(charset, bytes).constData(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         return std::nullopt;
     QString decoded = decoder.decode(bytes);

@@ -8,6 +8,7 @@
 #include "core/review/message_pair.h"
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
+#include "gui/mainwindow/bounded_text.h"
 #include "gui/mainwindow/fonts.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/mainwindow/whole_text.h"
@@ -31,13 +32,20 @@ const TShownLimits& ShownLimits() {
     return limits;
 }
 
-void ShowLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
+// Each line one block of the pane, as the layout would show it in one line.
+void ShowLines(QPlainTextEdit* memo, const std::vector<std::string>& lines, const TLineBounds& bounds) {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(lines.size()));
     for (const std::string& line : lines)
-        texts.append(Local(line));
+        texts.append(ShownLine(Local(line), bounds));
     memo->setPlainText(texts.join(QLatin1Char('\n')));
 }
+
+// The header is the sender's to write, the mail server's and the relays' lines
+// among it: a directional control shows, so it reorders no text after it.
+const TLineBounds HeaderPaneBounds{};
+// The body is read in its own order, each line a paragraph of its own.
+const TLineBounds BodyPaneBounds{.ShowDirectionalControls = false};
 
 } // namespace
 
@@ -64,7 +72,8 @@ void TForm1::LayOutLogLine(const std::string& line) {
     QFontMetrics metrics(LogFileEntryLabel->font());
     LogFileEntryLabel2->move(LogFileEntryLabel->x() + metrics.horizontalAdvance(LogEntryCaption),
                              LogFileEntryLabel2->y());
-    QString text = LogEntryCaption + Local(line);
+    const QString whole = LogEntryCaption + Local(line);
+    const QString text = ShownLine(whole);
     std::size_t fits = FittingPrefixLength(
         static_cast<std::size_t>(text.size()), LogFileEntryLabel->width(), [&](std::size_t length) {
             return metrics.horizontalAdvance(text.left(static_cast<qsizetype>(length)));
@@ -73,7 +82,7 @@ void TForm1::LayOutLogLine(const std::string& line) {
     // What goes beyond the second label is cut off at its edge: it keeps no more than any width shows.
     LogFileEntryLabel2->setText(FittedText(metrics, text.mid(static_cast<qsizetype>(fits)), MaxCaptionWidth));
     for (QLabel* part : {LogFileEntryLabel, LogFileEntryLabel2})
-        SetWholeTextTip(part, text);
+        SetWholeTextTip(part, whole);
 }
 
 void TForm1::ShowSelectedMessage() {
@@ -106,8 +115,8 @@ void TForm1::ShowSelectedMessage() {
     const std::string messageFile = Settings.TrashDirectory + name;
     TMessageContent content = ConcerningFile({name, Settings.TrashDirectory},
                                              [&] { return ReadMessageFile(messageFile, ShownLimits()); });
-    ShowLines(HeaderMemo, content.HeaderLines);
-    ShowLines(MessageMemo, content.BodyLines);
+    ShowLines(HeaderMemo, content.HeaderLines, HeaderPaneBounds);
+    ShowLines(MessageMemo, content.BodyLines, BodyPaneBounds);
     for (auto [label, line] : {std::pair{SubjectLabel, &content.Subject}, std::pair{ToLabel, &content.To},
                                std::pair{FromLabel, &content.From}}) {
         if (!line->empty())

@@ -204,6 +204,52 @@ TEST(ReadEnvelopeFile, StopsOnceTheRecipientsHoldMoreThanAnyWindowShows) {
     EXPECT_EQ(envelope.SMTPTo, "RCPT TO:  <late@example>");
 }
 
+// A file that goes on beyond the read budget: what was read, then the line that says so.
+TEST(ReadMessagePair, StopsAtTheReadBudgetAndSaysTheRestWasNotRead) {
+    TempDir dir;
+    const TShownLimits limits{.BlockSize = 4096, .ReadBudget = 1 << 20};
+    const std::string notRead = NotReadLine(limits);
+    EXPECT_EQ(notRead, "... The rest of the file was not read: it goes on beyond 1 MB.");
+    const std::string endless(4 << 20, 'x');
+
+    // An endless header line: the picks come from the part read, not from the lines after it.
+    WriteFile(dir / "A.MSG", "Subject: early\r\nX-Junk: " + endless + "\r\nSubject: late\r\n\r\nbody\r\n");
+    TMessageContent content = ReadMessageFile(dir / "A.MSG", limits);
+    EXPECT_TRUE(content.RestNotRead);
+    ASSERT_EQ(content.HeaderLines.size(), 3u);
+    EXPECT_EQ(content.HeaderLines[0], "Subject: early");
+    EXPECT_EQ(content.HeaderLines[1], "X-Junk: " + std::string(limits.LineLength - 8, 'x') + "...");
+    EXPECT_EQ(content.HeaderLines[2], notRead);
+    EXPECT_EQ(content.Subject, "Subject: early");
+    EXPECT_TRUE(content.BodyLines.empty());
+
+    // An endless body line after the header: the body ends with the line.
+    WriteFile(dir / "B.MSG", "Subject: s\r\n\r\nfirst\r\n" + endless);
+    content = ReadMessageFile(dir / "B.MSG", limits);
+    EXPECT_TRUE(content.RestNotRead);
+    EXPECT_EQ(content.HeaderLines, (std::vector<std::string>{"Subject: s", ""}));
+    ASSERT_EQ(content.BodyLines.size(), 3u);
+    EXPECT_EQ(content.BodyLines.back(), notRead);
+
+    // A hundred body lines read before the budget: nothing is missing.
+    WriteFile(dir / "C.MSG", "Subject: s\r\n\r\n" + Body(100) + endless);
+    content = ReadMessageFile(dir / "C.MSG", limits);
+    EXPECT_FALSE(content.RestNotRead);
+    EXPECT_EQ(content.BodyLines.size(), 100u);
+
+    // An endless envelope line: the recipients read before it, then the line.
+    WriteFile(dir / "A.RCP", "Return-Path: <x>\r\nRecipient: <a@example>\r\nX: " + endless +
+                                 "\r\nRecipient: <late@example>\r\n");
+    TEnvelope envelope = ReadEnvelopeFile(dir / "A.RCP", limits);
+    EXPECT_TRUE(envelope.RestNotRead);
+    EXPECT_EQ(envelope.SMTPFrom, "MAIL FROM:  <x>");
+    EXPECT_EQ(envelope.SMTPTo, "RCPT TO:  <a@example> " + notRead);
+
+    // A file within the budget is read to its end.
+    WriteFile(dir / "B.RCP", "Recipient: <a@example>\r\n");
+    EXPECT_FALSE(ReadEnvelopeFile(dir / "B.RCP", limits).RestNotRead);
+}
+
 TEST(ReadMessagePair, RaisesFileNotFoundForAMissingFile) {
     TempDir dir;
     for (auto read : {+[](const std::string& p) { ReadMessageFile(p); },

@@ -7,6 +7,7 @@
 #include "gui/platform/application.h"
 #include "gui/tray/animicon.h"
 #include "testkit/gui/message_boxes.h"
+#include "testkit/gui/qt_print.h"
 #include "testkit/gui/recording_shell.h"
 #include "testkit/memory_registry.h"
 #include "testkit/tempdir.h"

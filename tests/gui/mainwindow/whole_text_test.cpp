@@ -1,3 +1,4 @@
+#include "core/support/shown_text.h"
 #include "gui/mainwindow/whole_text.h"
 #include "main_window_fixture.h"
 
@@ -17,6 +18,11 @@ QString ShownTip(const QLabel* label) {
     return shown.toPlainText();
 }
 
+// One text of a tooltip, its rows put together again.
+QString Unwrapped(QString tip) {
+    return tip.remove('\n');
+}
+
 const std::string LongSubject = "Subject: " + std::string(400, 'w') + " <b>not bold</b> &amp;  two  blanks";
 const std::string EncodedSubject = "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe_?= =?UTF-8?B?YXVzIEvDtmxu?=";
 
@@ -33,9 +39,9 @@ TEST_F(MainWindowTest, ALongSubjectCutByTheWindowIsWholeOnItsTooltip) {
     AddMessage("A.MSG", Message(LongSubject), "Return-Path: <promo@example>\r\n" + recipients);
     TForm1& form = Create();
     EXPECT_GT(form.SubjectLabel->x() + form.SubjectLabel->width(), form.MessageLabelsPanel->width());
-    EXPECT_EQ(ShownTip(form.SubjectLabel), QString::fromStdString(LongSubject));
-    EXPECT_TRUE(ShownTip(form.SMTPToLabel).endsWith("  <user39@example>"));
-    EXPECT_EQ(ShownTip(form.SMTPToLabel), form.SMTPToLabel->text());
+    EXPECT_EQ(Unwrapped(ShownTip(form.SubjectLabel)), QString::fromStdString(LongSubject));
+    EXPECT_TRUE(Unwrapped(ShownTip(form.SMTPToLabel)).endsWith("  <user39@example>"));
+    EXPECT_EQ(Unwrapped(ShownTip(form.SMTPToLabel)), form.SMTPToLabel->text());
     EXPECT_EQ(ShownTip(form.SMTPFromLabel), "MAIL FROM:  <promo@example>");
     EXPECT_EQ(ShownTip(form.FromLabel), "From: promo@example");
 }
@@ -54,14 +60,21 @@ TEST_F(MainWindowTest, AnEncodedHeaderKeepsItsTextAndAddsTheDecodedLineToItsTool
 
 TEST_F(MainWindowTest, AHeaderLineFarLongerThanASoundOneGivesABoundedTooltip) {
     UseFolders();
-    const std::string huge = "Subject: =?UTF-8?Q?" + std::string(3 * TipLineLimit, 'q') + "?=";
+    const TTipBounds bounds;
+    const std::string huge = "Subject: =?UTF-8?Q?" + std::string(3 * bounds.TextCharacters, 'q') + "?=";
     AddMessage("A.MSG", Message(huge), "");
     TForm1& form = Create();
-    const QStringList lines = ShownTip(form.SubjectLabel).split('\n');
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], QString::fromStdString(huge.substr(0, TipLineLimit)) + QChar(0x2026));
-    EXPECT_EQ(lines[1],
-              QString::fromStdString("Subject: " + std::string(TipLineLimit - 9, 'q')) + QChar(0x2026));
+    const QStringList rows = ShownTip(form.SubjectLabel).split('\n');
+    // Each text cut with a mark and wrapped into rows, as many as the screen holds.
+    EXPECT_LE(rows.size(), static_cast<qsizetype>(bounds.Rows));
+    for (const QString& row : rows)
+        EXPECT_LE(row.size(), static_cast<qsizetype>(bounds.RowCharacters));
+    const QString whole = QString::fromStdString(huge.substr(0, bounds.TextCharacters)) + QChar(0x2026) +
+                          QString::fromStdString("Subject: " + std::string(bounds.TextCharacters - 9, 'q')) +
+                          QChar(0x2026);
+    const QString shown = rows.join(QString());
+    EXPECT_TRUE(shown == whole || (shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1))))
+        << testing::PrintToString(shown);
 }
 
 TEST_F(MainWindowTest, TheLogLineAndTheFourPathsAreWholeOnTheirTooltips) {
@@ -72,11 +85,12 @@ TEST_F(MainWindowTest, TheLogLineAndTheFourPathsAreWholeOnTheirTooltips) {
     TForm1& form = Create();
     const QString whole = QString::fromStdString("Log File Entry: " + line);
     ASSERT_FALSE(form.LogFileEntryLabel2->text().isEmpty());
-    EXPECT_EQ(ShownTip(form.LogFileEntryLabel), whole);
-    EXPECT_EQ(ShownTip(form.LogFileEntryLabel2), whole);
-    EXPECT_EQ(ShownTip(form.TrashLabel),
+    EXPECT_EQ(Unwrapped(ShownTip(form.LogFileEntryLabel)), whole);
+    EXPECT_EQ(Unwrapped(ShownTip(form.LogFileEntryLabel2)), whole);
+    EXPECT_EQ(Unwrapped(ShownTip(form.TrashLabel)),
               QString::fromStdString("Trash Directory: " + Quarantine() + platform::PathDelim));
-    EXPECT_EQ(ShownTip(form.LogFileLabel), QString::fromStdString("Log File: " + (dir_ / "mail.log")));
+    EXPECT_EQ(Unwrapped(ShownTip(form.LogFileLabel)),
+              QString::fromStdString("Log File: " + (dir_ / "mail.log")));
 
     // With nothing on display the tooltips follow the design captions.
     form.MessageListBox->setCurrentIndex(QModelIndex());

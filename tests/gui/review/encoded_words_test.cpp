@@ -37,6 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Windows1252", U("=?windows-1252?Q?=80_5?="), U("€ 5")},
         Case{"Koi8r", U("=?KOI8-R?B?8NLJ18XU?="), U("Привет")},
         Case{"ShiftJis", U("=?Shift_JIS?B?g26DjYFb?="), U("ハロー")},
+        // Without a byte-order mark, UTF-16 and UTF-32 are big-endian.
+        Case{"Utf16WithoutMarkIsBigEndian", U("=?UTF-16?B?2D3eAA==?="), U("\U0001F600")},
+        Case{"Utf16WithLittleEndianMark", U("=?utf-16?B?//492ADe?="), U("\U0001F600")},
+        Case{"Utf16BigEndian", U("=?UTF-16BE?B?2D3eAA==?="), U("\U0001F600")},
+        Case{"Utf16LittleEndian", U("=?UTF-16LE?B?PdgA3g==?="), U("\U0001F600")},
+        Case{"Utf32WithoutMarkIsBigEndian", U("=?UTF-32?B?AAH2AA==?="), U("\U0001F600")},
+        Case{"Utf32WithLittleEndianMark", U("=?UTF-32?B?//4AAAD2AQA=?="), U("\U0001F600")},
         Case{"LanguageAfterCharset", U("=?UTF-8*en?Q?Hi?="), U("Hi")},
         Case{"AdjacentWordsDropTheBlanksBetween", U("=?UTF-8?Q?a?= =?UTF-8?Q?b?=\t =?ISO-8859-1?Q?c?="),
              U("abc")},

@@ -1,0 +1,136 @@
+// The viewer on files shaped to make its text box take unbounded blocks,
+// layout work or memory.
+
+#include "core/dialog_rules/viewer_blocks.h"
+#include "core/support/joining_characters.h"
+#include "core/support/shown_text.h"
+#include "gui/dialogs/viewfile.h"
+#include "testkit/tempdir.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace gryndle {
+namespace {
+
+using testkit::TempDir;
+
+void Fill(TViewFileDialog& dialog) {
+    while (dialog.Loading())
+        QCoreApplication::processEvents();
+}
+
+// The longest run of characters that join the one before them, over the whole text.
+std::size_t LongestMarkRun(const QString& text) {
+    const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                   static_cast<std::size_t>(text.size()));
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (std::size_t i = 0, units = 0; i < view.size(); i += units) {
+        run = JoinsPrevious(CharacterAt(view, i, units)) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+TEST(TViewFileDialog, SeparatorsTheTextBoxWouldTakeForBlocksShowAsSymbols) {
+    TempDir dir;
+    // U+2029, U+FDD0 and U+FDD1 in UTF-8, a million each, on two lines.
+    std::string bytes;
+    for (const char* separator : {"\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"}) {
+        for (int i = 0; i < 1000000; ++i)
+            bytes += separator;
+        bytes += separator == std::string("\xEF\xB7\x90") ? "\n" : "";
+    }
+    testkit::WriteFile(dir / "q.msg", bytes);
+    TViewFileDialog dialog;
+    dialog.Prepare(dir / "q.msg");
+    Fill(dialog);
+    const QTextDocument* document = dialog.Memo->document();
+    // Two lines of the file, broken every block length.
+    EXPECT_LE(document->blockCount(), 2 + 3000000 / static_cast<int>(ViewerBlockLength) + 1);
+    const QString text = document->toPlainText();
+    EXPECT_EQ(text.count(QChar(0x00B6)), 1000000);
+    EXPECT_EQ(text.count(QChar(0xFFFD)), 2000000);
+}
+
+TEST(TViewFileDialog, LongRunsOfMarksAreCutOnEveryLine) {
+    TempDir dir;
+    std::string line = "a";
+    for (int i = 0; i < 8000; ++i)
+        line += i % 2 == 0 ? "\xCC\x81" : "\xD9\x8E"; // U+0301, U+064E
+    std::string bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += line + "\r\n";
+    testkit::WriteFile(dir / "q.msg", bytes);
+    TViewFileDialog dialog;
+    dialog.Prepare(dir / "q.msg");
+    Fill(dialog);
+    EXPECT_EQ(dialog.Memo->document()->blockCount(), 41);
+    EXPECT_EQ(LongestMarkRun(dialog.Memo->toPlainText()), TLineBounds{}.MarksPerCharacter);
+}
+
+#ifndef _WIN32
+// The address space the process holds now, in bytes.
+std::uint64_t AddressSpace() {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    std::uint64_t kilobytes = 0;
+    while (status >> field) {
+        if (field == "VmSize:") {
+            status >> kilobytes;
+            break;
+        }
+    }
+    return kilobytes * 1024;
+}
+
+TEST(TViewFileDialog, NeverCrashesForWantOfMemoryAndEndsWithTheClosingLine) {
+    TempDir dir;
+    // Short lines: each a block of the text box, with its records.
+    {
+        std::ofstream file(dir / "q.msg", std::ios::binary);
+        const std::string line = std::string(15, 'x') + "\n";
+        for (int i = 0; i < 2 * 1024 * 1024; ++i)
+            file << line;
+    }
+    const std::uint64_t room = std::uint64_t{160} << 20;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Far less room than the file's text takes in the text box.
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = AddressSpace() + room;
+        setrlimit(RLIMIT_AS, &limit);
+        int result = 3;
+        try {
+            TViewFileDialog dialog;
+            dialog.Prepare(dir / "q.msg");
+            Fill(dialog);
+            const QTextBlock last = dialog.Memo->document()->lastBlock();
+            result = last.text().startsWith(QString::fromUtf8("\u2026 The file goes on: its first ")) ? 0 : 2;
+        } catch (...) {
+            result = 4;
+        }
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no closing line, 3: no text, 4: an error escaped";
+}
+#endif
+
+} // namespace
+} // namespace gryndle
