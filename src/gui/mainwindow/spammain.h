@@ -29,6 +29,7 @@ class QAction;
 namespace gryndle {
 
 class MessageListModel;
+class ReviewAdditions;
 class ShellNotifyIcon;
 class TAnimIcon;
 class TApplication;
@@ -172,6 +173,8 @@ private:
     TApplication& application_;
     RegistryFactory registry_;
     MessageListModel* messageList_ = nullptr;
+    // The View menu's additions; all off, they change nothing.
+    ReviewAdditions* additions_ = nullptr;
     bool placementRestored_ = false;
     bool closed_ = false;
     // Outer bounds given before the window system knew the frame, kept until it does.

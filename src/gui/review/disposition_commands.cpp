@@ -5,6 +5,7 @@
 #include "core/platform/pair_move.h"
 #include "core/review/dispositions.h"
 #include "core/support/fileutils.h"
+#include "gui/mainwindow/review_additions.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
@@ -22,6 +23,8 @@ void TForm1::LogDisposition(TDisposition disposition, const std::string& antiRel
 }
 
 void TForm1::DeleteButtonClick() {
+    if (additions_->DisposeOfSelected(TDisposition::Delete, std::string()))
+        return;
     // The command acts on the message its question named, whatever a refresh
     // behind the question puts on display.
     const std::string name = CurrentMessage;
@@ -36,6 +39,8 @@ void TForm1::DeleteButtonClick() {
 }
 
 void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory) {
+    if (additions_->DisposeOfSelected(disposition, targetDirectory))
+        return;
     const std::string name = CurrentMessage;
     const std::string line = AntiRelayLine;
     if (ask && !Confirm(disposition, name))

@@ -8,6 +8,7 @@
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
 #include "gui/mainwindow/fonts.h"
+#include "gui/mainwindow/review_additions.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/mainwindow/whole_text.h"
 #include "gui/platform/local_text.h"
@@ -74,7 +75,7 @@ void TForm1::LayOutLogLine(const std::string& line) {
 }
 
 void TForm1::ShowSelectedMessage() {
-    int position = MessageListBox->ItemIndex();
+    int position = additions_->SelectedPosition();
     if (position < 0) {
         ShowNoSelection();
         return;
@@ -101,12 +102,13 @@ void TForm1::ShowSelectedMessage() {
 
     const std::string messageFile = Settings.TrashDirectory + name;
     TMessageContent content = ReadMessageFile(messageFile, ShownLimits());
-    ShowLines(HeaderMemo, content.HeaderLines);
+    if (!additions_->ShowDecodedHeader(HeaderMemo, content.HeaderLines))
+        ShowLines(HeaderMemo, content.HeaderLines);
     ShowLines(MessageMemo, content.BodyLines);
     for (auto [label, line] : {std::pair{SubjectLabel, &content.Subject}, std::pair{ToLabel, &content.To},
                                std::pair{FromLabel, &content.From}}) {
         if (!line->empty())
-            SetHeaderCaption(label, Local(*line));
+            additions_->ShowHeaderCaption(label, *line);
     }
 
     TEnvelope envelope = ReadEnvelopeFile(
