@@ -6,7 +6,9 @@
 //       lays out DIR/quarantine (N message pairs, unless it is there) and
 //       DIR/mail.log (names after a path) or DIR/mail-blanks.log (names after words)
 //   gryndle-bench --quarantine DIR --log FILE [--log-shape path|blanks]
-//       measures them; the shape is that of the lines appended for refresh_appended_ms
+//       measures them; the shape is that of the lines appended for refresh_appended_ms;
+//       then the details view on them: its first screen, its longest frame of a
+//       scroll from top to bottom, a refresh with it over one without
 //   gryndle-bench --show FOLDER NAME
 //       the display of the message FOLDER/NAME in the main window
 //   gryndle-bench --view FILE
@@ -20,11 +22,13 @@
 #include "gui/platform/application.h"
 #include "gui/tray/tray_shell_icon.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -233,6 +237,44 @@ void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::st
     fs::remove(copy);
 }
 
+// The details view on the quarantine: turned on over an empty folder, so that
+// its first screen of the real one is read from cold; then scrolled a page at a
+// time from top to bottom, each page painted; then refreshed against the plain list.
+void MeasureDetails(TForm1& form, const fs::path& scratch) {
+    const std::string quarantine = Settings.TrashDirectory;
+    form.resize(1024, 768);
+    QCoreApplication::processEvents();
+    auto refreshAndPaint = [&] {
+        form.RefreshQuarantine();
+        form.repaint();
+    };
+    const double plainRefresh = Median(5, refreshAndPaint);
+
+    fs::create_directories(scratch / "empty");
+    Settings.TrashDirectory = (scratch / "empty").string() + "/";
+    form.findChild<QAction*>("Details1")->trigger();
+    Settings.TrashDirectory = quarantine;
+    ScanQuarantine(form.MessageNames, Settings.TrashDirectory);
+    SortMessageNames(form.MessageNames);
+    Print("details_first_screen_ms", Milliseconds([&] {
+              form.FillMessageList();
+              form.repaint();
+          }));
+
+    auto* view = form.findChild<QTreeView*>("MessageDetailsView");
+    QScrollBar* scroll = view->verticalScrollBar();
+    double longest = 0;
+    for (int value = 0; value < scroll->maximum(); value += scroll->pageStep()) {
+        longest = std::max(longest, Milliseconds([&] {
+                               scroll->setValue(value + scroll->pageStep());
+                               view->viewport()->repaint();
+                           }));
+    }
+    Print("details_max_frame_ms", longest);
+    Print("details_refresh_ratio", Median(5, refreshAndPaint) / plainRefresh);
+    form.findChild<QAction*>("Details1")->trigger();
+}
+
 double PeakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -319,6 +361,8 @@ int main(int argc, char** argv) {
         return mrOk;
     });
     const fs::path scratch = fs::temp_directory_path() / ("gryndle-bench-" + std::to_string(::getpid()));
+    // The View menu's choices are stored: into a settings file of the run's own, never the user's.
+    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     if (!viewFile.empty())
         return MeasureView(viewFile);
     fs::create_directories(scratch);
@@ -352,6 +396,7 @@ int main(int argc, char** argv) {
     MeasureRepeatedRefresh(form, scratch, Argument(argc, argv, "--log-shape", "path"),
                            form.MessageNames.size());
     Print("peak_rss_mb", PeakRssMb());
+    MeasureDetails(form, scratch);
 
     MeasureSizes(form, scratch);
     fs::remove_all(scratch);

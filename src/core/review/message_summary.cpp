@@ -38,8 +38,11 @@ platform::TLocalTime LocalTimeAt(std::int64_t secondsSinceEpoch) {
     const auto time = static_cast<std::time_t>(secondsSinceEpoch);
     std::tm local{};
 #ifdef _WIN32
-    if (localtime_s(&local, &time) != 0)
+    // The C runtime on Windows keeps localtime's result per thread.
+    const std::tm* converted = std::localtime(&time);
+    if (converted == nullptr)
         return {};
+    local = *converted;
 #else
     if (localtime_r(&time, &local) == nullptr)
         return {};

@@ -10,9 +10,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QTreeView>
 
 #include <sstream>
@@ -148,6 +150,15 @@ TEST_F(ReviewAdditionsTest, DetailsShowWhoSentWhatToWhomAndHowManyWait) {
     EXPECT_EQ(Waiting(form), "2 messages waiting");
     EXPECT_EQ(form.AnimIcon1->Hint(), "Spam Waiting... (2)");
 
+    // A folder that cannot be used shows the notice and keeps the count.
+    registry_.PutString(SettingsKeyPath, "TrashDirectory", dir_ / "gone");
+    Settings.TrashDirectory = dir_ / "gone" + platform::PathDelim;
+    form.RefreshQuarantine();
+    EXPECT_EQ(Column(form, 0), QStringList{"Trash directory not found"});
+    EXPECT_EQ(Waiting(form), "2 messages waiting");
+    Settings.TrashDirectory = Quarantine() + platform::PathDelim;
+    form.RefreshQuarantine();
+
     // Turned off, the plain list comes back.
     Action(form, "Details1")->trigger();
     EXPECT_TRUE(form.MessageListBox->isVisible());
@@ -279,6 +290,36 @@ TEST_F(ReviewAdditionsTest, DeletingTwentyAtOnceStopsAtAFailureAndLeavesTheRest)
     EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q09.MSG"));
     EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q08.RCP"));
     EXPECT_EQ(LogLines(), 12u);
+}
+
+// Many at once go behind a progress bar whose Cancel leaves the rest as they were.
+TEST_F(ReviewAdditionsTest, CancelStopsARunOfManyBetweenTwoMessages) {
+    for (int i = 1; i <= 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Q%02d.MSG", i);
+        AddMessage(name, "Subject: s\r\n\r\n");
+    }
+    TForm1& form = Start();
+    Action(form, "Details1")->trigger();
+    QTreeView* view = Details(form);
+    ClickRow(form, 0);
+    SendKey(view, Qt::Key_A, Qt::ControlModifier);
+    boxes_.Answer(mrYes);
+    bool cancelled = false;
+    // The progress bar lets events through between two messages; the first one cancels it.
+    QTimer::singleShot(0, [&] {
+        if (auto* progress = form.findChild<QProgressDialog*>("DispositionProgress")) {
+            progress->cancel();
+            cancelled = true;
+        }
+    });
+    SendKey(view, Qt::Key_Delete);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(boxes_.Shown.size(), 1u) << "a cancel is no failure";
+    const int left = Column(form, 0).size();
+    EXPECT_GT(left, 30);
+    EXPECT_LT(left, 40);
+    EXPECT_TRUE(Exists(InQuarantine("Q01.MSG")) && Exists(InQuarantine("Q01.RCP")));
 }
 
 TEST_F(ReviewAdditionsTest, FindNarrowsTheListByNameSenderOrSubjectAndKeepsItsKeys) {
