@@ -237,29 +237,31 @@ void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::st
     fs::remove(copy);
 }
 
-// The details view on the quarantine: turned on over an empty folder, so that
-// its first screen of the real one is read from cold; then scrolled a page at a
-// time from top to bottom, each page painted; then refreshed against the plain list.
+// The details view on the quarantine: its first screen read from cold (its
+// summaries forgotten by showing an empty folder first), a scroll a page at a
+// time from top to bottom with each page painted, and a refresh with it over
+// one without, the two taken in turns so that a busy machine weighs on both alike.
 void MeasureDetails(TForm1& form, const fs::path& scratch) {
     const std::string quarantine = Settings.TrashDirectory;
+    const std::string empty = (scratch / "empty").string() + "/";
+    fs::create_directories(empty);
     form.resize(1024, 768);
     QCoreApplication::processEvents();
-    auto refreshAndPaint = [&] {
-        form.RefreshQuarantine();
-        form.repaint();
-    };
-    const double plainRefresh = Median(5, refreshAndPaint);
-
-    fs::create_directories(scratch / "empty");
-    Settings.TrashDirectory = (scratch / "empty").string() + "/";
-    form.findChild<QAction*>("Details1")->trigger();
-    Settings.TrashDirectory = quarantine;
-    ScanQuarantine(form.MessageNames, Settings.TrashDirectory);
-    SortMessageNames(form.MessageNames);
-    Print("details_first_screen_ms", Milliseconds([&] {
-              form.FillMessageList();
-              form.repaint();
-          }));
+    QAction* details = form.findChild<QAction*>("Details1");
+    details->trigger();
+    Print("details_first_screen_ms", MedianAfter(
+                                         3,
+                                         [&] {
+                                             Settings.TrashDirectory = empty;
+                                             form.RefreshQuarantine();
+                                             Settings.TrashDirectory = quarantine;
+                                             ScanQuarantine(form.MessageNames, Settings.TrashDirectory);
+                                             SortMessageNames(form.MessageNames);
+                                         },
+                                         [&] {
+                                             form.FillMessageList();
+                                             form.repaint();
+                                         }));
 
     auto* view = form.findChild<QTreeView*>("MessageDetailsView");
     QScrollBar* scroll = view->verticalScrollBar();
@@ -271,8 +273,22 @@ void MeasureDetails(TForm1& form, const fs::path& scratch) {
                            }));
     }
     Print("details_max_frame_ms", longest);
-    Print("details_refresh_ratio", Median(5, refreshAndPaint) / plainRefresh);
-    form.findChild<QAction*>("Details1")->trigger();
+
+    std::vector<double> plain;
+    std::vector<double> detailed;
+    for (int run = 0; run < 7; ++run) {
+        for (std::vector<double>* times : {&plain, &detailed}) {
+            details->trigger();
+            times->push_back(Milliseconds([&] {
+                form.RefreshQuarantine();
+                form.repaint();
+            }));
+        }
+    }
+    std::sort(plain.begin(), plain.end());
+    std::sort(detailed.begin(), detailed.end());
+    Print("details_refresh_ratio", detailed[detailed.size() / 2] / plain[plain.size() / 2]);
+    details->trigger();
 }
 
 double PeakRssMb() {
