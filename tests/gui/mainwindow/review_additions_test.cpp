@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <filesystem>
 #include <sstream>
 
 namespace gryndle {
@@ -164,6 +165,39 @@ TEST_F(ReviewAdditionsTest, DetailsShowWhoSentWhatToWhomAndHowManyWait) {
     EXPECT_TRUE(form.MessageListBox->isVisible());
     EXPECT_FALSE(form.statusBar()->isVisible());
     EXPECT_EQ(ListItems(), (QStringList{"C3.MSG", "A1.MSG"}));
+}
+
+// Rows are read when a view asks for them, and read again only when their
+// file's size or time changed: a file rewritten under its old size and time
+// keeps the summary that was read, one never asked for shows what it holds now.
+TEST_F(ReviewAdditionsTest, DetailsReadRowsWhenAskedAndAgainOnlyWhenTheirFileChanged) {
+    for (int i = 0; i < 100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "M%02d.MSG", i);
+        AddMessage(name, "Subject: old " + std::to_string(i % 10) + "\r\n\r\n");
+    }
+    TForm1& form = Start();
+    Action(form, "Details1")->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(Details(form)->viewport()->rect().contains(
+        Details(form)->visualRect(Details(form)->model()->index(90, 0))));
+    EXPECT_EQ(Cell(form, 0, 4), "old 9");
+
+    auto rewrite = [&](const std::string& name, const std::string& text) {
+        const std::string path = InQuarantine(name);
+        const auto time = std::filesystem::last_write_time(path);
+        WriteFile(path, text);
+        std::filesystem::last_write_time(path, time);
+    };
+    rewrite("M99.MSG", "Subject: new 9\r\n\r\n");
+    rewrite("M09.MSG", "Subject: new 9\r\n\r\n");
+    form.RefreshQuarantine();
+    EXPECT_EQ(Cell(form, 0, 4), "old 9") << "size and time unchanged: the summary read before";
+    EXPECT_EQ(Cell(form, 90, 4), "new 9") << "never in sight, never read before";
+
+    WriteFile(InQuarantine("M99.MSG"), "Subject: newer 9\r\n\r\n");
+    form.RefreshQuarantine();
+    EXPECT_EQ(Cell(form, 0, 4), "newer 9");
 }
 
 TEST_F(ReviewAdditionsTest, DecodedHeadersShowOnTheCaptionsAndThePaneWithTheRawLineOnTheTip) {
