@@ -46,11 +46,14 @@ ReviewAdditions::ReviewAdditions(TForm1& form, TApplication& application, Regist
     view_->header()->setSortIndicator(MessageDetailsModel::NameColumn, Qt::DescendingOrder);
     view_->setSortingEnabled(true);
     for (auto [column, width] :
-         {std::pair{MessageDetailsModel::NameColumn, 110},
-          std::pair{MessageDetailsModel::ReceivedColumn, 110}, std::pair{MessageDetailsModel::SizeColumn, 60},
+         {std::pair{MessageDetailsModel::NameColumn, 100},
+          std::pair{MessageDetailsModel::ReceivedColumn, 125}, std::pair{MessageDetailsModel::SizeColumn, 55},
           std::pair{MessageDetailsModel::SenderColumn, 170},
           std::pair{MessageDetailsModel::SubjectColumn, 220}})
         view_->setColumnWidth(column, width);
+    // The view takes the room the labels below leave, however little: with its
+    // header and the status line it would otherwise push them under the panes.
+    view_->setMinimumHeight(1);
     view_->hide();
     findBox_ = new TFindBox(form_.MessageListBoxPanel);
     findBox_->hide();
