@@ -30,6 +30,8 @@ QString SizeText(std::uint64_t bytes) {
 MessageDetailsModel::MessageDetailsModel(QObject* parent)
     : QAbstractTableModel(parent), regional_(platform::UserRegionalFormat()) {
     limits_.CutMark = LocalCutMark();
+    // A column shows a few dozen characters: what is kept of 100,000 messages stays small.
+    limits_.ValueLength = 256;
 }
 
 int MessageDetailsModel::rowCount(const QModelIndex& parent) const {
@@ -75,9 +77,9 @@ const MessageDetailsModel::Entry& MessageDetailsModel::Look(std::size_t position
             entry.Sender = DecodedHeaderText(summary.Sender, fallbackCharset_);
             entry.Subject = DecodedHeaderText(summary.Subject, fallbackCharset_);
             entry.Recipient = DecodedHeaderText(summary.FirstRecipient, fallbackCharset_);
-            entry.RawSender = Local(summary.Sender);
-            entry.RawSubject = Local(summary.Subject);
-            entry.RawRecipient = Local(summary.FirstRecipient);
+            entry.RawSender = std::move(summary.Sender);
+            entry.RawSubject = std::move(summary.Subject);
+            entry.RawRecipient = std::move(summary.FirstRecipient);
         }
         entry.HasSummary = true;
     }
@@ -100,11 +102,11 @@ QVariant MessageDetailsModel::data(const QModelIndex& index, int role) const {
     const Entry& entry = Look(position, NeedsContents(column));
     if (role == Qt::ToolTipRole) {
         // The header value as written, a hover away from its decoded text.
-        const QString* raw = column == SenderColumn      ? &entry.RawSender
-                             : column == SubjectColumn   ? &entry.RawSubject
-                             : column == RecipientColumn ? &entry.RawRecipient
-                                                         : nullptr;
-        return raw != nullptr && !raw->isEmpty() ? QVariant(PlainTip(*raw)) : QVariant();
+        const std::string* raw = column == SenderColumn      ? &entry.RawSender
+                                 : column == SubjectColumn   ? &entry.RawSubject
+                                 : column == RecipientColumn ? &entry.RawRecipient
+                                                             : nullptr;
+        return raw != nullptr && !raw->empty() ? QVariant(PlainTip(Local(*raw))) : QVariant();
     }
     switch (column) {
     case ReceivedColumn:

@@ -79,9 +79,10 @@ private:
         QString Sender;
         QString Subject;
         QString Recipient;
-        QString RawSender;
-        QString RawSubject;
-        QString RawRecipient;
+        // As written, for the tooltips: bytes take half the room of Qt's text.
+        std::string RawSender;
+        std::string RawSubject;
+        std::string RawRecipient;
     };
 
     // The entry of a message, its stamp looked at once per refresh; with

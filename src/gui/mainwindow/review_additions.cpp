@@ -152,9 +152,12 @@ void ReviewAdditions::ShowDetails(bool shown) {
     if (waitingLabel_ != nullptr)
         form_.statusBar()->setVisible(shown);
     if (!shown) {
+        findTimer_->stop();
+        const QSignalBlocker blocked(findBox_);
         findBox_->clear();
         findBox_->hide();
         model_->Clear();
+        model_->SetFilter(QString());
     }
 }
 
@@ -175,7 +178,7 @@ void ReviewAdditions::FindTriggered() {
 
 void ReviewAdditions::ApplyFilter() {
     findTimer_->stop();
-    if (findBox_->text() == model_->Filter())
+    if (!options_.DetailsView || findBox_->text() == model_->Filter())
         return;
     model_->SetFilter(findBox_->text());
     // The message on display stays selected while it is in the list; else the first one shows.
