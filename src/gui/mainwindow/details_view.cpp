@@ -26,8 +26,10 @@ TMessageDetailsView::TMessageDetailsView(QWidget* parent) : QTreeView(parent) {
 
 int TMessageDetailsView::ItemIndex() const {
     const QModelIndex current = currentIndex();
-    return current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex()) ? current.row()
-                                                                                              : -1;
+    if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return current.row();
+    const std::vector<int> selected = SelectedRows();
+    return selected.empty() ? -1 : selected.front();
 }
 
 std::vector<int> TMessageDetailsView::SelectedRows() const {

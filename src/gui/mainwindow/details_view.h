@@ -17,7 +17,8 @@ class TMessageDetailsView : public QTreeView {
 public:
     explicit TMessageDetailsView(QWidget* parent = nullptr);
 
-    // The row on display (the current one), -1 when none.
+    // The row on display: the current one while it is selected, else the first
+    // selected one (a Ctrl-click took the current one out); -1 when none.
     int ItemIndex() const;
     // The selected rows, top to bottom.
     std::vector<int> SelectedRows() const;

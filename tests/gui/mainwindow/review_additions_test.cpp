@@ -272,6 +272,40 @@ TEST_F(ReviewAdditionsTest, KeepMyPlaceStaysOnTheMessageOrGoesOnToTheNextWithout
     EXPECT_EQ(form.CurrentMessage, "M59.MSG");
 }
 
+TEST_F(ReviewAdditionsTest, KeepMyPlaceHoldsInTheDetailsViewInItsOwnOrder) {
+    AddFixture();
+    AddMessage("D4.MSG", "Subject: a\r\n\r\n", "Recipient: <d@x>\r\n");
+    WriteFile(InQuarantine("A1.RCP"), "Recipient: <a@x>\r\n");
+    TForm1& form = Start();
+    Action(form, "Details1")->trigger();
+    Action(form, "KeepMyPlace1")->trigger();
+    form.resize(800, 700);
+    QApplication::processEvents();
+    ClickRow(form, 2);
+    ASSERT_EQ(form.CurrentMessage, "B2.MSG");
+    form.RefreshQuarantine();
+    EXPECT_EQ(form.CurrentMessage, "B2.MSG");
+
+    // Gone, in the plain order: the next smaller name. Sorted otherwise: the row it held.
+    platform::EraseFile(InQuarantine("B2.MSG"));
+    form.RefreshQuarantine();
+    EXPECT_EQ(form.CurrentMessage, "A1.MSG");
+    QHeaderView* header = Details(form)->header();
+    header->setSortIndicator(4, Qt::AscendingOrder);
+    ASSERT_EQ(Column(form, 4), (QStringList{"a", "plain", "Rechnung"}));
+    ClickRow(form, 1);
+    ASSERT_EQ(form.CurrentMessage, "A1.MSG");
+    platform::EraseFile(InQuarantine("A1.MSG"));
+    form.RefreshQuarantine();
+    EXPECT_EQ(form.CurrentMessage, "C3.MSG");
+    EXPECT_EQ(Details(form)->currentIndex().row(), 1);
+
+    // A Ctrl-click that takes the message on display out of the selection shows the one left.
+    ClickRow(form, 0, Qt::ControlModifier);
+    ClickRow(form, 1, Qt::ControlModifier);
+    EXPECT_EQ(form.CurrentMessage, "D4.MSG");
+}
+
 // Twenty selected, the tenth gone before its turn: one question, nine deleted
 // and logged, a box that names where it stopped, the rest still waiting.
 TEST_F(ReviewAdditionsTest, DeletingTwentyAtOnceStopsAtAFailureAndLeavesTheRest) {
