@@ -46,6 +46,18 @@ const char* Progressive(TDisposition disposition) {
     return "";
 }
 
+// Marks a run as going on for as long as it lasts, however it ends.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
 } // namespace
 
 bool ReviewAdditions::DisposeOfSelected(TDisposition disposition, const std::string& targetDirectory) {
@@ -68,7 +80,7 @@ bool ReviewAdditions::DisposeOfSelected(TDisposition disposition, const std::str
                                 TMsgDlgType::Warning, mbYes | mbNo) != mrYes)
         return true;
 
-    disposing_ = true;
+    const RunningFlag running(disposing_);
     std::unique_ptr<QProgressDialog> progress;
     if (names.size() > ProgressShownAbove) {
         progress = std::make_unique<QProgressDialog>(QStringLiteral("%1 %2 messages...")
@@ -90,7 +102,6 @@ bool ReviewAdditions::DisposeOfSelected(TDisposition disposition, const std::str
         return !progress->wasCanceled();
     });
     progress.reset();
-    disposing_ = false;
 
     if (!outcome.FailedName.empty()) {
         const std::size_t left = names.size() - outcome.Done;
