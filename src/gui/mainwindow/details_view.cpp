@@ -19,6 +19,8 @@ TMessageDetailsView::TMessageDetailsView(QWidget* parent) : QTreeView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Widths are set, never measured from the contents, which would read every row.
     header()->setSectionResizeMode(QHeaderView::Interactive);
+    // A double click on a divider fits the column to the rows in sight, not to a thousand read for it.
+    header()->setResizeContentsPrecision(0);
     header()->setStretchLastSection(true);
     header()->setSortIndicatorShown(true);
     header()->setSectionsClickable(true);
