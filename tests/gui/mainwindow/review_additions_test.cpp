@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -198,6 +199,28 @@ TEST_F(ReviewAdditionsTest, DetailsReadRowsWhenAskedAndAgainOnlyWhenTheirFileCha
     WriteFile(InQuarantine("M99.MSG"), "Subject: newer 9\r\n\r\n");
     form.RefreshQuarantine();
     EXPECT_EQ(Cell(form, 0, 4), "newer 9");
+}
+
+// A sort by a column of the contents reads every message, behind a progress
+// bar from 2000 on, with no refresh meanwhile; the refresh timer runs again after.
+TEST_F(ReviewAdditionsTest, ASortOfManyReadsThemAllAndGivesTheTimerBack) {
+    for (int i = 0; i < 2100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "M%04d.MSG", i);
+        AddMessage(name, "Subject: " + std::to_string(i % 7) + "\r\n\r\n");
+    }
+    TForm1& form = Start();
+    Action(form, "Details1")->trigger();
+    ASSERT_TRUE(form.Timer1->isActive());
+    Details(form)->header()->setSortIndicator(4, Qt::AscendingOrder);
+    const QStringList subjects = Column(form, 4);
+    ASSERT_EQ(subjects.size(), 2100);
+    EXPECT_EQ(subjects.first(), "0");
+    EXPECT_EQ(subjects.last(), "6");
+    EXPECT_TRUE(std::is_sorted(subjects.begin(), subjects.end()));
+    EXPECT_EQ(Column(form, 0).first(), "M2093.MSG") << "equal subjects keep the order of their names";
+    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_EQ(form.findChild<QProgressDialog*>("ReadingProgress"), nullptr);
 }
 
 TEST_F(ReviewAdditionsTest, DecodedHeadersShowOnTheCaptionsAndThePaneWithTheRawLineOnTheTip) {
