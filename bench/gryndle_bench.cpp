@@ -6,7 +6,9 @@
 //       lays out DIR/quarantine (N message pairs, unless it is there) and
 //       DIR/mail.log (names after a path) or DIR/mail-blanks.log (names after words)
 //   gryndle-bench --quarantine DIR --log FILE [--log-shape path|blanks]
-//       measures them; the shape is that of the lines appended for refresh_appended_ms
+//       measures them; the shape is that of the lines appended for refresh_appended_ms;
+//       then the details view on them: its first screen, its longest frame of a
+//       scroll from top to bottom, a refresh with it over one without
 //   gryndle-bench --show FOLDER NAME
 //       the display of the message FOLDER/NAME in the main window
 //   gryndle-bench --view FILE
@@ -20,6 +22,7 @@
 #include "gui/platform/application.h"
 #include "gui/tray/tray_shell_icon.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
@@ -27,6 +30,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -235,6 +239,60 @@ void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::st
     fs::remove(copy);
 }
 
+// The details view on the quarantine: its first screen read from cold (its
+// summaries forgotten by showing an empty folder first), a scroll a page at a
+// time from top to bottom with each page painted, and a refresh with it over
+// one without, the two taken in turns so that a busy machine weighs on both alike.
+void MeasureDetails(TForm1& form, const fs::path& scratch) {
+    const std::string quarantine = Settings.TrashDirectory;
+    const std::string empty = (scratch / "empty").string() + "/";
+    fs::create_directories(empty);
+    form.resize(1024, 768);
+    QCoreApplication::processEvents();
+    QAction* details = form.findChild<QAction*>("Details1");
+    details->trigger();
+    Print("details_first_screen_ms", MedianAfter(
+                                         3,
+                                         [&] {
+                                             Settings.TrashDirectory = empty;
+                                             form.RefreshQuarantine();
+                                             Settings.TrashDirectory = quarantine;
+                                             ScanQuarantine(form.MessageNames, Settings.TrashDirectory);
+                                             SortMessageNames(form.MessageNames);
+                                         },
+                                         [&] {
+                                             form.FillMessageList();
+                                             form.repaint();
+                                         }));
+
+    auto* view = form.findChild<QTreeView*>("MessageDetailsView");
+    QScrollBar* scroll = view->verticalScrollBar();
+    double longest = 0;
+    for (int value = 0; value < scroll->maximum(); value += scroll->pageStep()) {
+        longest = std::max(longest, Milliseconds([&] {
+                               scroll->setValue(value + scroll->pageStep());
+                               view->viewport()->repaint();
+                           }));
+    }
+    Print("details_max_frame_ms", longest);
+
+    std::vector<double> plain;
+    std::vector<double> detailed;
+    for (int run = 0; run < 7; ++run) {
+        for (std::vector<double>* times : {&plain, &detailed}) {
+            details->trigger();
+            times->push_back(Milliseconds([&] {
+                form.RefreshQuarantine();
+                form.repaint();
+            }));
+        }
+    }
+    std::sort(plain.begin(), plain.end());
+    std::sort(detailed.begin(), detailed.end());
+    Print("details_refresh_ratio", detailed[detailed.size() / 2] / plain[plain.size() / 2]);
+    details->trigger();
+}
+
 double PeakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -347,6 +405,8 @@ int main(int argc, char** argv) {
         return mrOk;
     });
     const fs::path scratch = fs::temp_directory_path() / ("gryndle-bench-" + std::to_string(::getpid()));
+    // The View menu's choices are stored: into a settings file of the run's own, never the user's.
+    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     if (!viewFile.empty())
         return MeasureView(viewFile);
     fs::create_directories(scratch);
@@ -380,6 +440,7 @@ int main(int argc, char** argv) {
     MeasureRepeatedRefresh(form, scratch, Argument(argc, argv, "--log-shape", "path"),
                            form.MessageNames.size());
     Print("peak_rss_mb", PeakRssMb());
+    MeasureDetails(form, scratch);
 
     MeasureSizes(form, scratch);
     fs::remove_all(scratch);

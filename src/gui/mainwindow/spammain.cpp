@@ -5,6 +5,7 @@
 #include "gui/dialogs/prefdlg.h"
 #include "gui/dialogs/viewfile.h"
 #include "gui/mainwindow/fonts.h"
+#include "gui/mainwindow/review_additions.h"
 #include "gui/mainwindow/whole_text.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
@@ -20,6 +21,7 @@ TForm1::TForm1(TApplication& application, std::unique_ptr<ShellNotifyIcon> shell
     : application_(application), registry_(std::move(registry)) {
     BuildLayout();
     BuildMenus();
+    additions_ = new ReviewAdditions(*this, application_, registry_);
     PlaceAtCreation();
 
     AnimIcon1 = new TAnimIcon(this, application_, std::move(shell));

@@ -29,6 +29,7 @@ class QAction;
 namespace gryndle {
 
 class MessageListModel;
+class ReviewAdditions;
 class ShellNotifyIcon;
 class TAnimIcon;
 class TApplication;
@@ -181,6 +182,8 @@ private:
     TApplication& application_;
     RegistryFactory registry_;
     MessageListModel* messageList_ = nullptr;
+    // The View menu's additions; all off, they change nothing.
+    ReviewAdditions* additions_ = nullptr;
     bool placementRestored_ = false;
     bool closed_ = false;
     // The outer bounds of the normal window, and the frame its inside was last set for.

@@ -4,6 +4,7 @@
 
 #include "core/platform/files.h"
 #include "core/support/pathutils.h"
+#include "gui/mainwindow/review_additions.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
 #include "gui/tray/animicon.h"
@@ -33,6 +34,7 @@ void TForm1::StartUp() {
     AssignInitialSettings(Settings);
     CurrentMessage.clear();
     LoadSettings(Settings, registry_);
+    additions_->LoadOptions();
     ApplyLoadedSettings();
     // Moves that an earlier run was cut off in are finished or undone before anything is listed.
     RecoverInterruptedMoves();

@@ -6,6 +6,7 @@
 #include "core/review/dispositions.h"
 #include "core/review/error_detail.h"
 #include "core/support/fileutils.h"
+#include "gui/mainwindow/review_additions.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
@@ -32,6 +33,8 @@ void TForm1::OpenActivityLog(std::optional<TActivityLog>& log) {
 }
 
 void TForm1::DeleteButtonClick() {
+    if (additions_->DisposeOfSelected(TDisposition::Delete, std::string()))
+        return;
     // The command acts on the message its question named, whatever a refresh
     // behind the question puts on display.
     const std::string name = CurrentMessage;
@@ -50,6 +53,8 @@ void TForm1::DeleteButtonClick() {
 }
 
 void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory) {
+    if (additions_->DisposeOfSelected(disposition, targetDirectory))
+        return;
     const std::string name = CurrentMessage;
     const std::string line = AntiRelayLine;
     if (ask && !Confirm(disposition, name))

@@ -2,6 +2,7 @@
 
 #include "gui/mainwindow/spammain.h"
 
+#include <QLineEdit>
 #include <QWidget>
 
 namespace gryndle {
@@ -36,6 +37,9 @@ void TMainKeyScanner::HandleKey(TMsg& msg, bool& handled) {
         Application->Minimize();
         handled = true;
     } else if (msg.wParam == VK_DELETE) {
+        // Delete typed into a text field of the window (Find) edits the text.
+        if (qobject_cast<const QLineEdit*>(msg.receiver) != nullptr)
+            return;
         form->DeleteButtonClick();
         handled = true;
     }

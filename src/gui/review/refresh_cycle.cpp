@@ -5,6 +5,7 @@
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
 #include "gui/mainwindow/message_list_model.h"
+#include "gui/mainwindow/review_additions.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
@@ -34,6 +35,7 @@ public:
 void TForm1::RefreshQuarantine() {
     BusyCursor busy;
     SetMessageButtonsEnabled(false);
+    additions_->BeginRefresh();
     messageList_->SetItems({});
     if (DirIsWritable(Settings.TrashDirectory)) {
         ConcerningFile(FileAt(Settings.LogFile), [&] { LoadLogIndex(LogIndex, Settings.LogFile); });
@@ -43,6 +45,7 @@ void TForm1::RefreshQuarantine() {
         FillMessageList();
     } else {
         messageList_->SetItems({QString::fromLatin1(TrashNotFoundNotice)});
+        additions_->ShowNotice(QString::fromLatin1(TrashNotFoundNotice));
     }
     auto count = static_cast<std::int32_t>(MessageNames.size());
     if (count != LastMessageCount) {
@@ -52,18 +55,23 @@ void TForm1::RefreshQuarantine() {
             application_.Restore();
     }
     LastMessageCount = count;
+    additions_->ShowCount(count);
 }
 
 void TForm1::FillMessageList() {
+    if (additions_->DetailsShown()) {
+        additions_->FillDetails(MessageNames);
+        ShowSelectedMessage();
+        return;
+    }
     QStringList items;
     items.reserve(static_cast<qsizetype>(MessageNames.size()));
     for (const std::string& name : MessageNames)
         items.append(Local(UpperAscii(ListedName(name))));
     messageList_->SetItems(std::move(items));
     if (!MessageNames.empty()) {
-        // The row the next disposition acts on is kept in sight.
-        MessageListBox->setCurrentIndex(messageList_->index(0));
-        MessageListBox->scrollTo(messageList_->index(0));
+        MessageListBox->setCurrentIndex(messageList_->index(additions_->ListRow(MessageNames)));
+        additions_->ScrollList();
     }
     ShowSelectedMessage();
 }

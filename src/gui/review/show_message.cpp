@@ -10,6 +10,7 @@
 #include "core/support/strutils.h"
 #include "gui/mainwindow/bounded_text.h"
 #include "gui/mainwindow/fonts.h"
+#include "gui/mainwindow/review_additions.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/mainwindow/whole_text.h"
 #include "gui/platform/local_text.h"
@@ -86,7 +87,7 @@ void TForm1::LayOutLogLine(const std::string& line) {
 }
 
 void TForm1::ShowSelectedMessage() {
-    int position = MessageListBox->ItemIndex();
+    int position = additions_->SelectedPosition();
     if (position < 0) {
         ShowNoSelection();
         return;
@@ -115,12 +116,13 @@ void TForm1::ShowSelectedMessage() {
     const std::string messageFile = Settings.TrashDirectory + name;
     TMessageContent content = ConcerningFile({name, Settings.TrashDirectory},
                                              [&] { return ReadMessageFile(messageFile, ShownLimits()); });
-    ShowLines(HeaderMemo, content.HeaderLines, HeaderPaneBounds);
+    if (!additions_->ShowDecodedHeader(HeaderMemo, content.HeaderLines))
+        ShowLines(HeaderMemo, content.HeaderLines, HeaderPaneBounds);
     ShowLines(MessageMemo, content.BodyLines, BodyPaneBounds);
     for (auto [label, line] : {std::pair{SubjectLabel, &content.Subject}, std::pair{ToLabel, &content.To},
                                std::pair{FromLabel, &content.From}}) {
         if (!line->empty())
-            SetHeaderCaption(label, Local(*line));
+            additions_->ShowHeaderCaption(label, *line);
     }
 
     // Which spelling of the envelope was read, and any other that stands: a stranger's planted one shows.

@@ -1,0 +1,35 @@
+#include "core/settings/review_options.h"
+
+namespace gryndle {
+
+void LoadReviewOptions(TReviewOptions& options, const RegistryFactory& registry) {
+    std::unique_ptr<platform::RegistryStore> store = registry();
+    if (!store->OpenKey(SettingsKey, false))
+        return;
+    for (auto [name, flag] : {std::pair{DetailsViewValue, &options.DetailsView},
+                              std::pair{DecodeHeadersValue, &options.DecodeHeaders},
+                              std::pair{KeepPlaceValue, &options.KeepPlace}}) {
+        if (store->ValueExists(name))
+            *flag = store->ReadInteger(name) != 0;
+    }
+    if (store->ValueExists(FallbackCharsetValue)) {
+        options.FallbackCharset = store->ReadString(FallbackCharsetValue);
+        // An emptied value means the default, not a charset without a name.
+        if (options.FallbackCharset.empty())
+            options.FallbackCharset = TReviewOptions{}.FallbackCharset;
+    }
+    store->CloseKey();
+}
+
+void SaveReviewOptions(const TReviewOptions& options, const RegistryFactory& registry) {
+    std::unique_ptr<platform::RegistryStore> store = registry();
+    if (!store->OpenKey(SettingsKey, true))
+        return;
+    store->WriteInteger(DetailsViewValue, options.DetailsView ? 1 : 0);
+    store->WriteInteger(DecodeHeadersValue, options.DecodeHeaders ? 1 : 0);
+    store->WriteString(FallbackCharsetValue, options.FallbackCharset);
+    store->WriteInteger(KeepPlaceValue, options.KeepPlace ? 1 : 0);
+    store->CloseKey();
+}
+
+} // namespace gryndle

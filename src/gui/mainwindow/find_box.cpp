@@ -1,0 +1,19 @@
+#include "gui/mainwindow/find_box.h"
+
+#include <QKeyEvent>
+
+namespace gryndle {
+
+TFindBox::TFindBox(QWidget* parent) : QLineEdit(parent) {
+    setObjectName("FindBox");
+    setPlaceholderText(QStringLiteral("Find in name, sender or subject"));
+    setClearButtonEnabled(true);
+}
+
+void TFindBox::keyPressEvent(QKeyEvent* event) {
+    QLineEdit::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        event->accept();
+}
+
+} // namespace gryndle

@@ -1,0 +1,118 @@
+// Delete, Relay and Archive of several messages selected in the details view:
+// one question that names their count, then each message in turn as the
+// single command disposes of it, with a progress bar and Cancel for many.
+
+#include "core/platform/errors.h"
+#include "core/review/bulk_dispositions.h"
+#include "gui/mainwindow/details_view.h"
+#include "gui/mainwindow/message_details_model.h"
+#include "gui/mainwindow/review_additions.h"
+#include "gui/mainwindow/spammain.h"
+#include "gui/platform/application.h"
+#include "gui/platform/local_text.h"
+
+#include <QProgressDialog>
+
+#include <memory>
+
+namespace gryndle {
+
+namespace {
+
+// More messages than this are disposed of behind a progress bar with Cancel.
+constexpr std::size_t ProgressShownAbove = 36;
+
+const char* PastTense(TDisposition disposition) {
+    switch (disposition) {
+    case TDisposition::Delete:
+        return "deleted";
+    case TDisposition::Relay:
+        return "relayed";
+    case TDisposition::Archive:
+        return "archived";
+    }
+    return "";
+}
+
+const char* Progressive(TDisposition disposition) {
+    switch (disposition) {
+    case TDisposition::Delete:
+        return "Deleting";
+    case TDisposition::Relay:
+        return "Relaying";
+    case TDisposition::Archive:
+        return "Archiving";
+    }
+    return "";
+}
+
+// Marks a run as going on for as long as it lasts, however it ends.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+bool ReviewAdditions::DisposeOfSelected(TDisposition disposition, const std::string& targetDirectory) {
+    // A command that arrives while a run goes on (behind its progress bar) is dropped.
+    if (disposing_)
+        return true;
+    if (!options_.DetailsView)
+        return false;
+    const std::vector<int> rows = view_->SelectedRows();
+    if (rows.size() < 2)
+        return false;
+    // The command acts on the messages its question counted, whatever a refresh behind it shows.
+    std::vector<std::string> names;
+    for (int row : rows) {
+        std::optional<std::size_t> position = model_->PositionAt(row);
+        if (position && *position < model_->NameCount())
+            names.push_back(model_->NameAt(*position));
+    }
+    if (application_.MessageDlg(Local(BulkConfirmationQuestion(disposition, names.size())),
+                                TMsgDlgType::Warning, mbYes | mbNo) != mrYes)
+        return true;
+
+    const RunningFlag running(disposing_);
+    std::unique_ptr<QProgressDialog> progress;
+    if (names.size() > ProgressShownAbove) {
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("%1 %2 messages...")
+                                                         .arg(QLatin1String(Progressive(disposition)))
+                                                         .arg(names.size()),
+                                                     QStringLiteral("Cancel"), 0,
+                                                     static_cast<int>(names.size()), &form_);
+        progress->setObjectName("DispositionProgress");
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+    }
+    const std::string activityLog = form_.ActivityLogFile;
+    const TBulkPlaces places{Settings.TrashDirectory, targetDirectory, activityLog,
+                             [] { return LogStamp(platform::Now(), platform::UserRegionalFormat()); }};
+    TBulkOutcome outcome = DisposeOfMessages(names, disposition, places, [&](std::size_t done) {
+        if (!progress)
+            return true;
+        progress->setValue(static_cast<int>(done));
+        return !progress->wasCanceled();
+    });
+    progress.reset();
+
+    if (!outcome.FailedName.empty()) {
+        const std::size_t left = names.size() - outcome.Done;
+        application_.MessageDlg(Local(ErrorBoxText(outcome.Error) + "\r\nStopped at " + outcome.FailedName +
+                                      ": " + std::to_string(outcome.Done) + " of " +
+                                      std::to_string(names.size()) + " messages " + PastTense(disposition) +
+                                      ", the other " + std::to_string(left) + " left as they were."),
+                                TMsgDlgType::Error, mbOK);
+    }
+    form_.RefreshQuarantine();
+    return true;
+}
+
+} // namespace gryndle

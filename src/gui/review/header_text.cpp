@@ -1,0 +1,64 @@
+#include "gui/review/header_text.h"
+
+#include "gui/mainwindow/bounded_text.h"
+#include "gui/mainwindow/fonts.h"
+#include "gui/mainwindow/whole_text.h"
+#include "gui/platform/local_text.h"
+#include "gui/review/encoded_words.h"
+
+#include <QLabel>
+#include <QStringDecoder>
+
+namespace gryndle {
+
+QString HeaderText(const std::string& bytes, const QByteArray& fallbackCharset) {
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder fallback(fallbackCharset.constData(), QStringConverter::Flag::Stateless);
+    if (fallback.isValid()) {
+        text = fallback.decode(view);
+        if (!fallback.hasError())
+            return text;
+    }
+    return QString::fromLatin1(view);
+}
+
+QString DecodedHeaderText(const std::string& bytes, const QByteArray& fallbackCharset) {
+    QString text = DecodeEncodedWords(HeaderText(bytes, fallbackCharset));
+    for (QChar& c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code == 0x7f || code == 0x85 || code == 0x2028 || code == 0x2029)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+QStringList FallbackCharsets() {
+    static const char* const Offered[] = {"ISO-8859-1",   "windows-1252", "ISO-8859-15", "ISO-8859-2",
+                                          "windows-1250", "windows-1251", "KOI8-R",      "ISO-8859-7",
+                                          "Shift_JIS",    "EUC-KR",       "GB18030",     "Big5"};
+    QStringList charsets;
+    for (const char* name : Offered) {
+        if (QStringDecoder(name).isValid())
+            charsets.append(QString::fromLatin1(name));
+    }
+    return charsets;
+}
+
+void SetDecodedHeaderCaption(QLabel* label, const std::string& line, const QByteArray& fallbackCharset) {
+    SetCaption(label, DecodedHeaderText(line, fallbackCharset));
+    SetWholeTextTip(label, Local(line));
+}
+
+QString DecodedHeaderLines(const std::vector<std::string>& lines, const QByteArray& fallbackCharset) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines)
+        texts.append(ShownLine(DecodedHeaderText(line, fallbackCharset)));
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace gryndle
