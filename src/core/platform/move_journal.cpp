@@ -99,7 +99,7 @@ std::optional<TJournalFile> FileOf(std::string_view text) {
 
 // Whether an unfinished last line is the start of a step line: a write cut short.
 bool StartsAStep(std::string_view rest) {
-    for (std::string_view step : {"commit", "abort", "copy-message", "copy-envelope"}) {
+    for (std::string_view step : {"commit", "placed", "abort", "copy-message", "copy-envelope"}) {
         if (rest.size() <= step.size()
                 ? step.substr(0, rest.size()) == rest
                 : rest.substr(0, step.size()) == step && rest[step.size()] == ' ' &&
@@ -176,7 +176,10 @@ std::optional<TMoveJournal> ParseJournal(const std::string& text) {
     if (copiesWhole && next < lines.size() && lines[next] == "commit") {
         journal.Committed = true;
         ++next;
-        if (next < lines.size() && lines[next] == "abort") {
+        if (next < lines.size() && lines[next] == "placed") {
+            journal.Placed = true;
+            ++next;
+        } else if (next < lines.size() && lines[next] == "abort") {
             journal.Aborted = true;
             ++next;
         }

@@ -35,10 +35,12 @@ struct TMoveJournal {
     std::string Token;                   // names the move's hidden claimed and copied files
     std::array<TJournalFile, 2> Files{}; // the message's and the envelope's, in that order
     bool Committed = false;              // both files are staged whole in the target folder
-    bool Aborted = false;                // after its commit, the move was turned back: it is undone
+    bool Placed = false;  // after its commit, both stood in place: only originals are left to drop
+    bool Aborted = false; // after its commit, the move was turned back: it is undone
 };
 
 inline constexpr const char* JournalCommitLine = "commit\n";
+inline constexpr const char* JournalPlacedLine = "placed\n";
 inline constexpr const char* JournalAbortLine = "abort\n";
 
 // The journal's opening lines, written before anything is staged; every name

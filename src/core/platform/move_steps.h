@@ -45,10 +45,12 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 
 // Copies the file under from, which must be the file checked before (opened
 // without following a link, then checked on the open handle: a regular file
-// of that identity with one name), to a new name created exclusively, and
-// flushes it to disk. created is told the new file's identity before a byte
-// is copied; a code it gives stops the copy. A partial copy is removed again
-// on failure; AccessDenied when from is not the checked file.
+// of that identity with one name), to a new name, and flushes it to disk.
+// Where the system can, the copy has no name until it is whole: a kill before
+// leaves nothing. It never replaces an entry (AlreadyExists). created is told
+// the new file's identity before a byte is copied; a code it gives stops the
+// copy. A partial copy is removed again on failure; AccessDenied when from is
+// not the checked file.
 int CopyToNew(const std::string& from, const FileIdentity& checked, const std::string& to,
               const std::function<int(const FileIdentity&)>& created);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,22 @@ int CopyOpen(int in, int out, mode_t mode) {
         return errno;
     AfterStep();
     return 0;
+}
+
+// A new file without a name in the folder, or -1 where the system makes none
+// (or cannot name it later: no /proc).
+int OpenUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+    if (access("/proc/self/fd", X_OK) == 0)
+        return open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+#endif
+    return -1;
+}
+
+// Gives an unnamed file its name, never replacing an entry; 0 or errno.
+int NameUnnamed(int fd, const std::string& to) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -125,20 +142,29 @@ int CopyToNew(const std::string& from, const FileIdentity& checked, const std::s
         close(in);
         return oscode::AccessDenied;
     }
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        int error = errno;
-        close(in);
-        return Code(error);
+    // Unnamed until it is whole and its identity journalled, where the system can: a kill before
+    // that leaves no file that the recovery cannot tell from a stranger's.
+    int out = OpenUnnamed(FolderOf(to));
+    const bool unnamed = out >= 0;
+    if (!unnamed) {
+        out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0) {
+            int error = errno;
+            close(in);
+            return Code(error);
+        }
+        AfterStep();
     }
     struct stat made;
     int refused = fstat(out, &made) != 0 ? Code(errno) : created(IdentityOf(made));
     AfterStep();
     int error = refused != 0 ? 0 : CopyOpen(in, out, st.st_mode);
+    if (unnamed && refused == 0 && error == 0)
+        error = NameUnnamed(out, to);
     close(in);
     if (close(out) != 0 && error == 0)
         error = errno;
-    if (error != 0 || refused != 0)
+    if (!unnamed && (error != 0 || refused != 0))
         unlink(to.c_str());
     AfterStep();
     if (refused != 0)

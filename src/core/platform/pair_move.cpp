@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace gryndle::platform {
 
@@ -79,6 +80,52 @@ std::optional<FileIdentity> PlacedIdentity(const TJournalFile& file) {
     return file.Travel == TTravel::Copy ? file.Copy : std::optional<FileIdentity>(file.Checked);
 }
 
+// True when the name holds that very file, whatever other names it was given
+// since it was checked: enough to put it back or to erase the move's own name
+// of it, never to let it travel (that takes Holds).
+bool Names(const std::string& path, const FileIdentity& identity) {
+    movesteps::Entry entry = Inspect(path);
+    return entry.Type == Kind::Regular && entry.Identity == identity;
+}
+
+// Reads up to size bytes, fewer only at the end of the file.
+std::size_t ReadUpTo(InputFile& file, char* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t got = file.Read(buffer + done, size - done);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// Whether the file under copyName, of the copy's recorded identity, holds the
+// bytes of the original under originalName, of its recorded identity: all of
+// them, or where whole is not asked a first part (a copy cut short). A
+// stranger who deleted a copy may get the freed file number for a file of its
+// own: only the bytes tell that file from the copy.
+bool CopiedFrom(const std::string& copyName, const FileIdentity& copy, const std::string& originalName,
+                const FileIdentity& original, bool whole) {
+    try {
+        InputFile made(copyName), source(originalName);
+        if (!(made.Identity() == copy) || !(source.Identity() == original) || made.Size() > source.Size() ||
+            (whole && made.Size() != source.Size()))
+            return false;
+        std::vector<char> mine(1 << 16), theirs(1 << 16);
+        for (;;) {
+            std::size_t got = ReadUpTo(made, mine.data(), mine.size());
+            if (got == 0)
+                return true;
+            if (ReadUpTo(source, theirs.data(), got) != got ||
+                !std::equal(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(got), theirs.begin()))
+                return false;
+        }
+    } catch (const EInOutError&) {
+        return false;
+    }
+}
+
 // Done: both checked files are back under their names. Lost: a file of the move
 // stands under none of its names (another process claimed it first, or a
 // stranger moved it): there is nothing of it left to put back. Stuck: a file of
@@ -95,15 +142,15 @@ UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
     for (int i = 0; i < 2; ++i) {
         const Piece& piece = plan.Pieces[i];
         const FileIdentity& checked = journal.Files[i].Checked;
-        back[i] = Holds(piece.Original, checked);
+        back[i] = Names(piece.Original, checked);
         if (back[i])
             continue;
         bool found = false;
         for (const std::string* name : {&piece.Claimed, &piece.Staged, &piece.Final}) {
-            if (!Holds(*name, checked))
+            if (!Names(*name, checked))
                 continue;
             found = true;
-            back[i] = RenameNoReplace(*name, piece.Original) == 0 && Holds(piece.Original, checked);
+            back[i] = RenameNoReplace(*name, piece.Original) == 0 && Names(piece.Original, checked);
             if (!back[i])
                 outcome = UndoOutcome::Stuck;
             break;
@@ -115,11 +162,18 @@ UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
         const std::optional<FileIdentity>& copy = journal.Files[i].Copy;
         if (journal.Files[i].Travel != TTravel::Copy || !copy)
             continue;
-        for (const std::string* name : {&plan.Pieces[i].Staged, &plan.Pieces[i].Final}) {
-            if (!Holds(*name, *copy))
+        const Piece& piece = plan.Pieces[i];
+        for (const std::string* name : {&piece.Staged, &piece.Final}) {
+            if (!Names(*name, *copy))
                 continue;
             // A copy whose original is not back is the only whole file of it left: kept.
-            if (!back[i] || movesteps::Erase(*name) != 0)
+            if (!back[i]) {
+                outcome = UndoOutcome::Stuck;
+                continue;
+            }
+            // Not the original's bytes: a stranger's file under the number a deleted copy freed, left alone.
+            if (CopiedFrom(*name, *copy, piece.Original, journal.Files[i].Checked, false) &&
+                movesteps::Erase(*name) != 0)
                 outcome = UndoOutcome::Stuck;
         }
     }
@@ -131,21 +185,28 @@ UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
 // Puts both staged files in place, the envelope first so that the message
 // never stands in the target folder without it. Only a name that holds the
 // move's own file is put in place, and the final name is checked to hold it
-// after the rename. Gives 0, or the code of the failed step: FileNotFound when
-// a file of the move is no longer where it was staged.
+// after the rename; a copy counts as the move's own only with its original's
+// bytes while the original stands. Gives 0, or the code of the failed step:
+// FileNotFound when a file of the move is no longer where it was staged.
 int Place(const Plan& plan, const TMoveJournal& journal) {
     for (int i : {1, 0}) {
         const Piece& piece = plan.Pieces[i];
-        std::optional<FileIdentity> placed = PlacedIdentity(journal.Files[i]);
+        const TJournalFile& file = journal.Files[i];
+        std::optional<FileIdentity> placed = PlacedIdentity(file);
         if (!placed)
             return oscode::FileNotFound;
-        if (Holds(piece.Final, *placed))
+        const bool original = file.Travel == TTravel::Copy && Names(piece.Claimed, file.Checked);
+        auto own = [&](const std::string& name) {
+            return Holds(name, *placed) &&
+                   (!original || CopiedFrom(name, *placed, piece.Claimed, file.Checked, true));
+        };
+        if (own(piece.Final))
             continue; // put in place before a crash
         if (!Holds(piece.Staged, *placed))
             return oscode::FileNotFound;
         if (int code = RenameNoReplace(piece.Staged, piece.Final))
             return code;
-        if (!Holds(piece.Final, *placed)) {
+        if (!own(piece.Final)) {
             // Swapped for a stranger's file between the check and the rename: it leaves the final name.
             RenameNoReplace(piece.Final, piece.Staged);
             return oscode::AccessDenied;
@@ -154,17 +215,21 @@ int Place(const Plan& plan, const TMoveJournal& journal) {
     return 0;
 }
 
-// Once both stand in place: erases the originals that were copied, each only
-// where its hidden name still holds it. A recovery may come after an original
-// was erased and a stranger's new file got its freed file number: such a file
-// is told apart by its size, which differs from the copy's.
+// Once both stood in place with their originals' bytes (the journal says so):
+// erases the originals that were copied, each only where its hidden name still
+// holds it and its final name its bytes. A recovery may come after an original
+// was erased and a stranger's new file got its freed file number, or after a
+// stranger swapped a copy in place: such a file is told apart by its bytes and
+// left.
 bool DropOriginals(const Plan& plan, const TMoveJournal& journal) {
     movesteps::SyncFolder(journal.TargetFolder);
     bool done = true;
     for (int i = 0; i < 2; ++i) {
         const Piece& piece = plan.Pieces[i];
-        if (journal.Files[i].Travel == TTravel::Copy && Holds(piece.Claimed, journal.Files[i].Checked) &&
-            Inspect(piece.Claimed).Size == Inspect(piece.Final).Size)
+        const TJournalFile& file = journal.Files[i];
+        if (file.Travel != TTravel::Copy || !Names(piece.Claimed, file.Checked))
+            continue;
+        if (CopiedFrom(piece.Final, *file.Copy, piece.Claimed, file.Checked, true))
             done &= movesteps::Erase(piece.Claimed) == 0;
     }
     movesteps::SyncFolder(journal.SourceFolder);
@@ -205,14 +270,17 @@ std::string Distrust(const TMoveJournal& journal, const Plan& plan, const std::v
 }
 
 // The move's hidden names that hold a file that is none of the move's own: a
-// stranger's, left alone and named in the warning.
-std::vector<std::string> StrangersIn(const Plan& plan, const TMoveJournal& journal) {
+// stranger's, left alone and named in the warning. Once the move is finished
+// or undone (settled), none of its own files is left there, whatever file
+// number the entry has.
+std::vector<std::string> StrangersIn(const Plan& plan, const TMoveJournal& journal, bool settled) {
     std::vector<std::string> found;
     for (int i = 0; i < 2; ++i) {
         for (const std::string* path : {&plan.Pieces[i].Claimed, &plan.Pieces[i].Staged}) {
             movesteps::Entry entry = Inspect(*path);
-            if (entry.Type != Kind::Missing && !(entry.Identity == journal.Files[i].Checked) &&
-                !(journal.Files[i].Copy && entry.Identity == *journal.Files[i].Copy))
+            if (entry.Type != Kind::Missing &&
+                (settled || (!(entry.Identity == journal.Files[i].Checked) &&
+                             !(journal.Files[i].Copy && entry.Identity == *journal.Files[i].Copy))))
                 found.push_back(*path);
         }
     }
@@ -318,7 +386,9 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
             fail(code);
         throw EInOutError(code); // the journal stays for the next start
     }
-    if (DropOriginals(plan, record))
+    // Only once this line stands may an original be erased: before it, a copy is
+    // trusted only with its original's bytes.
+    if (journal->Append(JournalPlacedLine) == 0 && DropOriginals(plan, record))
         journal->Remove();
 }
 
@@ -388,15 +458,19 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
             continue;
         }
         UndoOutcome outcome = UndoOutcome::Stuck;
-        if (record->Committed && !record->Aborted) {
+        if (record->Placed) {
+            outcome = DropOriginals(plan, *record) ? UndoOutcome::Done : UndoOutcome::Stuck;
+        } else if (record->Committed && !record->Aborted) {
             if (Place(plan, *record) == 0)
-                outcome = DropOriginals(plan, *record) ? UndoOutcome::Done : UndoOutcome::Stuck;
+                outcome = journal->Append(JournalPlacedLine) == 0 && DropOriginals(plan, *record)
+                              ? UndoOutcome::Done
+                              : UndoOutcome::Stuck;
             else if (journal->Append(JournalAbortLine) == 0)
                 outcome = Undo(plan, *record);
         } else {
             outcome = Undo(plan, *record);
         }
-        for (const std::string& stranger : StrangersIn(plan, *record))
+        for (const std::string& stranger : StrangersIn(plan, *record, outcome != UndoOutcome::Stuck))
             leftAlone.push_back(stranger + ": not this program's file, left alone");
         if (outcome == UndoOutcome::Stuck) {
             leftAlone.push_back(path + ": could not be finished or undone");

@@ -203,6 +203,36 @@ TEST(Journals, AJournalThatCannotBeOpenedIsNamedInTheWarning) {
     }
 }
 
+// The state folder and every journal in it, at each step of a move, as
+// permissions: made owner-only whatever the process's file mode mask lets by.
+std::string journalFolder;
+std::vector<fs::perms> journalModes;
+
+TEST(Journals, TheStateFolderAndItsJournalsAreTheirOwnersOnly) {
+    testkit::StateHome state;
+    TempDir dir;
+    const std::string trash = dir / "trash", relay = dir / "relay";
+    testkit::MakeFolder(trash);
+    testkit::MakeFolder(relay);
+    WriteFile(trash + PathDelim + "A.MSG", "message");
+    WriteFile(trash + PathDelim + "A.RCP", "envelope");
+    journalFolder = state.JournalFolder();
+    journalModes.clear();
+    mode_t mask = umask(0);
+    platform::SetMoveStepHook(+[] {
+        for (const auto& entry : fs::directory_iterator(journalFolder))
+            journalModes.push_back(entry.symlink_status().permissions() & fs::perms::all);
+    });
+    int code = testkit::IoErrorCodeOf([&] { platform::MovePair(trash, relay, "A.MSG", "A.RCP"); });
+    platform::SetMoveStepHook(nullptr);
+    umask(mask);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fs::status(journalFolder).permissions() & fs::perms::all, fs::perms::owner_all);
+    ASSERT_FALSE(journalModes.empty()) << "the move journalled its steps";
+    for (fs::perms mode : journalModes)
+        EXPECT_EQ(mode, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(Journals, AJournalStillBeingWrittenIsNeverTakenByAnotherProcess) {
     testkit::StateHome state;
     testkit::MakeFolder(state.JournalFolder());

@@ -29,11 +29,13 @@ TEST(MoveJournal, EveryByteOfANameComesBackAndNothingElseIsRead) {
     }
     TMoveJournal written{"/q\nx", "/r", everyByte + ".MSG", "a\nb.RCP", "0123abcd-ef-1"};
     const std::string text = JournalText(written);
-    for (const auto& [steps, committed, aborted] : {std::tuple{"", false, false},
-                                                    {"commit\n", true, false},
-                                                    {"commit\nabort\n", true, true},
-                                                    {"comm", false, false},
-                                                    {"commit\nab", true, false}}) {
+    for (const auto& [steps, committed, placed, aborted] : {std::tuple{"", false, false, false},
+                                                            {"commit\n", true, false, false},
+                                                            {"commit\nplaced\n", true, true, false},
+                                                            {"commit\nabort\n", true, false, true},
+                                                            {"comm", false, false, false},
+                                                            {"commit\npla", true, false, false},
+                                                            {"commit\nab", true, false, false}}) {
         auto read = ParseJournal(text + steps);
         ASSERT_TRUE(read.has_value()) << steps;
         EXPECT_EQ(read->SourceFolder, written.SourceFolder);
@@ -41,12 +43,15 @@ TEST(MoveJournal, EveryByteOfANameComesBackAndNothingElseIsRead) {
         EXPECT_EQ(read->Envelope, written.Envelope);
         EXPECT_EQ(read->Token, written.Token);
         EXPECT_EQ(read->Committed, committed) << steps;
+        EXPECT_EQ(read->Placed, placed) << steps;
         EXPECT_EQ(read->Aborted, aborted) << steps;
     }
     const std::string refused[] = {
         "",
         text + "abort\n",
         text + "commit\ncommit\n",
+        text + "placed\n",
+        text + "commit\nplaced\nabort\n",
         text + "unlink /etc/passwd\n",
         "/q/A.MSG\n/r/A.MSG\n/r/.tmp\n",
         JournalText({"/q", "/r", "../../victim", "A.RCP", "1"}),

@@ -325,6 +325,128 @@ TEST(StrangerFiles, NothingPlantedOrDeletedAfterACrashMakesTheRecoveryReplaceOrE
     }
 }
 
+// A stranger that owns the message (the mail server's account may link its
+// own files) gives every file of the move it finds under a hidden name a
+// second name of its own, once, at the given step of the move.
+int secondNameStep = 0, stepsSeen = 0;
+
+void GiveSecondNames(const World& w) {
+    for (const std::string& folder : {w.trash, w.relay}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".gryndle-", 0) == 0 && fs::is_regular_file(fs::symlink_status(entry.path())))
+                fs::create_hard_link(entry.path(), folder + "/second" + name);
+        }
+    }
+}
+
+// What a second name left: "" when the pair stands whole under its own names
+// in one folder and no file of the move is left under a hidden name.
+std::string HarmOfSecondNames(const World& w) {
+    for (const std::string& folder : {w.trash, w.relay}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().rfind(".gryndle-", 0) == 0)
+                return entry.path().string() + " is left";
+        }
+    }
+    for (const std::string& folder : {w.trash, w.relay}) {
+        if (fs::exists(folder + "/A.MSG") && ReadFile(folder + "/A.MSG") == RealMessage &&
+            fs::exists(folder + "/A.RCP") && ReadFile(folder + "/A.RCP") == RealEnvelope)
+            return std::string();
+    }
+    return "the pair is under neither folder's names";
+}
+
+TEST(StrangerFiles, ASecondNameGivenToAFileOfTheMoveNeverLeavesItHidden) {
+    for (const auto& [layout, roots] : Layouts()) {
+        World world(roots.first, roots.second);
+        watched = &world;
+        for (bool crash : {false, true}) {
+            for (int step = 1;; ++step) {
+                world.Reset();
+                bool reached = false;
+                if (crash) {
+                    reached = RunKilledAt(step, [&] { world.Move(); });
+                    if (reached)
+                        GiveSecondNames(world);
+                } else {
+                    secondNameStep = step;
+                    stepsSeen = 0;
+                    SetMoveStepHook(+[] {
+                        if (++stepsSeen == secondNameStep)
+                            GiveSecondNames(*watched);
+                    });
+                    world.Move();
+                    SetMoveStepHook(nullptr);
+                    reached = stepsSeen >= step;
+                }
+                if (!reached)
+                    break;
+                world.Recover();
+                EXPECT_EQ(HarmOfSecondNames(world), "")
+                    << layout << (crash ? ": killed at step " : ": live, at step ") << step;
+            }
+        }
+    }
+}
+
+// A stranger who can delete in the relay folder deletes each copy the move
+// made there and creates a file of its own of the same size under its name,
+// once, at the given step; most file systems give a new file the number just
+// freed, so the stranger's file carries the identity the journal recorded for
+// the copy. Counts the files that got it.
+int reuseStep = 0, reused = 0;
+
+void ReplaceCopies(const World& w) {
+    for (const auto& entry : fs::directory_iterator(w.relay)) {
+        const std::string path = entry.path().string(), name = entry.path().filename().string();
+        struct stat copy;
+        if (name.rfind(".gryndle-", 0) != 0 || lstat(path.c_str(), &copy) != 0 || !S_ISREG(copy.st_mode))
+            continue;
+        fs::remove(path);
+        WriteFile(path, std::string(static_cast<std::size_t>(copy.st_size), 'x'));
+        struct stat made;
+        reused += lstat(path.c_str(), &made) == 0 && made.st_ino == copy.st_ino;
+    }
+}
+
+TEST(StrangerFiles, AStrangersFileUnderACopysFreedNumberIsNeitherPlacedNorCostsTheOriginal) {
+    std::string other = testkit::OtherFileSystemFolder();
+    if (other.empty())
+        GTEST_SKIP() << "no second file system at hand";
+    // The copies are made in the temporary folder's file system, which may reuse file numbers.
+    World world(other, "");
+    watched = &world;
+    reused = 0;
+    for (bool crash : {false, true}) {
+        for (int step = 1;; ++step) {
+            world.Reset();
+            bool reached = false;
+            if (crash) {
+                reached = RunKilledAt(step, [&] { world.Move(); });
+                if (reached)
+                    ReplaceCopies(world);
+            } else {
+                reuseStep = step;
+                stepsSeen = 0;
+                SetMoveStepHook(+[] {
+                    if (++stepsSeen == reuseStep)
+                        ReplaceCopies(*watched);
+                });
+                world.Move();
+                SetMoveStepHook(nullptr);
+                reached = stepsSeen >= step;
+            }
+            if (!reached)
+                break;
+            world.Recover();
+            EXPECT_EQ(world.Harm(false), "") << (crash ? "killed at step " : "live, at step ") << step;
+        }
+    }
+    if (reused == 0)
+        GTEST_SKIP() << "this file system gave no new file a freed number";
+}
+
 // A stranger in a process of its own, as fast as the system tells it: the
 // moment a move's claimed message appears in the quarantine, it plants a
 // clash for the envelope in the relay folder and tries to swap the claimed
