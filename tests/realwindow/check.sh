@@ -141,24 +141,6 @@ xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
 wait_for window_shown || fail "a double click on the icon did not bring a window started minimised back"
 window=$(xdotool search --onlyvisible --name '^Gryndle v0\.83$' | head -1)
 
-# View > Details shows the list as columns and is kept; there every waiting
-# message is selected and deleted at once, after one question.
-xdotool windowfocus --sync "$window" key alt+w d
-details_kept() { grep -q '^"DetailsView"=dword:00000001' "$settings"; }
-wait_for details_kept || fail "View > Details was not kept in the settings"
-sleep 1
-import -window "$window" "$build/realwindow-details.png"
-waiting() { ls "$quarantine" | grep -ci '\.msg$' || true; }
-[ "$(waiting)" -gt 1 ] || fail "too few messages left to select several"
-xdotool mousemove --window "$window" 200 65 click 1
-xdotool key ctrl+a Delete
-question_shown() { xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1; }
-wait_for question_shown || fail "no question before deleting several messages"
-xdotool key Return
-none_waiting() { [ "$(waiting)" -eq 0 ]; }
-wait_for none_waiting || fail "deleting every selected message left $(waiting) waiting"
-running || fail "the program ended while deleting several messages"
-
 xdotool windowfocus --sync "$window" key alt+c
 wait_for ended || fail "the Close button did not end the program"
 
@@ -291,5 +273,30 @@ for start in $(seq 1 20); do
         wait_for ended || fail "Close in the icon's menu did not end the program at start $start"
     fi
 done
+
+# View > Details shows the list as columns and is kept; there every waiting
+# message is selected and deleted at once, after one question.
+set_placement "Window State" 00000000
+set_setting PopOnSpam 00000000
+start_program
+wait_for window_shown || fail "the main window did not appear for the details view"
+window=$(main_window)
+sleep 1
+xdotool windowfocus --sync "$window" key alt+w d
+details_kept() { grep -q '^"DetailsView"=dword:00000001' "$settings"; }
+wait_for details_kept || fail "View > Details was not kept in the settings"
+sleep 1
+import -window "$window" "$build/realwindow-details.png"
+waiting() { ls "$quarantine" | grep -ci '\.msg$' || true; }
+[ "$(waiting)" -gt 1 ] || fail "too few messages left to select several"
+xdotool mousemove --window "$window" 200 65 click 1
+xdotool key ctrl+a Delete
+question_shown() { xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1; }
+wait_for question_shown || fail "no question before deleting several messages"
+xdotool key Return
+none_waiting() { [ "$(waiting)" -eq 0 ]; }
+wait_for none_waiting || fail "deleting every selected message left $(waiting) waiting"
+running || fail "the program ended while deleting several messages"
+close_window "$window"
 
 echo "real-window check passed (screenshot: $build/realwindow-main.png)"
