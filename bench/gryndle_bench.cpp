@@ -174,10 +174,8 @@ void MeasureSizes(TForm1& form, const fs::path& scratch) {
     select(1);
     Print("display_200mb_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
 
-    std::string hugeLine(1 << 20, 'x');
-    form.LogIndex.Clear();
-    form.LogIndex.Add(hugeLine + " SMALL.MSG", hugeLine.size() + 1, 9);
-    form.LogIndex.Sort();
+    WriteFile(scratch / "sizes" / "huge-line.log", std::string(1 << 20, 'x') + " SMALL.MSG\r\n");
+    LoadLogIndex(form.LogIndex, (scratch / "sizes" / "huge-line.log").string());
     select(0);
     Print("log_line_1mb_display_ms", Median(5, [&] { form.ShowSelectedMessage(); }));
 
