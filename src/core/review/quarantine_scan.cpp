@@ -4,8 +4,30 @@
 #include "core/review/name_order.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 namespace gryndle {
+
+namespace {
+
+// The folder's stamp once the file system's clock has passed it, so that any
+// change from now on stamps the folder anew; none when the stamp counts whole
+// seconds (FAT, ext3, HFS+, many shares) or the clock does not pass it soon.
+std::optional<platform::FolderStamp> SettledStamp(const std::string& folder) {
+    std::optional<platform::FolderStamp> stamp = platform::StampFolder(folder);
+    if (!stamp || stamp->ChangedNs % 1000000000 == 0)
+        return std::nullopt;
+    for (int waited = 0; platform::StampClockNs() <= stamp->ChangedNs; ++waited) {
+        if (waited == 50)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return stamp;
+}
+
+} // namespace
 
 void ClearMessageNames(TMessageNames& names) {
     names.clear();
@@ -26,9 +48,72 @@ std::string ListedName(const std::string& name) {
     return name.substr(0, MaxNameLength);
 }
 
+// Sorted by the first eight bytes of each name as one number, whole names
+// compared only where those are alike: a million names sort without chasing a
+// million strings in memory. Two cores sort a half each.
 void SortMessageNames(TMessageNames& names) {
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return CompareNamesDescending(a, b) < 0; });
+    struct Keyed {
+        std::uint64_t Prefix;
+        std::size_t Index;
+    };
+    std::vector<Keyed> keys(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::uint64_t prefix = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            prefix = (prefix << 8) | (b < names[i].size() ? static_cast<unsigned char>(names[i][b]) : 0u);
+        keys[i] = {prefix, i};
+    }
+    auto before = [&names](const Keyed& a, const Keyed& b) {
+        if (a.Prefix != b.Prefix)
+            return a.Prefix > b.Prefix;
+        return CompareNamesDescending(names[a.Index], names[b.Index]) < 0;
+    };
+    const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() / 2);
+    if (keys.size() >= (1 << 16) && std::thread::hardware_concurrency() >= 2) {
+        std::thread other([&] { std::sort(keys.begin(), middle, before); });
+        std::sort(middle, keys.end(), before);
+        other.join();
+        std::inplace_merge(keys.begin(), middle, keys.end(), before);
+    } else {
+        std::sort(keys.begin(), keys.end(), before);
+    }
+    TMessageNames sorted;
+    sorted.reserve(names.size());
+    for (const Keyed& key : keys)
+        sorted.push_back(std::move(names[key.Index]));
+    names.swap(sorted);
+}
+
+void TQuarantineListing::BeforeProbe(const std::string& trashDirectory) {
+    before_ = platform::StampFolder(trashDirectory);
+}
+
+bool TQuarantineListing::Refresh(TMessageNames& names, const std::string& trashDirectory) {
+    // Nothing but the last probe changed the folder since it settled: its
+    // stamp before this refresh's probe is the one noted after that one.
+    const bool unchanged = folder_ == trashDirectory && settled_ && before_ && *before_ == *settled_ &&
+                           names.size() == count_ && kept_ + 1 < FullListingEvery;
+    before_.reset();
+    settled_ = SettledStamp(trashDirectory);
+    if (unchanged) {
+        ++kept_;
+        return false;
+    }
+    kept_ = 0;
+    ++listings_;
+    TMessageNames listed;
+    try {
+        ScanQuarantine(listed, trashDirectory);
+        SortMessageNames(listed);
+    } catch (...) {
+        settled_.reset();
+        throw;
+    }
+    folder_ = trashDirectory;
+    count_ = listed.size();
+    const bool changed = listed != names;
+    names.swap(listed);
+    return changed;
 }
 
 } // namespace gryndle

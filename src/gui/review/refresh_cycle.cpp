@@ -33,13 +33,20 @@ public:
 void TForm1::RefreshQuarantine() {
     BusyCursor busy;
     SetMessageButtonsEnabled(false);
+    // A listing that did not change keeps its items, which for a million
+    // messages take a second to make again; the list is empty meanwhile.
+    QStringList previous = listShowsNames_ ? messageList_->Items() : QStringList();
     messageList_->SetItems({});
+    listShowsNames_ = false;
+    QuarantineListing.BeforeProbe(Settings.TrashDirectory);
     if (DirIsWritable(Settings.TrashDirectory)) {
         LoadLogIndex(LogIndex, Settings.LogFile);
-        ScanQuarantine(MessageNames, Settings.TrashDirectory);
+        const bool changed = QuarantineListing.Refresh(MessageNames, Settings.TrashDirectory);
         LogIndex.Sort();
-        SortMessageNames(MessageNames);
-        FillMessageList();
+        if (changed || previous.size() != static_cast<qsizetype>(MessageNames.size()))
+            FillMessageList();
+        else
+            ShowListItems(std::move(previous));
     } else {
         messageList_->SetItems({QString::fromLatin1(TrashNotFoundNotice)});
     }
@@ -58,7 +65,12 @@ void TForm1::FillMessageList() {
     items.reserve(static_cast<qsizetype>(MessageNames.size()));
     for (const std::string& name : MessageNames)
         items.append(Local(UpperAscii(ListedName(name))));
+    ShowListItems(std::move(items));
+}
+
+void TForm1::ShowListItems(QStringList items) {
     messageList_->SetItems(std::move(items));
+    listShowsNames_ = true;
     if (!MessageNames.empty()) {
         // The row the next disposition acts on is kept in sight.
         MessageListBox->setCurrentIndex(messageList_->index(0));
