@@ -132,14 +132,25 @@ public:
         ++count_;
     }
     std::size_t Count() const { return count_; }
-    // Appends the records to into, giving back each piece once it is copied.
-    void MoveInto(std::vector<TLogRecord>& into) {
+    const TLogRecord* First() const { return count_ > 0 ? &pieces_.front().front() : nullptr; }
+    template <class Visit> void ForEach(Visit visit) const {
+        for (const std::vector<TLogRecord>& piece : pieces_) {
+            for (const TLogRecord& record : piece)
+                visit(record);
+        }
+    }
+    // Hands each record to take, giving back each piece once it is taken.
+    template <class Take> void Drain(Take take) {
         for (std::vector<TLogRecord>& piece : pieces_) {
-            into.insert(into.end(), piece.begin(), piece.end());
+            for (const TLogRecord& record : piece)
+                take(record);
             piece = std::vector<TLogRecord>();
         }
         pieces_.clear();
         count_ = 0;
+    }
+    void MoveInto(TLogRecords& into) {
+        Drain([&into](const TLogRecord& record) { into.push_back(record); });
     }
 
 private:
@@ -155,6 +166,31 @@ private:
 // small ones by comparison. However alike the names begin, each pass looks at
 // bits that tell records apart, and no pass needs memory beside the records.
 // The buckets of the first pass are shared out between two cores.
+// The eight bits of the key that follow what a set of records shares, the
+// greatest first, so that bucket 0 holds the greatest records.
+struct RecordDigit {
+    // Adds the bits in which record differs from reference.
+    static void AddDiffer(std::uint64_t (&differ)[4], const TLogRecord& record, const TLogRecord& reference) {
+        for (int w = 0; w < 4; ++w)
+            differ[w] |= record.words_[w] ^ reference.words_[w];
+    }
+    explicit RecordDigit(const std::uint64_t (&differ)[4]) {
+        while (Word < 4 && differ[Word] == 0)
+            ++Word;
+        if (Word < 4)
+            Top = 63 - std::countl_zero(differ[Word]);
+    }
+    bool AllAlike() const { return Word == 4; }
+    unsigned operator()(const TLogRecord& record) const {
+        std::uint64_t bits = record.words_[Word] << (63 - Top);
+        if (Top < 7 && Word < 3)
+            bits |= record.words_[Word + 1] >> (Top + 1);
+        return 255 - static_cast<unsigned>(bits >> 56);
+    }
+    int Word = 0;
+    int Top = 0;
+};
+
 void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
     const std::size_t count = static_cast<std::size_t>(last - first);
     constexpr std::size_t ByComparison = 128;
@@ -163,23 +199,11 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
         return;
     }
     std::uint64_t differ[4] = {};
-    for (const TLogRecord* record = first; record != last; ++record) {
-        for (int w = 0; w < 4; ++w)
-            differ[w] |= record->words_[w] ^ first->words_[w];
-    }
-    int word = 0;
-    while (word < 4 && differ[word] == 0)
-        ++word;
-    if (word == 4)
-        return; // all alike
-    const int top = 63 - std::countl_zero(differ[word]);
-    // The greatest digit first, so that bucket 0 holds the greatest records.
-    auto bucketOf = [&](const TLogRecord& record) {
-        std::uint64_t bits = record.words_[word] << (63 - top);
-        if (top < 7 && word < 3)
-            bits |= record.words_[word + 1] >> (top + 1);
-        return 255 - static_cast<unsigned>(bits >> 56);
-    };
+    for (const TLogRecord* record = first; record != last; ++record)
+        RecordDigit::AddDiffer(differ, *record, *first);
+    const RecordDigit bucketOf(differ);
+    if (bucketOf.AllAlike())
+        return;
     std::size_t next[256] = {};
     for (const TLogRecord* record = first; record != last; ++record)
         ++next[bucketOf(*record)];
@@ -217,6 +241,93 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
     sortBuckets(half, 256);
     other.join();
 }
+
+namespace {
+
+// Puts the records of the parts into records, sorted. Each goes straight from
+// its piece into its bucket of the first digit in which the records differ,
+// each part on its own core, so no sort pass moves them around the whole
+// array; then the two cores sort the buckets, each small enough for the cache.
+void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
+    std::size_t count = 0;
+    const TLogRecord* reference = nullptr;
+    for (const RecordPieces* part : parts) {
+        count += part->Count();
+        if (reference == nullptr)
+            reference = part->First();
+    }
+    records.clear();
+    // Room for the lines a refresh appends without moving every record.
+    records.reserve(count + count / 32 + 1024);
+    if (count == 0)
+        return;
+    const bool share = count >= (1 << 16) && std::thread::hardware_concurrency() >= 2;
+    auto eachPart = [&](auto work) {
+        if (share && parts.size() == 2) {
+            std::thread other([&] { work(1); });
+            work(0);
+            other.join();
+        } else {
+            for (std::size_t p = 0; p < parts.size(); ++p)
+                work(p);
+        }
+    };
+    std::vector<std::array<std::uint64_t, 4>> differs(parts.size());
+    eachPart([&](std::size_t p) {
+        std::uint64_t differ[4] = {};
+        parts[p]->ForEach(
+            [&](const TLogRecord& record) { RecordDigit::AddDiffer(differ, record, *reference); });
+        std::copy(differ, differ + 4, differs[p].begin());
+    });
+    std::uint64_t differ[4] = {};
+    for (const auto& part : differs) {
+        for (int w = 0; w < 4; ++w)
+            differ[w] |= part[static_cast<std::size_t>(w)];
+    }
+    const RecordDigit bucketOf(differ);
+    if (bucketOf.AllAlike()) {
+        for (RecordPieces* part : parts)
+            part->MoveInto(records);
+        return;
+    }
+    std::vector<std::array<std::size_t, 256>> next(parts.size());
+    eachPart([&](std::size_t p) {
+        next[p].fill(0);
+        parts[p]->ForEach([&](const TLogRecord& record) { ++next[p][bucketOf(record)]; });
+    });
+    std::array<std::size_t, 257> bucketStart{};
+    std::size_t start = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        bucketStart[b] = start;
+        for (auto& part : next) {
+            const std::size_t size = part[b];
+            part[b] = start;
+            start += size;
+        }
+    }
+    bucketStart[256] = start;
+    records.resize(count);
+    TLogRecord* dealt = records.data();
+    eachPart([&](std::size_t p) {
+        parts[p]->Drain([&](const TLogRecord& record) { dealt[next[p][bucketOf(record)]++] = record; });
+    });
+    auto sortBuckets = [&](std::size_t from, std::size_t to) {
+        for (std::size_t b = from; b < to; ++b)
+            SortRecords(dealt + bucketStart[b], dealt + bucketStart[b + 1], 1);
+    };
+    if (!share) {
+        sortBuckets(0, 256);
+        return;
+    }
+    std::size_t half = 0;
+    while (half < 256 && bucketStart[half + 1] < count / 2)
+        ++half;
+    std::thread other([&] { sortBuckets(0, half); });
+    sortBuckets(half, 256);
+    other.join();
+}
+
+} // namespace
 
 TLogRecord::TLogRecord(const std::uint64_t (&key)[3], std::uint64_t offset, std::uint64_t length) {
     words_[0] = key[0];
@@ -384,7 +495,7 @@ void TLogIndex::Add(std::string_view name, std::uint64_t offset, std::uint64_t l
 }
 
 void TLogIndex::Clear() {
-    records_ = std::vector<TLogRecord>();
+    records_ = TLogRecords();
     text_ = std::string();
     path_.clear();
     sorted_ = true;
@@ -471,7 +582,7 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
 
 void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     // The last load's records are given back before this one's are gathered.
-    records_ = std::vector<TLogRecord>();
+    records_ = TLogRecords();
     source_.reset();
     const TReadAt readAt = reading.ReadAt();
     // A big log is read by two cores, each its own half of whole lines, the
@@ -514,14 +625,11 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     }
     // A Ctrl-Z in the first half ends the text there.
     const bool both = split && !first.CtrlZAt;
-    const std::size_t count = first.Records.Count() + (both ? rest.Records.Count() : 0);
-    // Room for the lines a refresh appends without moving every record.
-    records_.reserve(count + count / 32 + 1024);
-    first.Records.MoveInto(records_);
+    std::vector<RecordPieces*> parts{&first.Records};
     if (both)
-        rest.Records.MoveInto(records_);
-    sorted_ = false;
-    Sort();
+        parts.push_back(&rest.Records);
+    DealSorted(records_, parts);
+    sorted_ = true;
     Remember(reading, both ? rest : first);
 }
 

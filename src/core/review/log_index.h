@@ -20,8 +20,13 @@ namespace gryndle {
 // reads the lines however alike their names begin. Behind the name come the
 // line's place in the log file and its length: among records of the same name,
 // the later line sorts first.
+struct RecordDigit;
+
 class TLogRecord {
 public:
+    // An unset record, to be assigned; it leaves its memory untouched.
+    TLogRecord() = default;
+
     // The message file name the line mentions, in capitals, at most 30 characters.
     std::string Name() const;
 
@@ -37,7 +42,7 @@ public:
 
 private:
     friend class TLogIndex;
-    friend void SortRecords(TLogRecord* first, TLogRecord* last, int depth);
+    friend struct RecordDigit;
     TLogRecord(const std::uint64_t (&key)[3], std::uint64_t offset, std::uint64_t length);
 
     // A longer line keeps this length: its end is looked for when it is read back.
@@ -51,6 +56,19 @@ private:
 
 // Puts the records in the order of SortsBefore.
 void SortRecords(TLogRecord* first, TLogRecord* last, int depth = 0);
+
+// Leaves the elements a resize adds unset: the index's array is sized before
+// its records are dealt into it, and memory not yet written costs nothing.
+template <class T> struct UnsetAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() = default;
+    template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <class U, class... Args> void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+using TLogRecords = std::vector<TLogRecord, UnsetAllocator<TLogRecord>>;
 
 inline bool SortsBefore(const TLogRecord& a, const TLogRecord& b) {
     for (int i = 0; i < 4; ++i) {
@@ -143,7 +161,7 @@ private:
     // Whether the source read by readAt is still the one loaded.
     bool Unchanged(Reading& reading) const;
 
-    std::vector<TLogRecord> records_;
+    TLogRecords records_;
     std::string path_; // of the last load; empty for text
     std::string text_; // the text of the last LoadText
     bool sorted_ = true;

@@ -12,14 +12,13 @@ namespace gryndle {
 
 namespace {
 
-// The folder's stamp once the file system's clock has passed it, so that any
-// change from now on stamps the folder anew; none when the stamp counts whole
-// seconds (FAT, ext3, HFS+, many shares) or the clock does not pass it soon.
+// The folder's stamp once it tells every later change; none when it does not
+// come to do so soon.
 std::optional<platform::FolderStamp> SettledStamp(const std::string& folder) {
     std::optional<platform::FolderStamp> stamp = platform::StampFolder(folder);
     if (!stamp || stamp->ChangedNs % 1000000000 == 0)
         return std::nullopt;
-    for (int waited = 0; platform::StampClockNs() <= stamp->ChangedNs; ++waited) {
+    for (int waited = 0; !StampTellsLaterChanges(*stamp, platform::StampClockNs()); ++waited) {
         if (waited == 50)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -28,6 +27,10 @@ std::optional<platform::FolderStamp> SettledStamp(const std::string& folder) {
 }
 
 } // namespace
+
+bool StampTellsLaterChanges(const platform::FolderStamp& stamp, std::int64_t clockNs) {
+    return stamp.ChangedNs % 1000000000 != 0 && clockNs > stamp.ChangedNs;
+}
 
 void ClearMessageNames(TMessageNames& names) {
     names.clear();

@@ -27,6 +27,12 @@ void ScanQuarantine(TMessageNames& names, const std::string& trashDirectory);
 // that order are also in the order of their listed names.
 void SortMessageNames(TMessageNames& names);
 
+// Whether any change made to a folder from clockNs on moves its stamp: the
+// stamp counts below the second (FAT, ext3, HFS+ and many network shares count
+// whole ones, and a change within the same second would leave it as it is), and
+// the file systems' clock has passed it.
+bool StampTellsLaterChanges(const platform::FolderStamp& stamp, std::int64_t clockNs);
+
 // The listing kept from one refresh to the next: a folder of a million messages
 // takes a second to list, and most refreshes find nothing changed. The folder
 // is listed again when it is another folder, or its change stamp moved, or the

@@ -66,6 +66,22 @@ TEST(SortMessageNames, SortsAsOneComparisonOfWholeNamesWould) {
     }
 }
 
+TEST(StampTellsLaterChanges, OnlyAStampBelowTheSecondThatTheClockHasPassed) {
+    constexpr std::int64_t Second = 1000000000;
+    const struct {
+        std::int64_t Stamp, Clock;
+        bool Tells;
+    } cases[] = {
+        {1700000000 * Second + 123456789, 1700000000 * Second + 123456790, true},
+        {1700000000 * Second + 123456789, 1700000005 * Second, true},
+        {1700000000 * Second + 123456789, 1700000000 * Second + 123456789, false}, // the same tick
+        {1700000000 * Second + 123456789, 1700000000 * Second, false}, // a stamp ahead of the clock
+        {1700000000 * Second, 1700000009 * Second, false},             // whole seconds
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StampTellsLaterChanges({1, 2, c.Stamp}, c.Clock), c.Tells) << c.Stamp << " at " << c.Clock;
+}
+
 // One refresh as the cycle runs it: the stamp, the probe file, the listing.
 bool Refresh(TQuarantineListing& listing, TMessageNames& names, const TempDir& dir) {
     listing.BeforeProbe(dir.Folder());
