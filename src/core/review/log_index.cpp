@@ -118,15 +118,17 @@ std::uint64_t LineEndFrom(const TReadAt& readAt, std::uint64_t from, std::uint64
     return end;
 }
 
-// Records gathered in pieces that grow as they fill: no piece is ever copied to
-// grow, and the whole is put into one array of its exact size piece by piece.
+// Records gathered in pieces of 32 MiB: no piece is ever copied to grow, and
+// each is given back to the system once its records are dealt into the index
+// (the C library maps a block this big on its own and unmaps it when freed;
+// smaller ones it may keep, and the index would then hold its records twice).
+// Untouched room costs address space only.
 class RecordPieces {
 public:
     void Add(const TLogRecord& record) {
         if (pieces_.empty() || pieces_.back().size() == pieces_.back().capacity()) {
             pieces_.emplace_back();
-            pieces_.back().reserve(nextSize_);
-            nextSize_ = std::min<std::size_t>(nextSize_ * 2, 1 << 20);
+            pieces_.back().reserve(PieceSize);
         }
         pieces_.back().push_back(record);
         ++count_;
@@ -155,7 +157,7 @@ public:
 
 private:
     std::vector<std::vector<TLogRecord>> pieces_;
-    std::size_t nextSize_ = 4096;
+    static constexpr std::size_t PieceSize = std::size_t(1) << 20;
     std::size_t count_ = 0;
 };
 
