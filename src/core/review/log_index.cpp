@@ -570,14 +570,21 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
     if (last.EndedByCtrlZ)
         return true;
     Sort();
-    if (last.TailRecord && !DropTailRecord(*last.TailRecord))
-        return false;
+    // The last line is read again: it may have been unfinished.
+    std::optional<std::size_t> dropAt;
+    if (last.TailRecord) {
+        auto found = std::lower_bound(records_.begin(), records_.end(), *last.TailRecord, InOrder());
+        if (found == records_.end() || SortsBefore(*last.TailRecord, *found))
+            return false;
+        dropAt = static_cast<std::size_t>(found - records_.begin());
+    }
     Scanned scanned;
     scanned.Scan(reading.ReadAt(), last.ResumeAt, UINT64_MAX);
-    const std::size_t first = records_.size();
-    records_.reserve(first + scanned.Records.Count());
-    scanned.Records.MoveInto(records_);
-    MergeFrom(first);
+    TLogRecords added;
+    added.reserve(scanned.Records.Count());
+    scanned.Records.MoveInto(added);
+    std::sort(added.begin(), added.end(), InOrder());
+    MergeIn(added, dropAt);
     Remember(reading, scanned);
     return true;
 }
@@ -662,19 +669,32 @@ void TLogIndex::Remember(Reading& reading, const Scanned& scanned) {
     source_ = std::move(next);
 }
 
-bool TLogIndex::DropTailRecord(const TLogRecord& tail) {
-    auto found = std::lower_bound(records_.begin(), records_.end(), tail, InOrder());
-    if (found == records_.end() || SortsBefore(tail, *found))
-        return false;
-    records_.erase(found);
-    return true;
-}
-
-void TLogIndex::MergeFrom(std::size_t first) {
-    auto middle = records_.begin() + static_cast<std::ptrdiff_t>(first);
-    std::sort(middle, records_.end(), InOrder());
-    // Merged from the back with room for the new records only.
-    std::inplace_merge(records_.begin(), middle, records_.end(), InOrder());
+void TLogIndex::MergeIn(const TLogRecords& added, std::optional<std::size_t> dropAt) {
+    // One pass from the back, which moves each record behind the first place
+    // that changes once: a big index takes a few new lines in one sweep.
+    const std::size_t old = records_.size();
+    const std::size_t total = old - (dropAt ? 1 : 0) + added.size();
+    if (records_.capacity() < total)
+        records_.reserve(total + total / 32);
+    records_.resize(std::max(old, total));
+    auto i = static_cast<std::ptrdiff_t>(old) - 1;
+    auto j = static_cast<std::ptrdiff_t>(added.size()) - 1;
+    auto out = static_cast<std::ptrdiff_t>(total) - 1;
+    const auto drop = dropAt ? static_cast<std::ptrdiff_t>(*dropAt) : -1;
+    while (j >= 0) {
+        if (i == drop) {
+            --i;
+        } else if (i >= 0 &&
+                   SortsBefore(added[static_cast<std::size_t>(j)], records_[static_cast<std::size_t>(i)])) {
+            records_[static_cast<std::size_t>(out--)] = records_[static_cast<std::size_t>(i--)];
+        } else {
+            records_[static_cast<std::size_t>(out--)] = added[static_cast<std::size_t>(j--)];
+        }
+    }
+    // A dropped record not yet passed: the ones after it close up.
+    if (drop >= 0 && drop <= i)
+        std::move(records_.begin() + drop + 1, records_.begin() + i + 1, records_.begin() + drop);
+    records_.resize(total);
     sorted_ = true;
 }
 

@@ -154,10 +154,8 @@ private:
     bool GoOn(Reading& reading, std::uint64_t size);
     void ReadWhole(Reading& reading, std::uint64_t size);
     void Remember(Reading& reading, const Scanned& scanned);
-    // Takes the last line's record out; false when it is not there.
-    bool DropTailRecord(const TLogRecord& tail);
-    // Sorts the records from first on and merges them into the sorted ones before.
-    void MergeFrom(std::size_t first);
+    // Merges the sorted records added into the sorted index, taking out the one at dropAt.
+    void MergeIn(const TLogRecords& added, std::optional<std::size_t> dropAt);
     // Whether the source read by readAt is still the one loaded.
     bool Unchanged(Reading& reading) const;
 

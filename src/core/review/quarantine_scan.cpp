@@ -51,24 +51,29 @@ std::string ListedName(const std::string& name) {
     return name.substr(0, MaxNameLength);
 }
 
-// Sorted by the first eight bytes of each name as one number, whole names
+// Sorted by the first sixteen bytes of each name as two numbers, whole names
 // compared only where those are alike: a million names sort without chasing a
 // million strings in memory. Two cores sort a half each.
 void SortMessageNames(TMessageNames& names) {
     struct Keyed {
-        std::uint64_t Prefix;
+        std::uint64_t High;
+        std::uint64_t Low;
         std::size_t Index;
     };
     std::vector<Keyed> keys(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        std::uint64_t prefix = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            prefix = (prefix << 8) | (b < names[i].size() ? static_cast<unsigned char>(names[i][b]) : 0u);
-        keys[i] = {prefix, i};
+        std::uint64_t prefix[2] = {};
+        for (std::size_t b = 0; b < 16; ++b) {
+            const unsigned byte = b < names[i].size() ? static_cast<unsigned char>(names[i][b]) : 0u;
+            prefix[b / 8] = (prefix[b / 8] << 8) | byte;
+        }
+        keys[i] = {prefix[0], prefix[1], i};
     }
     auto before = [&names](const Keyed& a, const Keyed& b) {
-        if (a.Prefix != b.Prefix)
-            return a.Prefix > b.Prefix;
+        if (a.High != b.High)
+            return a.High > b.High;
+        if (a.Low != b.Low)
+            return a.Low > b.Low;
         return CompareNamesDescending(names[a.Index], names[b.Index]) < 0;
     };
     const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() / 2);

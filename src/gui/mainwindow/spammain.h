@@ -165,7 +165,6 @@ private:
     void ShowPanes();
     void ShowNoSelection();
     void LayOutLogLine(const std::string& line);
-    void ShowListItems(QStringList items);
     bool Confirm(TDisposition disposition, const std::string& subject);
     void LogDisposition(TDisposition disposition, const std::string& antiRelayLine);
     void MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory);
@@ -174,8 +173,6 @@ private:
     TApplication& application_;
     RegistryFactory registry_;
     MessageListModel* messageList_ = nullptr;
-    // The list's items are those FillMessageList made of MessageNames.
-    bool listShowsNames_ = false;
     bool placementRestored_ = false;
     bool closed_ = false;
     // Outer bounds given before the window system knew the frame, kept until it does.

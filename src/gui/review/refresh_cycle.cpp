@@ -2,11 +2,9 @@
 // first message, and signal when the number of waiting messages changed.
 
 #include "core/support/fileutils.h"
-#include "core/support/strutils.h"
 #include "gui/mainwindow/message_list_model.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
-#include "gui/platform/local_text.h"
 #include "gui/tray/animicon.h"
 
 #include <QApplication>
@@ -33,20 +31,13 @@ public:
 void TForm1::RefreshQuarantine() {
     BusyCursor busy;
     SetMessageButtonsEnabled(false);
-    // A listing that did not change keeps its items, which for a million
-    // messages take a second to make again; the list is empty meanwhile.
-    QStringList previous = listShowsNames_ ? messageList_->Items() : QStringList();
     messageList_->SetItems({});
-    listShowsNames_ = false;
     QuarantineListing.BeforeProbe(Settings.TrashDirectory);
     if (DirIsWritable(Settings.TrashDirectory)) {
         LoadLogIndex(LogIndex, Settings.LogFile);
-        const bool changed = QuarantineListing.Refresh(MessageNames, Settings.TrashDirectory);
+        QuarantineListing.Refresh(MessageNames, Settings.TrashDirectory);
         LogIndex.Sort();
-        if (changed || previous.size() != static_cast<qsizetype>(MessageNames.size()))
-            FillMessageList();
-        else
-            ShowListItems(std::move(previous));
+        FillMessageList();
     } else {
         messageList_->SetItems({QString::fromLatin1(TrashNotFoundNotice)});
     }
@@ -61,16 +52,7 @@ void TForm1::RefreshQuarantine() {
 }
 
 void TForm1::FillMessageList() {
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(MessageNames.size()));
-    for (const std::string& name : MessageNames)
-        items.append(Local(UpperAscii(ListedName(name))));
-    ShowListItems(std::move(items));
-}
-
-void TForm1::ShowListItems(QStringList items) {
-    messageList_->SetItems(std::move(items));
-    listShowsNames_ = true;
+    messageList_->SetNames(MessageNames);
     if (!MessageNames.empty()) {
         // The row the next disposition acts on is kept in sight.
         MessageListBox->setCurrentIndex(messageList_->index(0));
