@@ -168,27 +168,29 @@ private:
 // small ones by comparison. However alike the names begin, each pass looks at
 // bits that tell records apart, and no pass needs memory beside the records.
 // The buckets of the first pass are shared out between two cores.
-// The eight bits of the key that follow what a set of records shares, the
-// greatest first, so that bucket 0 holds the greatest records.
+// The bits of the key (eight unless told) that follow what a set of records
+// shares, the greatest first, so that bucket 0 holds the greatest records.
 struct RecordDigit {
     // Adds the bits in which record differs from reference.
     static void AddDiffer(std::uint64_t (&differ)[4], const TLogRecord& record, const TLogRecord& reference) {
         for (int w = 0; w < 4; ++w)
             differ[w] |= record.words_[w] ^ reference.words_[w];
     }
-    explicit RecordDigit(const std::uint64_t (&differ)[4]) {
+    explicit RecordDigit(const std::uint64_t (&differ)[4], int bits = 8) : Bits(bits) {
         while (Word < 4 && differ[Word] == 0)
             ++Word;
         if (Word < 4)
             Top = 63 - std::countl_zero(differ[Word]);
     }
     bool AllAlike() const { return Word == 4; }
-    unsigned operator()(const TLogRecord& record) const {
+    std::size_t Buckets() const { return std::size_t(1) << Bits; }
+    std::size_t operator()(const TLogRecord& record) const {
         std::uint64_t bits = record.words_[Word] << (63 - Top);
-        if (Top < 7 && Word < 3)
+        if (Top < Bits - 1 && Word < 3)
             bits |= record.words_[Word + 1] >> (Top + 1);
-        return 255 - static_cast<unsigned>(bits >> 56);
+        return Buckets() - 1 - static_cast<std::size_t>(bits >> (64 - Bits));
     }
+    int Bits;
     int Word = 0;
     int Top = 0;
 };
@@ -219,10 +221,10 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
     }
     std::size_t bucketStart[256];
     std::copy(next, next + 256, bucketStart);
-    for (unsigned b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < 256; ++b) {
         while (next[b] < end[b]) {
             TLogRecord moving = first[next[b]];
-            for (unsigned to = bucketOf(moving); to != b; to = bucketOf(moving))
+            for (std::size_t to = bucketOf(moving); to != b; to = bucketOf(moving))
                 std::swap(moving, first[next[to]++]);
             first[next[b]++] = moving;
         }
@@ -286,20 +288,22 @@ void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
         for (int w = 0; w < 4; ++w)
             differ[w] |= part[static_cast<std::size_t>(w)];
     }
-    const RecordDigit bucketOf(differ);
+    // Enough buckets that each holds some thousands of records, which the
+    // sort then reorders within the processor's cache.
+    const RecordDigit bucketOf(differ, count >= (1 << 20) ? 12 : 8);
     if (bucketOf.AllAlike()) {
         for (RecordPieces* part : parts)
             part->MoveInto(records);
         return;
     }
-    std::vector<std::array<std::size_t, 256>> next(parts.size());
+    const std::size_t buckets = bucketOf.Buckets();
+    std::vector<std::vector<std::size_t>> next(parts.size(), std::vector<std::size_t>(buckets));
     eachPart([&](std::size_t p) {
-        next[p].fill(0);
         parts[p]->ForEach([&](const TLogRecord& record) { ++next[p][bucketOf(record)]; });
     });
-    std::array<std::size_t, 257> bucketStart{};
+    std::vector<std::size_t> bucketStart(buckets + 1);
     std::size_t start = 0;
-    for (std::size_t b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < buckets; ++b) {
         bucketStart[b] = start;
         for (auto& part : next) {
             const std::size_t size = part[b];
@@ -307,7 +311,7 @@ void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
             start += size;
         }
     }
-    bucketStart[256] = start;
+    bucketStart[buckets] = start;
     records.resize(count);
     TLogRecord* dealt = records.data();
     eachPart([&](std::size_t p) {
@@ -318,14 +322,14 @@ void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
             SortRecords(dealt + bucketStart[b], dealt + bucketStart[b + 1], 1);
     };
     if (!share) {
-        sortBuckets(0, 256);
+        sortBuckets(0, buckets);
         return;
     }
     std::size_t half = 0;
-    while (half < 256 && bucketStart[half + 1] < count / 2)
+    while (half < buckets && bucketStart[half + 1] < count / 2)
         ++half;
     std::thread other([&] { sortBuckets(0, half); });
-    sortBuckets(half, 256);
+    sortBuckets(half, buckets);
     other.join();
 }
 

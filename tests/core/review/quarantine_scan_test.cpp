@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace gryndle {
 namespace {
@@ -120,8 +121,14 @@ TEST(TQuarantineListing, AChangedFolderIsAlwaysSeenByTheNextFullListing) {
          },
          {"D.MSG", "A.MSG"}},
     };
+#ifdef _WIN32
+    // The C++ library here cannot set a folder's time; the stamp is not put back.
+    const std::vector<bool> hiding{false};
+#else
+    const std::vector<bool> hiding{false, true};
+#endif
     for (const Change& change : changes) {
-        for (bool hidden : {false, true}) {
+        for (bool hidden : hiding) {
             SCOPED_TRACE(std::string(change.What) + (hidden ? ", its stamp put back" : ""));
             TempDir dir;
             for (const char* name : {"A.MSG", "A.RCP", "B.MSG", "B.RCP"})
