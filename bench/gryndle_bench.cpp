@@ -2,13 +2,15 @@
 // program's own code paths and widgets (offscreen), one "name value" line per
 // figure. Times are in milliseconds.
 //
-//   gryndle-bench --make-data DIR [--pairs N] [--log-lines N] [--log-shape path|blanks]
+//   gryndle-bench --make-data DIR [--pairs N] [--log-lines N | --log-bytes N] [--log-shape path|blanks]
 //       lays out DIR/quarantine (N message pairs, unless it is there) and
 //       DIR/mail.log (names after a path) or DIR/mail-blanks.log (names after words)
 //   gryndle-bench --quarantine DIR --log FILE [--log-shape path|blanks]
 //       measures them; the shape is that of the lines appended for refresh_appended_ms;
 //       then the details view on them: its first screen, its longest frame of a
 //       scroll from top to bottom, a refresh with it over one without
+//   gryndle-bench --log-only FILE
+//       the log index alone on FILE: its time, records and the memory it takes beyond them
 //   gryndle-bench --show FOLDER NAME
 //       the display of the message FOLDER/NAME in the main window
 //   gryndle-bench --view FILE
@@ -43,6 +45,7 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -121,11 +124,17 @@ std::string LogLine(const std::string& shape, std::size_t i, std::size_t pairs, 
     return line + "\r\n";
 }
 
-void MakeLog(const fs::path& log, const std::string& shape, std::size_t pairs, std::size_t logLines) {
+// logLines lines, or as many as make logBytes bytes when that is given.
+void MakeLog(const fs::path& log, const std::string& shape, std::size_t pairs, std::size_t logLines,
+             std::uint64_t logBytes) {
     std::ofstream out(log, std::ios::binary);
     std::mt19937 random(1);
-    for (std::size_t i = 0; i < logLines; ++i)
-        out << LogLine(shape, i, pairs, random);
+    std::uint64_t written = 0;
+    for (std::size_t i = 0; logBytes > 0 ? written < logBytes : i < logLines; ++i) {
+        const std::string line = LogLine(shape, i, pairs, random);
+        out << line;
+        written += line.size();
+    }
 }
 
 void MakeQuarantine(const fs::path& folder, std::size_t pairs) {
@@ -139,10 +148,11 @@ void MakeQuarantine(const fs::path& folder, std::size_t pairs) {
     }
 }
 
-void MakeData(const fs::path& root, std::size_t pairs, std::size_t logLines, const std::string& shape) {
+void MakeData(const fs::path& root, std::size_t pairs, std::size_t logLines, std::uint64_t logBytes,
+              const std::string& shape) {
     if (!fs::exists(root / "quarantine"))
         MakeQuarantine(root / "quarantine", pairs);
-    MakeLog(root / (shape == "blanks" ? "mail-blanks.log" : "mail.log"), shape, pairs, logLines);
+    MakeLog(root / (shape == "blanks" ? "mail-blanks.log" : "mail.log"), shape, pairs, logLines, logBytes);
 }
 
 std::string Argument(int argc, char** argv, const char* name, const char* fallback = "") {
@@ -180,10 +190,8 @@ void MeasureSizes(TForm1& form, const fs::path& scratch) {
     select(1);
     Print("display_200mb_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
 
-    std::string hugeLine(1 << 20, 'x');
-    form.LogIndex.Clear();
-    form.LogIndex.Add(hugeLine + " SMALL.MSG", hugeLine.size() + 1, 9);
-    form.LogIndex.Sort();
+    WriteFile(scratch / "sizes" / "huge-line.log", std::string(1 << 20, 'x') + " SMALL.MSG\r\n");
+    LoadLogIndex(form.LogIndex, (scratch / "sizes" / "huge-line.log").string());
     select(0);
     Print("log_line_1mb_display_ms", Median(5, [&] { form.ShowSelectedMessage(); }));
 
@@ -212,8 +220,25 @@ std::function<void()> LogRenamer(const std::string& logFile, const fs::path& scr
     return [logFile, link] { Settings.LogFile = Settings.LogFile == link ? logFile : link; };
 }
 
+// 100 pairs of the given round laid into the quarantine, or taken out again.
+void AddPairs(const std::string& quarantine, int round) {
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "ADDED" + std::to_string(round) + "X" + std::to_string(i);
+        WriteFile(fs::path(quarantine) / (name + ".MSG"), Message(static_cast<std::size_t>(i), 20));
+        WriteFile(fs::path(quarantine) / (name + ".RCP"), "Recipient: <postmaster@example.org>\r\n");
+    }
+}
+void RemovePairs(const std::string& quarantine, int round) {
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "ADDED" + std::to_string(round) + "X" + std::to_string(i);
+        fs::remove(fs::path(quarantine) / (name + ".MSG"));
+        fs::remove(fs::path(quarantine) / (name + ".RCP"));
+    }
+}
+
 // A refresh that finds nothing changed, and one after 1 MB of new lines was
-// appended to a copy of the log (the data stays as it was made).
+// appended to a copy of the log while 100 pairs arrived and 100 others left
+// (the data stays as it was made).
 void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::string& shape,
                             std::size_t pairs) {
     Print("refresh_again_ms", Median(5, [&] { form.RefreshQuarantine(); }));
@@ -221,6 +246,8 @@ void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::st
     const fs::path copy = scratch / "appended.log";
     fs::copy_file(logFile, copy);
     Settings.LogFile = copy.string();
+    int round = 0;
+    AddPairs(Settings.TrashDirectory, round);
     form.RefreshQuarantine();
     std::mt19937 random(2);
     std::size_t lineNumber = 0;
@@ -233,8 +260,11 @@ void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::st
                                              log << line;
                                              written += line.size();
                                          }
+                                         RemovePairs(Settings.TrashDirectory, round);
+                                         AddPairs(Settings.TrashDirectory, ++round);
                                      },
                                      [&] { form.RefreshQuarantine(); }));
+    RemovePairs(Settings.TrashDirectory, round);
     Settings.LogFile = logFile;
     fs::remove(copy);
 }
@@ -320,6 +350,33 @@ void MeasureTooltips(TForm1& form) {
     Print("tooltip_rss_growth_mb", PeakRssMb() - before);
 }
 
+double RssMb() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// The log index alone, each load a whole one by a fresh index: its time, its
+// records, and the peak memory of the loads beyond the records they keep.
+int MeasureLogOnly(const std::string& logFile) {
+    const double before = RssMb();
+    std::size_t records = 0;
+    Print("log_index_ms", Median(3, [&] {
+              TLogIndex index;
+              LoadLogIndex(index, logFile);
+              records = index.Count();
+          }));
+    Print("log_records", static_cast<double>(records));
+    Print("index_above_records_mb",
+          PeakRssMb() - before - static_cast<double>(records * sizeof(TLogRecord)) / 1048576.0);
+    return 0;
+}
+
 // The display of one message as a refresh shows it: the selection, the reading,
 // the labels and panes, the layout and one paint of the whole window. The
 // median of three, after one display of a small message that loads the fonts.
@@ -377,9 +434,12 @@ int main(int argc, char** argv) {
     if (std::string root = Argument(argc, argv, "--make-data"); !root.empty()) {
         MakeData(root, std::stoul(Argument(argc, argv, "--pairs", "100000")),
                  std::stoul(Argument(argc, argv, "--log-lines", "3000000")),
+                 std::stoull(Argument(argc, argv, "--log-bytes", "0")),
                  Argument(argc, argv, "--log-shape", "path"));
         return 0;
     }
+    if (std::string logOnly = Argument(argc, argv, "--log-only"); !logOnly.empty())
+        return MeasureLogOnly(logOnly);
     const std::string quarantine = Argument(argc, argv, "--quarantine");
     const std::string logFile = Argument(argc, argv, "--log");
     std::string showFolder;
@@ -392,7 +452,8 @@ int main(int argc, char** argv) {
     }
     const std::string viewFile = Argument(argc, argv, "--view");
     if (quarantine.empty() && showName.empty() && viewFile.empty()) {
-        std::cerr << "usage: gryndle-bench --quarantine DIR --log FILE | --make-data DIR | --show FOLDER NAME"
+        std::cerr << "usage: gryndle-bench --quarantine DIR --log FILE | --make-data DIR | --log-only FILE"
+                     " | --show FOLDER NAME"
                      " | --view FILE\n";
         return 2;
     }
@@ -435,7 +496,21 @@ int main(int argc, char** argv) {
           }));
     Print("fill_list_ms", Milliseconds([&] { form.FillMessageList(); }));
     Print("display_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
-    Print("refresh_ms", MedianAfter(5, forget, [&] { form.RefreshQuarantine(); }));
+    // The list filled and the first message shown, as the end of a refresh does, painted.
+    Print("list_shown_ms", Median(3, [&] {
+              form.FillMessageList();
+              QCoreApplication::processEvents();
+              form.repaint();
+          }));
+    // A first refresh: the log read whole, the folder listed, the list made.
+    Print("refresh_ms", MedianAfter(
+                            5,
+                            [&] {
+                                forget();
+                                form.QuarantineListing = TQuarantineListing();
+                                form.MessageNames.clear();
+                            },
+                            [&] { form.RefreshQuarantine(); }));
     Settings.LogFile = logFile;
     MeasureRepeatedRefresh(form, scratch, Argument(argc, argv, "--log-shape", "path"),
                            form.MessageNames.size());

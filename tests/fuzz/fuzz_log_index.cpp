@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(index.Count() == named);
     for (std::size_t i = 0; i < index.Count(); ++i) {
         std::string name = index[i].Name();
-        FUZZ_CHECK(!name.empty() && name == PlainName(index.Line(index[i])));
+        const std::optional<TLogLine> line = index.ReadLine(index[i], SIZE_MAX);
+        FUZZ_CHECK(line && line->RestBytes == 0 && !name.empty() && name == PlainName(line->Start));
         if (i > 0)
             FUZZ_CHECK(CompareNamesDescending(index[i - 1].Name(), name) <= 0);
         const TLogRecord* found = index.FindRecord(name);
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         grown.LoadText(text);
         FUZZ_CHECK(grown.Count() == index.Count());
         for (std::size_t i = 0; i < index.Count(); ++i)
-            FUZZ_CHECK(grown[i].Name() == index[i].Name() && grown.Line(grown[i]) == index.Line(index[i]));
+            FUZZ_CHECK(grown[i].Name() == index[i].Name() && grown[i].Offset() == index[i].Offset() &&
+                       grown[i].Length() == index[i].Length());
     }
     return 0;
 }

@@ -44,14 +44,6 @@ std::size_t TextLineReader::ReadAt(std::uint64_t offset, char* buffer, std::size
     return got;
 }
 
-void TextLineReader::Seek(std::uint64_t offset) {
-    if (file_)
-        file_->Seek(offset);
-    else
-        textRead_ = std::min<std::uint64_t>(offset, text_.size());
-    base_ = offset;
-}
-
 std::size_t TextLineReader::ReadSource(char* buffer, std::size_t size) {
     if (file_)
         return file_->Read(buffer, size);
@@ -60,9 +52,8 @@ std::size_t TextLineReader::ReadSource(char* buffer, std::size_t size) {
     return got;
 }
 
-void TextLineReader::StopAtCtrlZ(std::size_t at) {
+void TextLineReader::StopAtCtrlZ() {
     atEnd_ = true;
-    ctrlZAt_ = base_ + at;
     begin_ = end_;
 }
 
@@ -108,7 +99,7 @@ bool TextLineReader::Next(std::string_view& line, bool pieces, bool& goesOn) {
             return false;
     }
     if (buffer_[begin_] == CtrlZ) {
-        StopAtCtrlZ(begin_);
+        StopAtCtrlZ();
         return false;
     }
     std::size_t scanned = begin_;
@@ -119,7 +110,7 @@ bool TextLineReader::Next(std::string_view& line, bool pieces, bool& goesOn) {
             std::size_t stopAt = static_cast<std::size_t>(stop - data);
             line = std::string_view(data + begin_, stopAt - begin_);
             if (*stop == CtrlZ) {
-                StopAtCtrlZ(stopAt);
+                StopAtCtrlZ();
             } else {
                 partner_ = *stop == CR ? LF : CR;
                 begin_ = stopAt + 1;
@@ -146,58 +137,6 @@ bool TextLineReader::Next(std::string_view& line, bool pieces, bool& goesOn) {
             return true;
         }
         scanned = begin_ + pending;
-    }
-}
-
-bool TextLineReader::ReadLineWithDotMsg(std::string_view& line, std::size_t& dot) {
-    std::size_t scanned = begin_; // [begin_, scanned) holds no ".MSG" and no Ctrl-Z
-    for (;;) {
-        if (begin_ == end_) {
-            if (!Fill())
-                return false;
-            scanned = begin_;
-        }
-        const char* data = buffer_.data();
-        std::size_t hit = scanned + FindDotMsgOrByte(data + scanned, end_ - scanned, CtrlZ);
-        if (hit < end_ && data[hit] == CtrlZ) {
-            StopAtCtrlZ(hit);
-            return false;
-        }
-        if (hit == end_) {
-            // Only the last, unfinished line can still turn out to hold one; ".MS" may end the buffer.
-            const char* lastBreak = FindLastOf2(data + begin_, data + end_, CR, LF);
-            begin_ = lastBreak != nullptr ? static_cast<std::size_t>(lastBreak - data) + 1 : begin_;
-            std::size_t recheck = std::max(begin_, end_ >= 3 ? end_ - 3 : 0) - begin_;
-            if (!Fill())
-                return false;
-            scanned = begin_ + recheck;
-            continue;
-        }
-        const char* lineBreak = FindLastOf2(data + begin_, data + hit, CR, LF);
-        std::size_t start = lineBreak != nullptr ? static_cast<std::size_t>(lineBreak - data) + 1 : begin_;
-        const char* stop = FindLineEnd(data + hit, data + end_);
-        if (stop == data + end_ && !atEnd_) {
-            // The line goes on beyond what has been read.
-            std::size_t offset = hit - start;
-            begin_ = start;
-            if (Fill()) {
-                scanned = begin_ + offset;
-                continue;
-            }
-            data = buffer_.data();
-            stop = data + end_;
-            start = begin_;
-            hit = begin_ + offset;
-        }
-        line = std::string_view(data + start, static_cast<std::size_t>(stop - data) - start);
-        dot = hit - start;
-        if (stop == data + end_)
-            begin_ = end_;
-        else if (*stop == CtrlZ)
-            StopAtCtrlZ(static_cast<std::size_t>(stop - data));
-        else
-            begin_ = static_cast<std::size_t>(stop - data) + 1;
-        return true;
     }
 }
 

@@ -21,16 +21,10 @@ public:
     // Reads text held in memory, which must outlive the reader.
     explicit TextLineReader(std::string_view text, std::size_t blockSize = 1 << 20);
 
-    // The file read; none for text in memory.
-    InputFile* File() { return file_ ? &*file_ : nullptr; }
     // Reads up to size bytes of the source from offset, apart from the lines.
     std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
-    // Starts reading lines at offset instead of the start; before the first line only.
-    void Seek(std::uint64_t offset);
     // How far the source has been read: the offset after the last byte read.
     std::uint64_t ReadUpTo() const { return base_ + end_; }
-    // The offset of the Ctrl-Z that ended the text, once one has.
-    std::optional<std::uint64_t> CtrlZAt() const { return ctrlZAt_; }
     // The offset in the source of a line just handed out.
     std::uint64_t OffsetOf(std::string_view line) const {
         return base_ + static_cast<std::uint64_t>(line.data() - buffer_.data());
@@ -47,18 +41,12 @@ public:
     // EInOutError when a read fails.
     bool ReadLinePiece(std::string_view& piece, bool& goesOn);
 
-    // Reads on to the next line that holds ".MSG" (letters in any case) and gives
-    // it whole, with dot at that line's first ".MSG". The lines before it are
-    // skipped without being split, which is what makes a big log fast to index.
-    // False at the end of the file. Not to be mixed with ReadLine on one reader.
-    bool ReadLineWithDotMsg(std::string_view& line, std::size_t& dot);
-
 private:
     // Reads more of the file behind the unread part of the buffer; false at the end.
     bool Fill();
     std::size_t ReadSource(char* buffer, std::size_t size);
-    // The Ctrl-Z at buffer position at ends the text.
-    void StopAtCtrlZ(std::size_t at);
+    // A Ctrl-Z ends the text.
+    void StopAtCtrlZ();
     // ReadLine and ReadLinePiece; a line longer than half a block comes in
     // pieces when pieces is true.
     bool Next(std::string_view& line, bool pieces, bool& goesOn);
@@ -67,7 +55,6 @@ private:
     std::string_view text_;      // the source when there is no file
     std::uint64_t textRead_ = 0; // how much of text_ was read
     std::uint64_t base_ = 0;     // offset in the source of the buffer's first byte
-    std::optional<std::uint64_t> ctrlZAt_;
     std::size_t blockSize_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0; // start of the unread part

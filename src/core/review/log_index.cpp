@@ -1,7 +1,7 @@
 #include "core/review/log_index.h"
 
 #include "core/platform/byte_scan.h"
-#include "core/platform/text_reader.h"
+#include "core/review/log_scan.h"
 #include "core/review/name_order.h"
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -18,8 +19,6 @@ namespace gryndle {
 
 namespace {
 
-constexpr std::size_t BlockSize = 1 << 20;
-constexpr std::size_t SmallestBlock = 4096;
 // Checksummed at the start of the file and before the end of the last load.
 constexpr std::size_t SumWindow = 4096;
 
@@ -46,8 +45,12 @@ constexpr NameDigits Digits;
 
 // Characters per word of the key: 56^11 and 56^8 (times 2^17) fit 64 bits.
 constexpr std::size_t WordChars[3] = {11, 11, 8};
-constexpr int PositionHighBits = 17;
-constexpr std::uint64_t PositionLimit = std::uint64_t(1) << 48;
+// The offset's top bits in the third word, the rest at the top of the fourth
+// above the 34 bits of the length: logs up to 128 TiB.
+constexpr int OffsetHighBits = 17;
+constexpr int OffsetLowBits = 30;
+constexpr std::uint64_t OffsetLimit = std::uint64_t(1) << (OffsetHighBits + OffsetLowBits);
+constexpr int LengthBits = 34;
 
 // The three key words of a name; false when it cannot be a Name.
 bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t (&words)[3]) {
@@ -84,13 +87,12 @@ struct InOrder {
     bool operator()(const TLogRecord& a, const TLogRecord& b) const { return SortsBefore(a, b); }
 };
 
-// The checksum of the bytes from..to; none when the file no longer holds them all.
-std::optional<std::uint64_t> Checksum(platform::TextLineReader& reader, std::uint64_t from,
-                                      std::uint64_t to) {
+// The checksum of the bytes from..to; none when the source no longer holds them all.
+std::optional<std::uint64_t> Checksum(const TReadAt& readAt, std::uint64_t from, std::uint64_t to) {
     char bytes[SumWindow];
     std::uint64_t sum = 14695981039346656037u; // FNV-1a
     while (from < to) {
-        std::size_t got = reader.ReadAt(from, bytes, std::min<std::uint64_t>(to - from, sizeof bytes));
+        std::size_t got = readAt(from, bytes, std::min<std::uint64_t>(to - from, sizeof bytes));
         if (got == 0)
             return std::nullopt;
         for (std::size_t i = 0; i < got; ++i)
@@ -100,21 +102,64 @@ std::optional<std::uint64_t> Checksum(platform::TextLineReader& reader, std::uin
     return sum;
 }
 
-// The start of the last line before end: just after its last CR or LF, or
-// from; none when the file no longer holds the bytes before end.
-std::optional<std::uint64_t> LastLineStart(platform::TextLineReader& reader, std::uint64_t from,
-                                           std::uint64_t end) {
-    char bytes[SumWindow];
-    while (end > from) {
-        std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(end - from, sizeof bytes));
-        if (reader.ReadAt(end - size, bytes, size) < size)
-            return std::nullopt;
-        if (const char* lineEnd = platform::FindLastOf2(bytes, bytes + size, '\r', '\n'))
-            return end - size + static_cast<std::uint64_t>(lineEnd - bytes) + 1;
-        end -= size;
+// The offset of the first CR, LF or Ctrl-Z at or after from, or end.
+std::uint64_t LineEndFrom(const TReadAt& readAt, std::uint64_t from, std::uint64_t end) {
+    std::vector<char> bytes(64 * 1024);
+    while (from < end) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), end - from));
+        const std::size_t got = readAt(from, bytes.data(), size);
+        if (got == 0)
+            return end;
+        const char* stop = platform::FindFirstOf3(bytes.data(), bytes.data() + got, '\n', '\r', '\x1a');
+        if (stop != bytes.data() + got)
+            return from + static_cast<std::uint64_t>(stop - bytes.data());
+        from += got;
     }
-    return from;
+    return end;
 }
+
+// Records gathered in pieces of 32 MiB: no piece is ever copied to grow, and
+// each is given back to the system once its records are dealt into the index
+// (the C library maps a block this big on its own and unmaps it when freed;
+// smaller ones it may keep, and the index would then hold its records twice).
+// Untouched room costs address space only.
+class RecordPieces {
+public:
+    void Add(const TLogRecord& record) {
+        if (pieces_.empty() || pieces_.back().size() == pieces_.back().capacity()) {
+            pieces_.emplace_back();
+            pieces_.back().reserve(PieceSize);
+        }
+        pieces_.back().push_back(record);
+        ++count_;
+    }
+    std::size_t Count() const { return count_; }
+    const TLogRecord* First() const { return count_ > 0 ? &pieces_.front().front() : nullptr; }
+    template <class Visit> void ForEach(Visit visit) const {
+        for (const std::vector<TLogRecord>& piece : pieces_) {
+            for (const TLogRecord& record : piece)
+                visit(record);
+        }
+    }
+    // Hands each record to take, giving back each piece once it is taken.
+    template <class Take> void Drain(Take take) {
+        for (std::vector<TLogRecord>& piece : pieces_) {
+            for (const TLogRecord& record : piece)
+                take(record);
+            piece = std::vector<TLogRecord>();
+        }
+        pieces_.clear();
+        count_ = 0;
+    }
+    void MoveInto(TLogRecords& into) {
+        Drain([&into](const TLogRecord& record) { into.push_back(record); });
+    }
+
+private:
+    std::vector<std::vector<TLogRecord>> pieces_;
+    static constexpr std::size_t PieceSize = std::size_t(1) << 20;
+    std::size_t count_ = 0;
+};
 
 } // namespace
 
@@ -123,6 +168,33 @@ std::optional<std::uint64_t> LastLineStart(platform::TextLineReader& reader, std
 // small ones by comparison. However alike the names begin, each pass looks at
 // bits that tell records apart, and no pass needs memory beside the records.
 // The buckets of the first pass are shared out between two cores.
+// The bits of the key (eight unless told) that follow what a set of records
+// shares, the greatest first, so that bucket 0 holds the greatest records.
+struct RecordDigit {
+    // Adds the bits in which record differs from reference.
+    static void AddDiffer(std::uint64_t (&differ)[4], const TLogRecord& record, const TLogRecord& reference) {
+        for (int w = 0; w < 4; ++w)
+            differ[w] |= record.words_[w] ^ reference.words_[w];
+    }
+    explicit RecordDigit(const std::uint64_t (&differ)[4], int bits = 8) : Bits(bits) {
+        while (Word < 4 && differ[Word] == 0)
+            ++Word;
+        if (Word < 4)
+            Top = 63 - std::countl_zero(differ[Word]);
+    }
+    bool AllAlike() const { return Word == 4; }
+    std::size_t Buckets() const { return std::size_t(1) << Bits; }
+    std::size_t operator()(const TLogRecord& record) const {
+        std::uint64_t bits = record.words_[Word] << (63 - Top);
+        if (Top < Bits - 1 && Word < 3)
+            bits |= record.words_[Word + 1] >> (Top + 1);
+        return Buckets() - 1 - static_cast<std::size_t>(bits >> (64 - Bits));
+    }
+    int Bits;
+    int Word = 0;
+    int Top = 0;
+};
+
 void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
     const std::size_t count = static_cast<std::size_t>(last - first);
     constexpr std::size_t ByComparison = 128;
@@ -131,23 +203,11 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
         return;
     }
     std::uint64_t differ[4] = {};
-    for (const TLogRecord* record = first; record != last; ++record) {
-        for (int w = 0; w < 4; ++w)
-            differ[w] |= record->words_[w] ^ first->words_[w];
-    }
-    int word = 0;
-    while (word < 4 && differ[word] == 0)
-        ++word;
-    if (word == 4)
-        return; // all alike
-    const int top = 63 - std::countl_zero(differ[word]);
-    // The greatest digit first, so that bucket 0 holds the greatest records.
-    auto bucketOf = [&](const TLogRecord& record) {
-        std::uint64_t bits = record.words_[word] << (63 - top);
-        if (top < 7 && word < 3)
-            bits |= record.words_[word + 1] >> (top + 1);
-        return 255 - static_cast<unsigned>(bits >> 56);
-    };
+    for (const TLogRecord* record = first; record != last; ++record)
+        RecordDigit::AddDiffer(differ, *record, *first);
+    const RecordDigit bucketOf(differ);
+    if (bucketOf.AllAlike())
+        return;
     std::size_t next[256] = {};
     for (const TLogRecord* record = first; record != last; ++record)
         ++next[bucketOf(*record)];
@@ -161,10 +221,10 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
     }
     std::size_t bucketStart[256];
     std::copy(next, next + 256, bucketStart);
-    for (unsigned b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < 256; ++b) {
         while (next[b] < end[b]) {
             TLogRecord moving = first[next[b]];
-            for (unsigned to = bucketOf(moving); to != b; to = bucketOf(moving))
+            for (std::size_t to = bucketOf(moving); to != b; to = bucketOf(moving))
                 std::swap(moving, first[next[to]++]);
             first[next[b]++] = moving;
         }
@@ -186,21 +246,111 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
     other.join();
 }
 
-TLogRecord::TLogRecord(const std::uint64_t (&key)[3], std::uint64_t position, std::uint32_t lineLength) {
-    words_[0] = key[0];
-    words_[1] = key[1];
-    words_[2] = (key[2] << PositionHighBits) | (position >> (48 - PositionHighBits));
-    words_[3] = ((position & ((std::uint64_t(1) << (48 - PositionHighBits)) - 1)) << 32) | lineLength;
+namespace {
+
+// Puts the records of the parts into records, sorted. Each goes straight from
+// its piece into its bucket of the first digit in which the records differ,
+// each part on its own core, so no sort pass moves them around the whole
+// array; then the two cores sort the buckets, each small enough for the cache.
+void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
+    std::size_t count = 0;
+    const TLogRecord* reference = nullptr;
+    for (const RecordPieces* part : parts) {
+        count += part->Count();
+        if (reference == nullptr)
+            reference = part->First();
+    }
+    records.clear();
+    // Room for the lines a refresh appends without moving every record.
+    records.reserve(count + count / 32 + 1024);
+    if (count == 0)
+        return;
+    const bool share = count >= (1 << 16) && std::thread::hardware_concurrency() >= 2;
+    auto eachPart = [&](auto work) {
+        if (share && parts.size() == 2) {
+            std::thread other([&] { work(1); });
+            work(0);
+            other.join();
+        } else {
+            for (std::size_t p = 0; p < parts.size(); ++p)
+                work(p);
+        }
+    };
+    std::vector<std::array<std::uint64_t, 4>> differs(parts.size());
+    eachPart([&](std::size_t p) {
+        std::uint64_t differ[4] = {};
+        parts[p]->ForEach(
+            [&](const TLogRecord& record) { RecordDigit::AddDiffer(differ, record, *reference); });
+        std::copy(differ, differ + 4, differs[p].begin());
+    });
+    std::uint64_t differ[4] = {};
+    for (const auto& part : differs) {
+        for (int w = 0; w < 4; ++w)
+            differ[w] |= part[static_cast<std::size_t>(w)];
+    }
+    // Enough buckets that each holds some thousands of records, which the
+    // sort then reorders within the processor's cache.
+    const RecordDigit bucketOf(differ, count >= (1 << 20) ? 12 : 8);
+    if (bucketOf.AllAlike()) {
+        for (RecordPieces* part : parts)
+            part->MoveInto(records);
+        return;
+    }
+    const std::size_t buckets = bucketOf.Buckets();
+    std::vector<std::vector<std::size_t>> next(parts.size(), std::vector<std::size_t>(buckets));
+    eachPart([&](std::size_t p) {
+        parts[p]->ForEach([&](const TLogRecord& record) { ++next[p][bucketOf(record)]; });
+    });
+    std::vector<std::size_t> bucketStart(buckets + 1);
+    std::size_t start = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        bucketStart[b] = start;
+        for (auto& part : next) {
+            const std::size_t size = part[b];
+            part[b] = start;
+            start += size;
+        }
+    }
+    bucketStart[buckets] = start;
+    records.resize(count);
+    TLogRecord* dealt = records.data();
+    eachPart([&](std::size_t p) {
+        parts[p]->Drain([&](const TLogRecord& record) { dealt[next[p][bucketOf(record)]++] = record; });
+    });
+    auto sortBuckets = [&](std::size_t from, std::size_t to) {
+        for (std::size_t b = from; b < to; ++b)
+            SortRecords(dealt + bucketStart[b], dealt + bucketStart[b + 1], 1);
+    };
+    if (!share) {
+        sortBuckets(0, buckets);
+        return;
+    }
+    std::size_t half = 0;
+    while (half < buckets && bucketStart[half + 1] < count / 2)
+        ++half;
+    std::thread other([&] { sortBuckets(0, half); });
+    sortBuckets(half, buckets);
+    other.join();
 }
 
-std::uint64_t TLogRecord::Position() const {
-    return ((words_[2] & ((1u << PositionHighBits) - 1)) << (48 - PositionHighBits)) | (words_[3] >> 32);
+} // namespace
+
+TLogRecord::TLogRecord(const std::uint64_t (&key)[3], std::uint64_t offset, std::uint64_t length) {
+    words_[0] = key[0];
+    words_[1] = key[1];
+    words_[2] = (key[2] << OffsetHighBits) | (offset >> OffsetLowBits);
+    words_[3] =
+        ((offset & ((std::uint64_t(1) << OffsetLowBits) - 1)) << LengthBits) | std::min(length, LengthMask);
+}
+
+std::uint64_t TLogRecord::Offset() const {
+    return ((words_[2] & ((1u << OffsetHighBits) - 1)) << OffsetLowBits) | (words_[3] >> LengthBits);
 }
 
 std::string TLogRecord::Name() const {
     char name[MaxNameLength];
     std::size_t at = MaxNameLength;
-    std::uint64_t words[3] = {words_[0], words_[1], words_[2] >> PositionHighBits};
+    std::uint64_t words[3] = {words_[0], words_[1], words_[2] >> OffsetHighBits};
     for (int w = 2; w >= 0; --w) {
         for (std::size_t i = 0; i < WordChars[w]; ++i) {
             name[--at] = Digits.byte[words[w] % Base];
@@ -211,8 +361,8 @@ std::string TLogRecord::Name() const {
 }
 
 int TLogRecord::CompareName(const TLogRecord& other) const {
-    const std::uint64_t mine[3] = {words_[0], words_[1], words_[2] >> PositionHighBits};
-    const std::uint64_t theirs[3] = {other.words_[0], other.words_[1], other.words_[2] >> PositionHighBits};
+    const std::uint64_t mine[3] = {words_[0], words_[1], words_[2] >> OffsetHighBits};
+    const std::uint64_t theirs[3] = {other.words_[0], other.words_[1], other.words_[2] >> OffsetHighBits};
     for (int i = 0; i < 3; ++i) {
         if (mine[i] != theirs[i])
             return mine[i] < theirs[i] ? -1 : 1;
@@ -220,52 +370,146 @@ int TLogRecord::CompareName(const TLogRecord& other) const {
     return 0;
 }
 
-std::string_view TLogIndex::Line(const TLogRecord& record) const {
-    const std::uint64_t position = record.Position();
-    auto segment = std::upper_bound(segments_.begin(), segments_.end(), position,
-                                    [](std::uint64_t at, const Segment& s) { return at < s.Start; });
-    --segment;
-    return std::string_view(segment->Data + (position - segment->Start), record.LineLength());
+// The source of one load or read-back: the log file, or text in memory.
+struct TLogIndex::Reading {
+    std::string Path; // empty for text
+    std::optional<platform::InputFile> File;
+    std::string_view Text;
+
+    explicit Reading(const std::string& path) : Path(path), File(std::in_place, path) {}
+    explicit Reading(std::string_view text) : Text(text) {}
+
+    platform::FileIdentity Identity() { return File ? File->Identity() : platform::FileIdentity{}; }
+    std::uint64_t Size() const { return File ? File->Size() : Text.size(); }
+    TReadAt ReadAt() {
+        if (File) {
+            return [file = &*File](std::uint64_t offset, char* buffer, std::size_t size) {
+                std::size_t got = 0;
+                while (got < size) {
+                    std::size_t more = file->ReadAt(offset + got, buffer + got, size - got);
+                    if (more == 0)
+                        break;
+                    got += more;
+                }
+                return got;
+            };
+        }
+        return [text = Text](std::uint64_t offset, char* buffer, std::size_t size) -> std::size_t {
+            if (offset >= text.size())
+                return 0;
+            std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(size, text.size() - offset));
+            std::memcpy(buffer, text.data() + offset, got);
+            return got;
+        };
+    }
+};
+
+// What a scan of the source from some line on found.
+struct TLogIndex::Scanned {
+    RecordPieces Records;
+    std::uint64_t ReadUpTo = 0;
+    std::uint64_t LastLineStart = 0;
+    std::optional<std::uint64_t> CtrlZAt;
+    std::optional<TLogRecord> LastRecord;
+    std::uint64_t LastRecordOffset = 0;
+
+    // Scans the lines that start from from on and before stop.
+    void Scan(const TReadAt& readAt, std::uint64_t from, std::uint64_t stop) {
+        TLogScanner scanner(readAt, from, stop);
+        TNamedLine line;
+        std::uint64_t key[3];
+        while (scanner.Next(line)) {
+            // A name that cannot be packed comes only from a file cut short while it was read.
+            if (line.NameLength == 0 || line.Offset >= OffsetLimit ||
+                !PackName(std::string_view(line.Name, line.NameLength), Digits.folded, key))
+                continue;
+            LastRecord = TLogRecord(key, line.Offset, line.Length);
+            LastRecordOffset = line.Offset;
+            Records.Add(*LastRecord);
+        }
+        ReadUpTo = scanner.ReadUpTo();
+        LastLineStart = scanner.LastLineStart();
+        CtrlZAt = scanner.CtrlZAt();
+    }
+};
+
+std::optional<TLogLine> TLogIndex::ReadLine(const TLogRecord& record, std::size_t keep) const {
+    // A log gone since is no longer the one loaded; a load finds it missing.
+    if (!source_ || (!path_.empty() && !PlainFileExists(path_)))
+        return std::nullopt;
+    std::optional<Reading> reading;
+    if (path_.empty())
+        reading.emplace(std::string_view(text_));
+    else
+        reading.emplace(path_);
+    if (!Unchanged(*reading))
+        return std::nullopt;
+    const TReadAt readAt = reading->ReadAt();
+    const std::uint64_t end = source_->End;
+    const std::uint64_t offset = record.Offset();
+    std::uint64_t length = record.Length();
+    if (length == TLogRecord::LengthMask)
+        length = LineEndFrom(readAt, offset + length, end) - offset;
+    if (offset + length > end)
+        return std::nullopt;
+    // The line must still stand between two line ends where it was found.
+    char before = '\n';
+    if (offset > 0 && readAt(offset - 1, &before, 1) != 1)
+        return std::nullopt;
+    char after = '\n';
+    if (offset + length < end && readAt(offset + length, &after, 1) != 1)
+        return std::nullopt;
+    if ((before != '\n' && before != '\r') || (after != '\n' && after != '\r' && after != '\x1a'))
+        return std::nullopt;
+    TLogLine line;
+    line.Start.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, keep)));
+    if (readAt(offset, line.Start.data(), line.Start.size()) != line.Start.size())
+        return std::nullopt;
+    line.RestBytes = length - line.Start.size();
+    return line;
 }
 
-void TLogIndex::Add(std::string_view line, std::size_t nameStart, std::size_t nameLength) {
+std::optional<TLogLine> TLogIndex::FindLine(std::string_view upperName, std::size_t keep) {
+    const TLogRecord* record = FindRecord(upperName);
+    if (record == nullptr)
+        return std::nullopt;
+    if (std::optional<TLogLine> line = ReadLine(*record, keep))
+        return line;
+    if (path_.empty())
+        return std::nullopt;
+    Load(std::string(path_));
+    record = FindRecord(upperName);
+    return record != nullptr ? ReadLine(*record, keep) : std::nullopt;
+}
+
+bool TLogIndex::Unchanged(Reading& reading) const {
+    const Source& last = *source_;
+    if (reading.Size() < last.End || reading.Identity() != last.Identity)
+        return false;
+    const TReadAt readAt = reading.ReadAt();
+    const std::uint64_t window = std::min<std::uint64_t>(last.End, SumWindow);
+    return Checksum(readAt, 0, window) == last.HeadSum &&
+           Checksum(readAt, last.End - window, last.End) == last.TailSum;
+}
+
+void TLogIndex::Add(std::string_view name, std::uint64_t offset, std::uint64_t length) {
     std::uint64_t key[3];
-    if (nameStart + nameLength > line.size() || nameLength == 0 ||
-        !PackName(line.substr(nameStart, nameLength), Digits.folded, key) ||
-        line.size() > std::numeric_limits<std::uint32_t>::max())
-        throw std::invalid_argument("no message name in the log line");
-    std::uint64_t position = StoreLine(line);
-    records_.push_back(TLogRecord(key, position, static_cast<std::uint32_t>(line.size())));
+    if (name.empty() || offset >= OffsetLimit || !PackName(name, Digits.folded, key))
+        throw std::invalid_argument("no message name");
+    records_.push_back(TLogRecord(key, offset, length));
     sorted_ = false;
 }
 
 void TLogIndex::Clear() {
-    records_ = std::vector<TLogRecord>();
-    blocks_ = std::vector<Block>();
-    segments_ = std::vector<Segment>();
-    Restart();
-}
-
-void TLogIndex::Restart() {
-    records_.clear();
-    longLines_ = std::vector<std::unique_ptr<char[]>>();
-    // Full blocks wait for the load that follows; a small log's one small block does not.
-    std::erase_if(blocks_, [](const Block& block) { return block.Size < BlockSize; });
-    blocksInUse_ = 0;
-    lineBytes_ = blocks_.size() * BlockSize;
-    segments_.clear();
-    stored_ = 0;
-    storedEnd_ = nullptr;
-    free_ = nullptr;
-    freeSize_ = 0;
-    blockSize_ = 0;
+    records_ = TLogRecords();
+    text_ = std::string();
+    path_.clear();
     sorted_ = true;
     source_.reset();
 }
 
 std::size_t TLogIndex::HeldBytes() const {
-    std::size_t bytes = records_.capacity() * sizeof(TLogRecord) + segments_.capacity() * sizeof(Segment);
-    return bytes + lineBytes_;
+    return records_.capacity() * sizeof(TLogRecord) + text_.size();
 }
 
 void TLogIndex::Sort() {
@@ -280,7 +524,7 @@ const TLogRecord* TLogIndex::FindRecord(std::string_view upperName) const {
     std::uint64_t key[3];
     if (upperName.empty() || !PackName(upperName, Digits.exact, key))
         return nullptr;
-    const TLogRecord probe(key, PositionLimit - 1, std::numeric_limits<std::uint32_t>::max());
+    const TLogRecord probe(key, OffsetLimit - 1, TLogRecord::LengthMask);
     if (sorted_) {
         // The greatest possible place puts the probe before every record of its name.
         auto found = std::lower_bound(records_.begin(), records_.end(), probe, InOrder());
@@ -296,48 +540,14 @@ const TLogRecord* TLogIndex::FindRecord(std::string_view upperName) const {
     return nullptr;
 }
 
-std::uint64_t TLogIndex::StoreLine(std::string_view line) {
-    if (stored_ + line.size() >= PositionLimit)
-        throw std::length_error("log index full");
-    const char* data;
-    if (line.size() > BlockSize / 4) {
-        // A long line gets a block of its own so the shared block's rest is not wasted.
-        longLines_.push_back(std::make_unique_for_overwrite<char[]>(line.size()));
-        lineBytes_ += line.size();
-        data = longLines_.back().get();
-    } else {
-        if (line.size() > freeSize_) {
-            if (blocksInUse_ == blocks_.size()) {
-                std::size_t size = std::max(blockSize_, SmallestBlock);
-                blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
-                lineBytes_ += size;
-                blockSize_ = BlockSize;
-            }
-            free_ = blocks_[blocksInUse_].Data.get();
-            freeSize_ = blocks_[blocksInUse_].Size;
-            ++blocksInUse_;
-        }
-        data = free_;
-        free_ += line.size();
-        freeSize_ -= line.size();
-    }
-    std::memcpy(const_cast<char*>(data), line.data(), line.size());
-    if (data != storedEnd_ || segments_.empty())
-        segments_.push_back({stored_, data});
-    storedEnd_ = data + line.size();
-    std::uint64_t position = stored_;
-    stored_ += line.size();
-    return position;
-}
-
 void TLogIndex::Load(const std::string& logFile) {
     if (!PlainFileExists(logFile)) {
         Clear();
         return;
     }
     try {
-        platform::TextLineReader reader(logFile);
-        LoadFrom(reader, logFile, reader.File()->Size());
+        Reading reading(logFile);
+        LoadFrom(reading, reading.Size());
     } catch (...) {
         Clear();
         throw;
@@ -345,140 +555,150 @@ void TLogIndex::Load(const std::string& logFile) {
 }
 
 void TLogIndex::LoadText(std::string_view text) {
-    platform::TextLineReader reader(text);
-    LoadFrom(reader, std::string(), text.size());
+    std::string copy(text);
+    Reading reading{std::string_view(copy)};
+    LoadFrom(reading, copy.size());
+    text_ = std::move(copy);
 }
 
-void TLogIndex::LoadFrom(platform::TextLineReader& reader, const std::string& path, std::uint64_t size) {
-    if (!GoOn(reader, path, size))
-        ReadWhole(reader, path, size);
+void TLogIndex::LoadFrom(Reading& reading, std::uint64_t size) {
+    if (!GoOn(reading, size))
+        ReadWhole(reading, size);
+    path_ = reading.Path;
 }
 
-bool TLogIndex::GoOn(platform::TextLineReader& reader, const std::string& path, std::uint64_t size) {
-    if (!source_ || source_->Path != path || size < source_->End)
+bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
+    if (!source_ || source_->Path != reading.Path || size < source_->End || !Unchanged(reading))
         return false;
     const Source last = *source_;
-    if (reader.File() != nullptr && reader.File()->Identity() != last.Identity)
-        return false;
-    const std::uint64_t window = std::min<std::uint64_t>(last.End, SumWindow);
-    if (Checksum(reader, 0, window) != last.HeadSum ||
-        Checksum(reader, last.End - window, last.End) != last.TailSum)
-        return false;
     if (last.EndedByCtrlZ)
         return true;
     Sort();
-    if (last.TailRecord && !DropTailRecord(*last.TailRecord))
-        return false;
-    const std::size_t first = records_.size();
-    reader.Seek(last.ResumeAt);
-    std::optional<TNamedLine> lastNamed = ReadRecords(reader);
-    MergeFrom(first);
-    Remember(reader, path, last.ResumeAt, lastNamed);
+    // The last line is read again: it may have been unfinished.
+    std::optional<std::size_t> dropAt;
+    if (last.TailRecord) {
+        auto found = std::lower_bound(records_.begin(), records_.end(), *last.TailRecord, InOrder());
+        if (found == records_.end() || SortsBefore(*last.TailRecord, *found))
+            return false;
+        dropAt = static_cast<std::size_t>(found - records_.begin());
+    }
+    Scanned scanned;
+    scanned.Scan(reading.ReadAt(), last.ResumeAt, UINT64_MAX);
+    TLogRecords added;
+    added.reserve(scanned.Records.Count());
+    scanned.Records.MoveInto(added);
+    std::sort(added.begin(), added.end(), InOrder());
+    MergeIn(added, dropAt);
+    Remember(reading, scanned);
     return true;
 }
 
-void TLogIndex::ReadWhole(platform::TextLineReader& reader, const std::string& path, std::uint64_t size) {
-    // The memory of the last load is used again: a refresh that reads a log whole
-    // after a rotation or a change of the setting then needs no more.
-    Restart();
-    if (size < BlockSize) {
-        blocks_.clear();
-        lineBytes_ = 0;
+void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
+    // The last load's records are given back before this one's are gathered.
+    records_ = TLogRecords();
+    source_.reset();
+    const TReadAt readAt = reading.ReadAt();
+    // A big log is read by two cores, each its own half of whole lines, the
+    // second through its own handle; the records are those of one reading.
+    constexpr std::uint64_t ShareFrom = 32 << 20;
+    std::optional<Reading> second;
+    std::optional<std::uint64_t> split;
+    if (size >= ShareFrom && std::thread::hardware_concurrency() >= 2) {
+        split = LineStartFrom(readAt, size / 2, size);
+        if (split && reading.File) {
+            second.emplace(reading.Path);
+            if (second->Identity() != reading.Identity())
+                split.reset();
+        } else if (split) {
+            second.emplace(reading.Text);
+        }
     }
-    blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, BlockSize));
-    // Room for as many records as short named lines could fill the file with:
-    // untouched room costs address space, not memory, and growth never copies.
-    // Held to 4 million records, so that a system that counts address space
-    // strictly never refuses it; a bigger log grows as a vector does.
-    constexpr std::uint64_t MostReserved = 4'000'000;
-    const auto room = static_cast<std::size_t>(std::min(size / 48 + 16, MostReserved));
-    records_.reserve(room);
-    std::optional<TNamedLine> lastNamed = ReadRecords(reader);
-    // What this load did not need of the last one's memory is given back.
-    lineBytes_ -= (blocks_.size() - blocksInUse_) * BlockSize;
-    blocks_.resize(blocksInUse_);
-    if (records_.capacity() > 2 * std::max(room, records_.size())) {
-        std::vector<TLogRecord> fitted;
-        fitted.reserve(std::max(room, records_.size()));
-        fitted.assign(records_.begin(), records_.end());
-        records_.swap(fitted);
+    Scanned first;
+    Scanned rest;
+    if (split) {
+        std::exception_ptr failure;
+        std::thread other([&] {
+            try {
+                rest.Scan(second->ReadAt(), *split, UINT64_MAX);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        try {
+            first.Scan(readAt, 0, *split);
+        } catch (...) {
+            other.join();
+            throw;
+        }
+        other.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        first.Scan(readAt, 0, UINT64_MAX);
     }
-    Sort();
-    Remember(reader, path, 0, lastNamed);
+    // A Ctrl-Z in the first half ends the text there.
+    const bool both = split && !first.CtrlZAt;
+    std::vector<RecordPieces*> parts{&first.Records};
+    if (both)
+        parts.push_back(&rest.Records);
+    DealSorted(records_, parts);
+    sorted_ = true;
+    Remember(reading, both ? rest : first);
 }
 
-std::optional<TLogIndex::TNamedLine> TLogIndex::ReadRecords(platform::TextLineReader& reader) {
-    std::optional<TNamedLine> lastNamed;
-    std::string_view line;
-    std::size_t dot;
-    while (reader.ReadLineWithDotMsg(line, dot)) {
-        // A line of 4 GiB or more cannot be placed by a record; no mail server writes one.
-        if (line.size() > std::numeric_limits<std::uint32_t>::max())
-            continue;
-        TNamePlace name = NameBeforeDot(line, dot);
-        Add(line, name.Start, name.Length);
-        lastNamed = TNamedLine{reader.OffsetOf(line), records_.back()};
-    }
-    return lastNamed;
-}
-
-void TLogIndex::Remember(platform::TextLineReader& reader, const std::string& path, std::uint64_t from,
-                         const std::optional<TNamedLine>& lastNamed) {
+void TLogIndex::Remember(Reading& reading, const Scanned& scanned) {
     source_.reset();
     Source next;
-    next.Path = path;
-    if (reader.File() != nullptr)
-        next.Identity = reader.File()->Identity();
-    std::optional<std::uint64_t> resumeAt;
-    if (std::optional<std::uint64_t> ctrlZ = reader.CtrlZAt()) {
-        next.End = *ctrlZ + 1;
+    next.Path = reading.Path;
+    next.Identity = reading.Identity();
+    if (scanned.CtrlZAt) {
+        next.End = *scanned.CtrlZAt + 1;
         next.EndedByCtrlZ = true;
-        resumeAt = next.End;
+        next.ResumeAt = next.End;
     } else {
-        next.End = reader.ReadUpTo();
-        resumeAt = LastLineStart(reader, from, next.End);
+        next.End = scanned.ReadUpTo;
+        next.ResumeAt = scanned.LastLineStart;
     }
+    const TReadAt readAt = reading.ReadAt();
     const std::uint64_t window = std::min<std::uint64_t>(next.End, SumWindow);
-    std::optional<std::uint64_t> head = Checksum(reader, 0, window);
-    std::optional<std::uint64_t> tail = Checksum(reader, next.End - window, next.End);
+    std::optional<std::uint64_t> head = Checksum(readAt, 0, window);
+    std::optional<std::uint64_t> tail = Checksum(readAt, next.End - window, next.End);
     // A file cut short while it was read is read whole next time.
-    if (!resumeAt || !head || !tail)
+    if (!head || !tail)
         return;
-    next.ResumeAt = *resumeAt;
-    if (!next.EndedByCtrlZ && lastNamed && lastNamed->Offset == next.ResumeAt)
-        next.TailRecord = lastNamed->Record;
+    if (!next.EndedByCtrlZ && scanned.LastRecord && scanned.LastRecordOffset == next.ResumeAt)
+        next.TailRecord = scanned.LastRecord;
     next.HeadSum = *head;
     next.TailSum = *tail;
     source_ = std::move(next);
 }
 
-bool TLogIndex::DropTailRecord(const TLogRecord& tail) {
-    auto found = std::lower_bound(records_.begin(), records_.end(), tail, InOrder());
-    if (found == records_.end() || SortsBefore(tail, *found) ||
-        tail.Position() + tail.LineLength() != stored_)
-        return false;
-    records_.erase(found);
-    // Its line was the last one stored: the store goes back to before it.
-    const std::uint32_t length = tail.LineLength();
-    stored_ -= length;
-    if (length > BlockSize / 4) {
-        longLines_.pop_back();
-        lineBytes_ -= length;
-    } else {
-        free_ -= length;
-        freeSize_ += length;
+void TLogIndex::MergeIn(const TLogRecords& added, std::optional<std::size_t> dropAt) {
+    // One pass from the back, which moves each record behind the first place
+    // that changes once: a big index takes a few new lines in one sweep.
+    const std::size_t old = records_.size();
+    const std::size_t total = old - (dropAt ? 1 : 0) + added.size();
+    if (records_.capacity() < total)
+        records_.reserve(total + total / 32);
+    records_.resize(std::max(old, total));
+    auto i = static_cast<std::ptrdiff_t>(old) - 1;
+    auto j = static_cast<std::ptrdiff_t>(added.size()) - 1;
+    auto out = static_cast<std::ptrdiff_t>(total) - 1;
+    const auto drop = dropAt ? static_cast<std::ptrdiff_t>(*dropAt) : -1;
+    while (j >= 0) {
+        if (i == drop) {
+            --i;
+        } else if (i >= 0 &&
+                   SortsBefore(added[static_cast<std::size_t>(j)], records_[static_cast<std::size_t>(i)])) {
+            records_[static_cast<std::size_t>(out--)] = records_[static_cast<std::size_t>(i--)];
+        } else {
+            records_[static_cast<std::size_t>(out--)] = added[static_cast<std::size_t>(j--)];
+        }
     }
-    while (!segments_.empty() && segments_.back().Start >= stored_)
-        segments_.pop_back();
-    storedEnd_ = nullptr;
-    return true;
-}
-
-void TLogIndex::MergeFrom(std::size_t first) {
-    auto middle = records_.begin() + static_cast<std::ptrdiff_t>(first);
-    std::sort(middle, records_.end(), InOrder());
-    // Merged from the back with room for the new records only.
-    std::inplace_merge(records_.begin(), middle, records_.end(), InOrder());
+    // A dropped record not yet passed: the ones after it close up.
+    if (drop >= 0 && drop <= i)
+        std::move(records_.begin() + drop + 1, records_.begin() + i + 1, records_.begin() + drop);
+    records_.resize(total);
     sorted_ = true;
 }
 

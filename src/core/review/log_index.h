@@ -13,42 +13,62 @@
 
 namespace gryndle {
 
-namespace platform {
-class TextLineReader;
-}
+// One log line and the message name it mentions, in 32 bytes: the index holds
+// no line text, so its memory follows the number of named lines, not the bytes
+// of the log. The whole name (at most 30 capitals of 55 possible characters) is
+// packed into numbers that compare in the names' byte order, so sorting never
+// reads the lines however alike their names begin. Behind the name come the
+// line's place in the log file and its length: among records of the same name,
+// the later line sorts first.
+struct RecordDigit;
 
-// One log line and the message name it mentions, in 32 bytes. The whole name
-// (at most 30 capitals of 55 possible characters) is packed into numbers that
-// compare in the names' byte order, so sorting never reads the lines however
-// alike their names begin. Behind the name comes the line's place in the
-// index's store, which follows the order of the file: among records of the same
-// name, the later line sorts first.
 class TLogRecord {
 public:
+    // An unset record, to be assigned; it leaves its memory untouched.
+    TLogRecord() = default;
+
     // The message file name the line mentions, in capitals, at most 30 characters.
     std::string Name() const;
 
     // Byte order of the two names: below 0 when this one is smaller, 0 when equal.
     int CompareName(const TLogRecord& other) const;
 
+    // Where the line starts in the log, and its length without the line end.
+    std::uint64_t Offset() const;
+    std::uint64_t Length() const { return words_[3] & LengthMask; }
+
     // Descending order of the name, then of the place in the file.
     friend bool SortsBefore(const TLogRecord& a, const TLogRecord& b);
 
 private:
     friend class TLogIndex;
-    friend void SortRecords(TLogRecord* first, TLogRecord* last, int depth);
-    TLogRecord(const std::uint64_t (&key)[3], std::uint64_t position, std::uint32_t lineLength);
-    std::uint64_t Position() const;
-    std::uint32_t LineLength() const { return static_cast<std::uint32_t>(words_[3]); }
+    friend struct RecordDigit;
+    TLogRecord(const std::uint64_t (&key)[3], std::uint64_t offset, std::uint64_t length);
+
+    // A longer line keeps this length: its end is looked for when it is read back.
+    static constexpr std::uint64_t LengthMask = (std::uint64_t(1) << 34) - 1;
 
     // Characters 1 to 11, 12 to 22, 23 to 30 of the name, each a number in base
-    // 56 (0 past the end); the last also holds the top of the position, the
+    // 56 (0 past the end); the last also holds the top of the offset, the
     // fourth word its rest and the line's length.
     std::uint64_t words_[4];
 };
 
 // Puts the records in the order of SortsBefore.
 void SortRecords(TLogRecord* first, TLogRecord* last, int depth = 0);
+
+// Leaves the elements a resize adds unset: the index's array is sized before
+// its records are dealt into it, and memory not yet written costs nothing.
+template <class T> struct UnsetAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() = default;
+    template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <class U, class... Args> void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+using TLogRecords = std::vector<TLogRecord, UnsetAllocator<TLogRecord>>;
 
 inline bool SortsBefore(const TLogRecord& a, const TLogRecord& b) {
     for (int i = 0; i < 4; ++i) {
@@ -58,16 +78,34 @@ inline bool SortsBefore(const TLogRecord& a, const TLogRecord& b) {
     return false;
 }
 
+// What the display keeps of a log line: its first bytes and the count of the rest.
+struct TLogLine {
+    std::string Start;
+    std::uint64_t RestBytes = 0;
+    // The start, followed by cutMark when the line goes on.
+    std::string Shown(std::string_view cutMark) const {
+        return RestBytes == 0 ? Start : Start + std::string(cutMark);
+    }
+};
+
 class TLogIndex {
 public:
     std::size_t Count() const { return records_.size(); }
     const TLogRecord& operator[](std::size_t i) const { return records_[i]; }
-    // The whole log line of a record, as read, in the file's letter case.
-    std::string_view Line(const TLogRecord& record) const;
 
-    // Adds a record for the line, which is copied into the index; nameStart and
-    // nameLength place the mentioned name in it.
-    void Add(std::string_view line, std::size_t nameStart, std::size_t nameLength);
+    // The first `keep` bytes of a record's line, read back from the log as last
+    // loaded, with the count of the bytes after them. None when the log is no
+    // longer what was loaded (another file, cut short, its first or last few KB
+    // or the line's ends changed). Raises EInOutError when it cannot be read.
+    std::optional<TLogLine> ReadLine(const TLogRecord& record, std::size_t keep) const;
+    // The line a display shows for a name: the record FindRecord finds, read
+    // back. A log changed since the last load is loaded again, as a refresh
+    // loads it, and the name looked up again. None when no line names it.
+    std::optional<TLogLine> FindLine(std::string_view upperName, std::size_t keep);
+
+    // Adds a record of a line that names a message (in any letter case), placed
+    // by its offset and length.
+    void Add(std::string_view name, std::uint64_t offset, std::uint64_t length);
     // Empties the index and gives back all its memory.
     void Clear();
     // Puts the records in descending order of Name.
@@ -87,15 +125,16 @@ public:
     // it whole. Raises EInOutError when the file cannot be opened or read,
     // leaving the index empty.
     void Load(const std::string& logFile);
-    // The same for log text in memory: goes on from the last LoadText when the
-    // text only grew.
+    // The same for log text in memory, which the index copies to read lines
+    // back from: goes on from the last LoadText when the text only grew.
     void LoadText(std::string_view text);
 
     // The bytes of memory the index holds.
     std::size_t HeldBytes() const;
 
 private:
-    // What the last load read, for the next one to go on from.
+    // What the last load read, for the next one to go on from and for lines to
+    // be read back from.
     struct Source {
         std::string Path;
         platform::FileIdentity Identity;
@@ -106,50 +145,23 @@ private:
         std::uint64_t TailSum = 0;
         std::optional<TLogRecord> TailRecord; // the last line's record, read again next time
     };
+    struct Scanned;
+    struct Reading;
 
-    struct TNamedLine {
-        std::uint64_t Offset; // where the line starts in the file
-        TLogRecord Record;
-    };
-    void LoadFrom(platform::TextLineReader& reader, const std::string& path, std::uint64_t size);
-    // Goes on from the last load when the reader's source is that text, grown;
-    // false, having changed nothing, otherwise.
-    bool GoOn(platform::TextLineReader& reader, const std::string& path, std::uint64_t size);
-    void ReadWhole(platform::TextLineReader& reader, const std::string& path, std::uint64_t size);
-    // Adds the records of every line from the reader's position on; gives the last of them.
-    std::optional<TNamedLine> ReadRecords(platform::TextLineReader& reader);
-    void Remember(platform::TextLineReader& reader, const std::string& path, std::uint64_t from,
-                  const std::optional<TNamedLine>& lastNamed);
-    // Empties the index, keeping its full line blocks for the load that follows.
-    void Restart();
-    // Takes the last line's record and its stored copy out; false when they are not the last.
-    bool DropTailRecord(const TLogRecord& tail);
-    // Sorts the records from first on and merges them into the sorted ones before.
-    void MergeFrom(std::size_t first);
+    void LoadFrom(Reading& reading, std::uint64_t size);
+    // Goes on from the last load when the source is that text, grown; false,
+    // having changed nothing, otherwise.
+    bool GoOn(Reading& reading, std::uint64_t size);
+    void ReadWhole(Reading& reading, std::uint64_t size);
+    void Remember(Reading& reading, const Scanned& scanned);
+    // Merges the sorted records added into the sorted index, taking out the one at dropAt.
+    void MergeIn(const TLogRecords& added, std::optional<std::size_t> dropAt);
+    // Whether the source read by readAt is still the one loaded.
+    bool Unchanged(Reading& reading) const;
 
-    // Log lines are kept in large blocks rather than one allocation each;
-    // returns the line's position in the store.
-    std::uint64_t StoreLine(std::string_view line);
-
-    struct Segment {
-        std::uint64_t Start; // store position of its first byte
-        const char* Data;
-    };
-    std::vector<TLogRecord> records_;
-    struct Block {
-        std::unique_ptr<char[]> Data;
-        std::size_t Size;
-    };
-    std::vector<Block> blocks_;
-    std::size_t blocksInUse_ = 0; // the rest wait for reuse during a whole load
-    std::vector<std::unique_ptr<char[]>> longLines_;
-    std::vector<Segment> segments_; // where each stretch of the store lies in memory
-    std::uint64_t stored_ = 0;      // position of the next stored byte
-    const char* storedEnd_ = nullptr;
-    char* free_ = nullptr;
-    std::size_t freeSize_ = 0;
-    std::size_t blockSize_ = 0; // for the next shared block: less for a small log
-    std::size_t lineBytes_ = 0; // held by the blocks and long lines
+    TLogRecords records_;
+    std::string path_; // of the last load; empty for text
+    std::string text_; // the text of the last LoadText
     bool sorted_ = true;
     std::optional<Source> source_;
 };

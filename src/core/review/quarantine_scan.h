@@ -1,6 +1,9 @@
 #pragma once
 // The listing of the messages waiting in the quarantine folder.
 
+#include "core/platform/folder_stamp.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,5 +26,39 @@ void ScanQuarantine(TMessageNames& names, const std::string& trashDirectory);
 // Puts the names in descending byte order, the greatest first. Whole names in
 // that order are also in the order of their listed names.
 void SortMessageNames(TMessageNames& names);
+
+// Whether any change made to a folder from clockNs on moves its stamp: the
+// stamp counts below the second (FAT, ext3, HFS+ and many network shares count
+// whole ones, and a change within the same second would leave it as it is), and
+// the file systems' clock has passed it.
+bool StampTellsLaterChanges(const platform::FolderStamp& stamp, std::int64_t clockNs);
+
+// The listing kept from one refresh to the next: a folder of a million messages
+// takes a second to list, and most refreshes find nothing changed. The folder
+// is listed again when it is another folder, or its change stamp moved, or the
+// stamp cannot be trusted (whole seconds only, or not yet in the past), and
+// in any case on every FullListingEvery-th refresh: some file systems (network
+// shares among them) stamp late or coarsely.
+class TQuarantineListing {
+public:
+    static constexpr int FullListingEvery = 5;
+
+    // Notes the folder's stamp before the refresh's probe file changes it.
+    void BeforeProbe(const std::string& trashDirectory);
+    // The listing after the probe: names listed again and sorted, or kept as
+    // they are. True when the names changed.
+    bool Refresh(TMessageNames& names, const std::string& trashDirectory);
+    // How many times the folder was listed.
+    int Listings() const { return listings_; }
+
+private:
+    std::string folder_;
+    std::optional<platform::FolderStamp> before_;
+    // The stamp after the last refresh's probe; none when it cannot be trusted.
+    std::optional<platform::FolderStamp> settled_;
+    std::size_t count_ = 0;
+    int kept_ = 0;
+    int listings_ = 0;
+};
 
 } // namespace gryndle

@@ -73,6 +73,7 @@ public:
 
     TMessageNames MessageNames;
     TLogIndex LogIndex;
+    TQuarantineListing QuarantineListing;
 
     // Controls, by the names of the layout.
     QFrame* RootPanel = nullptr;

@@ -3,12 +3,10 @@
 
 #include "core/review/error_detail.h"
 #include "core/support/fileutils.h"
-#include "core/support/strutils.h"
 #include "gui/mainwindow/message_list_model.h"
 #include "gui/mainwindow/review_additions.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
-#include "gui/platform/local_text.h"
 #include "gui/tray/animicon.h"
 
 #include <QApplication>
@@ -37,11 +35,11 @@ void TForm1::RefreshQuarantine() {
     SetMessageButtonsEnabled(false);
     additions_->BeginRefresh();
     messageList_->SetItems({});
+    QuarantineListing.BeforeProbe(Settings.TrashDirectory);
     if (DirIsWritable(Settings.TrashDirectory)) {
         ConcerningFile(FileAt(Settings.LogFile), [&] { LoadLogIndex(LogIndex, Settings.LogFile); });
-        ScanQuarantine(MessageNames, Settings.TrashDirectory);
+        QuarantineListing.Refresh(MessageNames, Settings.TrashDirectory);
         LogIndex.Sort();
-        SortMessageNames(MessageNames);
         FillMessageList();
     } else {
         messageList_->SetItems({QString::fromLatin1(TrashNotFoundNotice)});
@@ -64,11 +62,7 @@ void TForm1::FillMessageList() {
         ShowSelectedMessage();
         return;
     }
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(MessageNames.size()));
-    for (const std::string& name : MessageNames)
-        items.append(Local(UpperAscii(ListedName(name))));
-    messageList_->SetItems(std::move(items));
+    messageList_->SetNames(MessageNames);
     if (!MessageNames.empty()) {
         MessageListBox->setCurrentIndex(messageList_->index(additions_->ListRow(MessageNames)));
         additions_->ScrollList();

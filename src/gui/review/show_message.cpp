@@ -102,8 +102,11 @@ void TForm1::ShowSelectedMessage() {
 
     SetCaption(CurrentMessageLabel, "Current Message: <" + Local(name) + ">");
     SetWholeTextTip(CurrentMessageLabel, QString());
-    const TLogRecord* record = LogIndex.FindRecord(UpperAscii(ListedName(name)));
-    LayOutLogLine(record != nullptr ? ShownLine(LogIndex.Line(*record), ShownLimits()) : std::string());
+    // Read back from the log: the index holds no line text.
+    const std::optional<TLogLine> logLine = ConcerningFile(FileAt(Settings.LogFile), [&] {
+        return LogIndex.FindLine(UpperAscii(ListedName(name)), ShownLimits().LineLength);
+    });
+    LayOutLogLine(logLine ? logLine->Shown(ShownLimits().CutMark) : std::string());
 
     HeaderMemo->setPlainText(QStringLiteral(" "));
     MessageMemo->setPlainText(QStringLiteral(" "));

@@ -83,43 +83,6 @@ TEST(TextLineReader, SplitsAtEveryKindOfLineEndWhateverTheBlockSize) {
     }
 }
 
-// The lines that hold ".MSG", as reading every line and looking would find them.
-std::vector<std::pair<std::string, std::size_t>> LinesWithDotMsg(const std::string& path,
-                                                                 std::size_t blockSize, bool skipping) {
-    TextLineReader reader(path, blockSize);
-    std::vector<std::pair<std::string, std::size_t>> found;
-    std::string_view line;
-    std::size_t dot;
-    if (skipping) {
-        while (reader.ReadLineWithDotMsg(line, dot))
-            found.emplace_back(line, dot);
-    } else {
-        while (reader.ReadLine(line)) {
-            if (std::size_t at = FindDotMsgPlain(line.data(), line.size()); at < line.size())
-                found.emplace_back(line, at);
-        }
-    }
-    return found;
-}
-
-TEST(TextLineReader, SkippingToLinesWithDotMsgFindsWhatReadingEveryLineFinds) {
-    TempDir dir;
-    std::mt19937 random(9);
-    const std::string pieces[] = {".msg", ".MSG", ".Ms",  "g",    "x",    " ",
-                                  "\r",   "\n",   "\r\n", "\n\r", "\x1a", "ab.m"};
-    for (int round = 0; round < 300; ++round) {
-        std::string text;
-        for (std::size_t count = random() % 60; count > 0; --count)
-            text += pieces[random() % (round % 5 == 0 ? 12 : 11)];
-        WriteFile(dir / "log.txt", text);
-        for (std::size_t blockSize : {1, 2, 3, 5, 7, 64}) {
-            ASSERT_EQ(LinesWithDotMsg(dir / "log.txt", blockSize, true),
-                      LinesWithDotMsg(dir / "log.txt", blockSize, false))
-                << "round " << round << " block " << blockSize;
-        }
-    }
-}
-
 TEST(TextLineReader, ReadsAHugeLineWithoutLineEnd) {
     TempDir dir;
     std::string huge(20 << 20, 'x');

@@ -22,15 +22,25 @@ namespace {
 
 using testkit::TempDir;
 
-// Same records in the same order, and the same line found for every name.
+// The line of a record read back from the log, whole.
+std::string LineOf(const TLogIndex& index, const TLogRecord& record) {
+    std::optional<TLogLine> line = index.ReadLine(record, SIZE_MAX);
+    EXPECT_TRUE(line.has_value()) << record.Name();
+    return line ? line->Start : std::string();
+}
+
+// Same records in the same order, the same line read back for every record,
+// naming its record's name, and the same line found for every name.
 void ExpectSameIndex(const TLogIndex& kept, const TLogIndex& whole) {
     ASSERT_EQ(kept.Count(), whole.Count());
     for (std::size_t i = 0; i < whole.Count(); ++i) {
         ASSERT_EQ(kept[i].Name(), whole[i].Name()) << "record " << i;
-        ASSERT_EQ(kept.Line(kept[i]), whole.Line(whole[i])) << "record " << i;
+        const std::string line = LineOf(kept, kept[i]);
+        ASSERT_EQ(line, LineOf(whole, whole[i])) << "record " << i;
+        ASSERT_EQ(LogLineMessageName(line), kept[i].Name()) << "record " << i;
         const TLogRecord* found = kept.FindRecord(whole[i].Name());
         ASSERT_NE(found, nullptr);
-        ASSERT_EQ(kept.Line(*found), whole.Line(*whole.FindRecord(whole[i].Name())));
+        ASSERT_EQ(LineOf(kept, *found), LineOf(whole, *whole.FindRecord(whole[i].Name())));
     }
 }
 
@@ -156,11 +166,44 @@ TEST(LoadLogIndex, AnUnfinishedLastLineIsReadAgainWhenItGrows) {
     Append(log, "g for review\r");
     LoadLogIndex(index, log);
     ASSERT_EQ(index.Count(), 2u);
-    EXPECT_EQ(index.Line(*index.FindRecord("QUEUED B.MSG")), "queued b.msg for review");
+    EXPECT_EQ(LineOf(index, *index.FindRecord("QUEUED B.MSG")), "queued b.msg for review");
     Append(log, "\nqueued b.msg later");
     LoadLogIndex(index, log);
     ASSERT_EQ(index.Count(), 3u);
-    EXPECT_EQ(index.Line(*index.FindRecord("QUEUED B.MSG")), "queued b.msg later");
+    EXPECT_EQ(LineOf(index, *index.FindRecord("QUEUED B.MSG")), "queued b.msg later");
+}
+
+TEST(TLogIndex, ReadsLinesBackAndLoadsAgainALogChangedUnderIt) {
+    TempDir dir;
+    const std::string log = dir / "mail.log";
+    testkit::WriteFile(log, "first a.msg\r\nqueued b.msg for review\r\n");
+    TLogIndex index;
+    LoadLogIndex(index, log);
+    std::optional<TLogLine> line = index.FindLine("QUEUED B.MSG", 1000);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->Start, "queued b.msg for review");
+    EXPECT_EQ(line->RestBytes, 0u);
+    line = index.FindLine("QUEUED B.MSG", 8);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->Start, "queued b");
+    EXPECT_EQ(line->RestBytes, 15u);
+    EXPECT_FALSE(index.FindLine("C.MSG", 1000).has_value());
+
+    // Written again where it is, as long as before: the lines moved.
+    Overwrite(log, 0, "queued b.msg early\r\nfirst a.msg here\r\n");
+    line = index.FindLine("QUEUED B.MSG", 1000);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->Start, "queued b.msg early");
+    // Rotated: another file under the name.
+    std::filesystem::rename(log, dir / "mail.log.1");
+    testkit::WriteFile(log, "x\r\n\r\nqueued b.msg in the new log\r\n");
+    line = index.FindLine("QUEUED B.MSG", 1000);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->Start, "queued b.msg in the new log");
+    // Gone: no line, and nothing held.
+    std::filesystem::remove(log);
+    EXPECT_FALSE(index.FindLine("QUEUED B.MSG", 1000).has_value());
+    EXPECT_EQ(index.Count(), 0u);
 }
 
 TEST(ClearLogIndex, GivesBackTheMemoryOfABigIndex) {
@@ -174,7 +217,10 @@ TEST(ClearLogIndex, GivesBackTheMemoryOfABigIndex) {
     // No log any more, no setting, and the close of the window.
     for (const std::string& gone : {dir / "missing.log", std::string(), std::string("close")}) {
         LoadLogIndex(index, log);
-        ASSERT_GT(index.HeldBytes(), text.size()) << gone;
+        ASSERT_EQ(index.Count(), 100000u) << gone;
+        // Records only: no line text is held, so far less than the log itself.
+        ASSERT_GE(index.HeldBytes(), index.Count() * sizeof(TLogRecord)) << gone;
+        ASSERT_LT(index.HeldBytes(), index.Count() * sizeof(TLogRecord) * 11 / 10 + (64 << 10)) << gone;
         if (gone == "close")
             ClearLogIndex(index);
         else

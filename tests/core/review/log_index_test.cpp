@@ -1,23 +1,41 @@
 #include "core/platform/byte_scan.h"
 #include "core/platform/errors.h"
+#include "core/platform/text_reader.h"
 #include "core/review/log_index.h"
+#include "core/review/log_scan.h"
 #include "core/review/name_order.h"
 #include "core/support/strutils.h"
 #include "testkit/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <random>
+#include <tuple>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
+
+#include <filesystem>
+#include <fstream>
 
 namespace gryndle {
 namespace {
 
 using testkit::TempDir;
 using testkit::WriteFile;
+
+// The whole line of a record, read back from the log.
+std::string WholeLine(const TLogIndex& index, const TLogRecord& record) {
+    std::optional<TLogLine> line = index.ReadLine(record, SIZE_MAX);
+    EXPECT_TRUE(line.has_value());
+    return line ? line->Start : std::string();
+}
 
 TEST(LogLineMessageName, TakesTheLongestRunOfNameCharactersEndingWithTheFirstMsg) {
     const std::pair<std::string, std::string> cases[] = {
@@ -75,10 +93,10 @@ TEST(LoadLogIndex, IndexesEveryLineThatNamesAMessage) {
     index.Sort();
     ASSERT_EQ(index.Count(), 3u);
     EXPECT_EQ(index[0].Name(), "X1.MSG");
-    EXPECT_EQ(index.Line(index[0]), "stored <X1.MSG>");
+    EXPECT_EQ(WholeLine(index, index[0]), "stored <X1.MSG>");
     EXPECT_EQ(index[1].Name(), "AB12.MSG");
     EXPECT_EQ(index[2].Name(), "AB12.MSG");
-    EXPECT_EQ(index.Line(*index.FindRecord("X1.MSG")), "stored <X1.MSG>");
+    EXPECT_EQ(WholeLine(index, *index.FindRecord("X1.MSG")), "stored <X1.MSG>");
     EXPECT_EQ(index.FindRecord("AB12.MSG")->Name(), "AB12.MSG");
     EXPECT_EQ(index.FindRecord("AFTER.MSG"), nullptr);
 }
@@ -111,11 +129,168 @@ TEST(LoadLogIndex, CopesWithHugeLinesNulBytesAndHighBytes) {
     index.Sort();
     ASSERT_EQ(index.Count(), 3u);
     EXPECT_EQ(index[0].Name(), "Z.MSG");
-    EXPECT_EQ(index.Line(index[0]).size(), huge.size());
+    EXPECT_EQ(index[0].Length(), huge.size());
+    std::optional<TLogLine> start = index.ReadLine(index[0], 16);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(start->Start, std::string(16, 'y'));
+    EXPECT_EQ(start->RestBytes, huge.size() - 16);
+    EXPECT_EQ(start->Shown("~"), std::string(16, 'y') + "~");
     EXPECT_EQ(index[1].Name(), " B.MSG");
     EXPECT_EQ(index[2].Name(), " A.MSG");
-    EXPECT_EQ(index.Line(index[2]), std::string("\0nul\0 a.msg", 11));
+    EXPECT_EQ(WholeLine(index, index[2]), std::string("\0nul\0 a.msg", 11));
 }
+
+// The named lines of a text, as reading every line and looking would find them:
+// place, length and name in capitals; or, from the scanner, with its buffer
+// of bufferSize bytes.
+std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> NamedLines(const std::string& text,
+                                                                              std::size_t bufferSize) {
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> found;
+    if (bufferSize == 0) {
+        platform::TextLineReader reader{std::string_view(text)};
+        std::string_view line;
+        while (reader.ReadLine(line)) {
+            if (std::string name = LogLineMessageName(line); !name.empty())
+                found.emplace_back(reader.OffsetOf(line), line.size(), name);
+        }
+        return found;
+    }
+    TLogScanner scanner(
+        [&](std::uint64_t offset, char* buffer, std::size_t size) -> std::size_t {
+            if (offset >= text.size())
+                return 0;
+            std::size_t got = std::min<std::size_t>(size, text.size() - offset);
+            std::memcpy(buffer, text.data() + offset, got);
+            return got;
+        },
+        0, UINT64_MAX, bufferSize);
+    TNamedLine line;
+    while (scanner.Next(line))
+        found.emplace_back(line.Offset, line.Length, UpperAscii(std::string(line.Name, line.NameLength)));
+    return found;
+}
+
+TEST(TLogScanner, FindsWhatReadingEveryLineFindsWhateverItsBuffer) {
+    std::mt19937 random(9);
+    const std::string pieces[] = {".msg", ".MSG", ".Ms",  "g",    "x",    " ",
+                                  "\r",   "\n",   "\r\n", "\n\r", "ab.m", "\x1a"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (std::size_t count = random() % 60; count > 0; --count)
+            text += pieces[random() % (round % 5 == 0 ? 12 : 11)];
+        // Now and then a name run longer than the buffer, before and after a line end.
+        if (round % 7 == 0)
+            text.insert(random() % (text.size() + 1), std::string(random() % 90, 'n'));
+        for (std::size_t bufferSize : {8, 9, 11, 16, 64, 1 << 16})
+            ASSERT_EQ(NamedLines(text, bufferSize), NamedLines(text, 0))
+                << "round " << round << " buffer " << bufferSize << ": " << text;
+    }
+}
+
+// A log big enough to be read by two cores gives the records of one plain
+// reading of its lines, also when a Ctrl-Z or a long line stands anywhere.
+TEST(LoadLogIndex, ReadingInTwoHalvesGivesTheRecordsOfOnePlainReading) {
+    TempDir dir;
+    const std::string log = dir / "mail.log";
+    const char* const pieces[] = {"12:00 queued C:\\MAIL\\TRASH\\ab12.msg\r\n",
+                                  "queued message Q3E69AD.msg x\n",
+                                  "no name here\r",
+                                  "\n\r",
+                                  "stored <X1.MSG>\n",
+                                  "id=Q7.MSG size 40\r\n"};
+    std::mt19937 random(17);
+    for (const char* variant : {"plain", "ctrl-z early", "ctrl-z late", "long line across the middle"}) {
+        std::string text;
+        while (text.size() < (40u << 20))
+            text += pieces[random() % std::size(pieces)];
+        const std::string_view shape(variant);
+        if (shape == "ctrl-z early")
+            text[text.size() / 3] = '\x1a';
+        else if (shape == "ctrl-z late")
+            text[text.size() * 3 / 4] = '\x1a';
+        else if (shape == "long line across the middle")
+            text.replace(text.size() / 2 - (3 << 20), 6 << 20, std::string(6 << 20, 'w') + "long.msg");
+        WriteFile(log, text);
+        TLogIndex index;
+        LoadLogIndex(index, log);
+
+        struct Named {
+            std::string Name;
+            std::uint64_t Offset, Length;
+        };
+        std::vector<Named> plain;
+        platform::TextLineReader reader{std::string_view(text)};
+        std::string_view line;
+        while (reader.ReadLine(line)) {
+            if (std::string name = LogLineMessageName(line); !name.empty())
+                plain.push_back({name, reader.OffsetOf(line), line.size()});
+        }
+        std::sort(plain.begin(), plain.end(), [](const Named& a, const Named& b) {
+            return a.Name != b.Name ? a.Name > b.Name : a.Offset > b.Offset;
+        });
+        ASSERT_EQ(index.Count(), plain.size()) << variant;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(index[i].Name(), plain[i].Name) << variant << " record " << i;
+            ASSERT_EQ(index[i].Offset(), plain[i].Offset) << variant << " record " << i;
+            ASSERT_EQ(index[i].Length(), plain[i].Length) << variant << " record " << i;
+        }
+    }
+}
+
+#ifndef _WIN32
+// Runs check in a child process whose address space is held to limitBytes, so
+// that a reader holding a whole line fails there instead of taking the
+// machine's memory. The child's exit code: 0 when check passed.
+int RunWithAddressSpaceLimit(std::uint64_t limitBytes, const std::function<int()>& check) {
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit limit{limitBytes, limitBytes};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(100);
+        int result = 101;
+        try {
+            result = check();
+        } catch (...) {
+            result = 102;
+        }
+        _exit(result);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Gigabytes without a line end (here as holes of a sparse file, read as NUL
+// bytes) before and after a named line: indexed in memory that follows the
+// names, and the line read back bounded with the count of its rest.
+TEST(LoadLogIndex, IndexesLinesOfGigabytesWithinBoundedMemory) {
+    TempDir dir;
+    const std::string log = dir / "nul.log";
+    constexpr std::uint64_t GiB = 1 << 30;
+    WriteFile(log, "first a.msg\r\n");
+    std::filesystem::resize_file(log, 13 + GiB);
+    std::ofstream(log, std::ios::binary | std::ios::app) << " b.msg then\r\nlast c.msg";
+    const std::uint64_t beforeTail = std::filesystem::file_size(log);
+    std::filesystem::resize_file(log, beforeTail + 3 * GiB);
+    int result = RunWithAddressSpaceLimit(512 << 20, [&] {
+        TLogIndex index;
+        LoadLogIndex(index, log);
+        if (index.Count() != 3)
+            return 1;
+        const std::optional<TLogLine> nuls = index.FindLine(" B.MSG", 100);
+        if (!nuls || nuls->Start != std::string(100, '\0') || nuls->RestBytes != GiB + 11 - 100)
+            return 2;
+        const TLogRecord* last = index.FindRecord("LAST C.MSG");
+        if (last == nullptr || last->Length() != 10 + 3 * GiB)
+            return 3;
+        const std::optional<TLogLine> tail = index.ReadLine(*last, 12);
+        if (!tail || tail->Start != std::string("last c.msg\0\0", 12) || tail->RestBytes != 3 * GiB - 2)
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+}
+#endif
 
 // The lookup as a walk from the first record, stopping at the first smaller name.
 TEST(TLogIndex, SortsABigIndexAsOneSortWould) {
@@ -127,8 +302,7 @@ TEST(TLogIndex, SortsABigIndexAsOneSortWould) {
         std::string name = "Q";
         name += std::to_string(random() % 40000);
         name += random() % 2 ? ".MSG" : ".msg";
-        std::string line = "parked " + name;
-        index.Add(line, 7, name.size());
+        index.Add(name, static_cast<std::uint64_t>(i) * 20, 7 + name.size());
         names.push_back(UpperAscii(name));
     }
     index.Sort();
@@ -182,8 +356,7 @@ TEST(TLogIndex, BinarySearchFindsWhatTheWalkFinds) {
                 random() % 2 ? longStart.substr(0, random() % longStart.size()) : std::string();
             for (std::size_t length = random() % 6 + 1; length > 0 && name.size() < MaxNameLength; --length)
                 name += alphabet[random() % alphabet.size()];
-            std::string line = "at " + std::to_string(i) + ": " + name;
-            index.Add(line, line.size() - name.size(), name.size());
+            index.Add(name, static_cast<std::uint64_t>(i) * 64, 40);
             ASSERT_EQ(index[index.Count() - 1].Name(), name);
             probes.push_back(name);
             // No record can hold these: a lower-case letter, a byte that is no name character, too long.

@@ -1,8 +1,16 @@
 #include "core/platform/files.h"
+#include "core/review/name_order.h"
 #include "core/review/quarantine_scan.h"
+#include "core/support/fileutils.h"
 #include "testkit/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <vector>
 
 namespace gryndle {
 namespace {
@@ -36,6 +44,142 @@ TEST(ScanQuarantine, KeepsWholeNamesListedCutAndReplacesTheLastListing) {
     EXPECT_TRUE(names.empty());
     ScanQuarantine(names, empty / "missing" + platform::PathDelim);
     EXPECT_TRUE(names.empty());
+}
+
+TEST(SortMessageNames, SortsAsOneComparisonOfWholeNamesWould) {
+    std::mt19937 random(23);
+    // Names alike in their first eight bytes and beyond, prefixes of each other, high bytes.
+    const std::string alphabet = "Qq0.mMsg\xe9~ ";
+    for (std::size_t count : {0, 1, 7, 1000, 70000}) {
+        TMessageNames names;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string name = random() % 2 ? "QUEUED00" : "";
+            for (std::size_t length = random() % 12; length > 0; --length)
+                name += alphabet[random() % alphabet.size()];
+            names.push_back(name);
+        }
+        TMessageNames expected = names;
+        std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+            return CompareNamesDescending(a, b) < 0;
+        });
+        SortMessageNames(names);
+        EXPECT_EQ(names, expected) << count;
+    }
+}
+
+TEST(StampTellsLaterChanges, OnlyAStampBelowTheSecondThatTheClockHasPassed) {
+    constexpr std::int64_t Second = 1000000000;
+    const struct {
+        std::int64_t Stamp, Clock;
+        bool Tells;
+    } cases[] = {
+        {1700000000 * Second + 123456789, 1700000000 * Second + 123456790, true},
+        {1700000000 * Second + 123456789, 1700000005 * Second, true},
+        {1700000000 * Second + 123456789, 1700000000 * Second + 123456789, false}, // the same tick
+        {1700000000 * Second + 123456789, 1700000000 * Second, false}, // a stamp ahead of the clock
+        {1700000000 * Second, 1700000009 * Second, false},             // whole seconds
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StampTellsLaterChanges({1, 2, c.Stamp}, c.Clock), c.Tells) << c.Stamp << " at " << c.Clock;
+}
+
+// One refresh as the cycle runs it: the stamp, the probe file, the listing.
+bool Refresh(TQuarantineListing& listing, TMessageNames& names, const TempDir& dir) {
+    listing.BeforeProbe(dir.Folder());
+    EXPECT_TRUE(DirIsWritable(dir.Folder()));
+    return listing.Refresh(names, dir.Folder());
+}
+
+// Whatever changes the folder right after a listing, within the same second or
+// the same tick of the clock, the next refresh lists it; a change whose stamp
+// looks as before (a coarse or late file system) is seen by the next full
+// listing, at most FullListingEvery refreshes on.
+TEST(TQuarantineListing, AChangedFolderIsAlwaysSeenByTheNextFullListing) {
+    namespace fs = std::filesystem;
+    struct Change {
+        const char* What;
+        std::function<void(const TempDir&)> Make;
+        TMessageNames After;
+    };
+    const Change changes[] = {
+        {"a pair added",
+         [](const TempDir& dir) {
+             WriteFile(dir / "C.MSG", "");
+             WriteFile(dir / "C.RCP", "");
+         },
+         {"C.MSG", "B.MSG", "A.MSG"}},
+        {"a pair removed",
+         [](const TempDir& dir) {
+             fs::remove(dir / "B.MSG");
+             fs::remove(dir / "B.RCP");
+         },
+         {"A.MSG"}},
+        {"a pair renamed",
+         [](const TempDir& dir) {
+             fs::rename(dir / "B.MSG", dir / "D.MSG");
+             fs::rename(dir / "B.RCP", dir / "D.RCP");
+         },
+         {"D.MSG", "A.MSG"}},
+    };
+#ifdef _WIN32
+    // The C++ library here cannot set a folder's time; the stamp is not put back.
+    const std::vector<bool> hiding{false};
+#else
+    const std::vector<bool> hiding{false, true};
+#endif
+    for (const Change& change : changes) {
+        for (bool hidden : hiding) {
+            SCOPED_TRACE(std::string(change.What) + (hidden ? ", its stamp put back" : ""));
+            TempDir dir;
+            for (const char* name : {"A.MSG", "A.RCP", "B.MSG", "B.RCP"})
+                WriteFile(dir / name, "");
+            TQuarantineListing listing;
+            TMessageNames names;
+            EXPECT_TRUE(Refresh(listing, names, dir));
+            ASSERT_EQ(names, (TMessageNames{"B.MSG", "A.MSG"}));
+            const int listings = listing.Listings();
+            const fs::file_time_type stamp = fs::last_write_time(dir.Path());
+            change.Make(dir);
+            if (!hidden) {
+                EXPECT_TRUE(Refresh(listing, names, dir));
+                EXPECT_EQ(names, change.After);
+                continue;
+            }
+            fs::last_write_time(dir.Path(), stamp);
+            int refreshes = 0;
+            while (names != change.After && refreshes < TQuarantineListing::FullListingEvery) {
+                Refresh(listing, names, dir);
+                ++refreshes;
+            }
+            EXPECT_EQ(names, change.After) << "after " << refreshes << " refreshes";
+            EXPECT_EQ(listing.Listings(), listings + 1);
+        }
+    }
+}
+
+// Nothing changed: the listing is kept, on file systems whose stamps tell;
+// another folder is listed at once.
+TEST(TQuarantineListing, KeepsTheListingOfAnUnchangedFolder) {
+    TempDir dir;
+    WriteFile(dir / "A.MSG", "");
+    TQuarantineListing listing;
+    TMessageNames names;
+    Refresh(listing, names, dir);
+    const std::optional<platform::FolderStamp> stamp = platform::StampFolder(dir.Path());
+    ASSERT_TRUE(stamp.has_value());
+    if (stamp->ChangedNs % 1000000000 == 0)
+        GTEST_SKIP() << "this file system stamps whole seconds: every refresh lists";
+    for (int i = 1; i < TQuarantineListing::FullListingEvery; ++i)
+        EXPECT_FALSE(Refresh(listing, names, dir));
+    EXPECT_EQ(listing.Listings(), 1);
+    EXPECT_FALSE(Refresh(listing, names, dir)) << "listed again, nothing changed";
+    EXPECT_EQ(listing.Listings(), 2);
+    EXPECT_EQ(names, (TMessageNames{"A.MSG"}));
+
+    TempDir other;
+    WriteFile(other / "B.MSG", "");
+    EXPECT_TRUE(Refresh(listing, names, other));
+    EXPECT_EQ(names, (TMessageNames{"B.MSG"}));
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// Which folder a path names and when its entries last changed: what lets a
+// listing of a big folder be kept while nothing in it changed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace gryndle::platform {
+
+struct FolderStamp {
+    std::uint64_t Volume = 0;
+    std::uint64_t Folder = 0;
+    // When an entry was last added, removed or renamed, in nanoseconds since
+    // 1970 as the file system keeps it (on Windows, its last-write time).
+    std::int64_t ChangedNs = 0;
+    bool operator==(const FolderStamp&) const = default;
+};
+
+// None when the folder cannot be examined.
+std::optional<FolderStamp> StampFolder(const std::string& folder);
+
+// The clock that the file systems stamp changes with, in the same units.
+std::int64_t StampClockNs();
+
+} // namespace gryndle::platform

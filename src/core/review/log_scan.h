@@ -1,0 +1,74 @@
+#pragma once
+// Finds the log lines that name a message without ever holding a line: a
+// line of gigabytes (a run of NUL bytes, a log without line ends) costs one
+// buffer, whatever its length. Each named line is given by its place in the
+// source and the name it mentions.
+
+#include "core/review/name_order.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace gryndle {
+
+// One log line that names a message file.
+struct TNamedLine {
+    std::uint64_t Offset = 0; // where the line starts in the source
+    std::uint64_t Length = 0; // its bytes, without the line end
+    // The name as the line writes it, in its own letter case: the longest run
+    // of name characters that ends with the line's first ".MSG", cut to 30.
+    char Name[MaxNameLength] = {};
+    std::size_t NameLength = 0;
+};
+
+// Reads a source by position: up to size bytes from offset; fewer only at its end.
+using TReadAt = std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t size)>;
+
+class TLogScanner {
+public:
+    // Scans the lines that start at or after from and before stop. from must
+    // be the start of a line.
+    TLogScanner(TReadAt readAt, std::uint64_t from, std::uint64_t stop = UINT64_MAX,
+                std::size_t bufferSize = 256 * 1024);
+
+    // The next line of the range that names a message; false when there is
+    // none. Raises what readAt raises.
+    bool Next(TNamedLine& line);
+
+    // Once Next gave false: the Ctrl-Z that ended the text, if one did.
+    std::optional<std::uint64_t> CtrlZAt() const { return ctrlZAt_; }
+    // Once Next gave false: how far the source was read (its end, or the
+    // Ctrl-Z, or the first line end at or after stop).
+    std::uint64_t ReadUpTo() const { return base_ + end_; }
+    // Once Next gave false at the end of the source: where its last line starts.
+    std::uint64_t LastLineStart() const { return lineStart_; }
+
+private:
+    // Keeps the last bytes of the buffer (a ".MS" may end it) and reads on;
+    // false at the end of the source.
+    bool Refill(std::size_t keep);
+    // Where the run of name characters that ends just before dot begins, not before lineStart.
+    std::uint64_t NameRunStart(std::uint64_t dot);
+    // Reads on to the end of the line the scan stands in; its offset.
+    std::uint64_t SkipToLineEnd();
+
+    TReadAt readAt_;
+    std::uint64_t stop_;
+    std::vector<char> buffer_;
+    std::uint64_t base_;     // source offset of buffer_[0]
+    std::size_t at_ = 0;     // next byte to scan
+    std::size_t end_ = 0;    // bytes in the buffer
+    bool sourceEnd_ = false; // nothing more to read
+    bool done_ = false;
+    std::uint64_t lineStart_; // of the line the scan stands in
+    std::optional<std::uint64_t> ctrlZAt_;
+};
+
+// Where the range from `from` on may be split in two so that each part holds
+// whole lines: just after the first line end at or after `from`, or none when
+// there is none up to end.
+std::optional<std::uint64_t> LineStartFrom(const TReadAt& readAt, std::uint64_t from, std::uint64_t end);
+
+} // namespace gryndle
