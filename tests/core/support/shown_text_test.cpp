@@ -100,7 +100,8 @@ std::size_t LongestMarkRun(std::u16string_view text) {
 TEST(ShownLineText, HostileShapesComeOutAsOneBoundedLine) {
     const TLineBounds bounds;
     std::u16string separators(16 * 1024, u'\u2029');
-    std::u16string marks = u"a" + std::u16string(16 * 1024, u'\u064E');
+    std::u16string marks(1 + 16 * 1024, u'\u064E');
+    marks[0] = u'a';
     std::u16string mixed;
     while (mixed.size() < 64 * 1024)
         mixed += u"x\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u2028\r\n\u202E";
