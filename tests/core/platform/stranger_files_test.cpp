@@ -328,7 +328,6 @@ TEST(StrangerFiles, NothingPlantedOrDeletedAfterACrashMakesTheRecoveryReplaceOrE
 // A stranger that owns the message (the mail server's account may link its
 // own files) gives every file of the move it finds under a hidden name a
 // second name of its own, once, at the given step of the move.
-int secondNameStep = 0, stepsSeen = 0;
 
 void GiveSecondNames(const World& w) {
     for (const std::string& folder : {w.trash, w.relay}) {
@@ -357,31 +356,38 @@ std::string HarmOfSecondNames(const World& w) {
     return "the pair is under neither folder's names";
 }
 
+// A move that meets a stranger's act at the given step: live, from the move's
+// step hook, or after the move was killed there. False once the move has
+// fewer steps.
+void (*strangerAct)(const World&) = nullptr;
+int actStep = 0, stepsSeen = 0;
+
+bool MoveMeetingStrangerAt(World& world, int step, bool crash, void (*act)(const World&)) {
+    world.Reset();
+    if (crash) {
+        if (!RunKilledAt(step, [&] { world.Move(); }))
+            return false;
+        act(world);
+        return true;
+    }
+    watched = &world;
+    strangerAct = act;
+    actStep = step;
+    stepsSeen = 0;
+    SetMoveStepHook(+[] {
+        if (++stepsSeen == actStep)
+            strangerAct(*watched);
+    });
+    world.Move();
+    SetMoveStepHook(nullptr);
+    return stepsSeen >= step;
+}
+
 TEST(StrangerFiles, ASecondNameGivenToAFileOfTheMoveNeverLeavesItHidden) {
     for (const auto& [layout, roots] : Layouts()) {
         World world(roots.first, roots.second);
-        watched = &world;
         for (bool crash : {false, true}) {
-            for (int step = 1;; ++step) {
-                world.Reset();
-                bool reached = false;
-                if (crash) {
-                    reached = RunKilledAt(step, [&] { world.Move(); });
-                    if (reached)
-                        GiveSecondNames(world);
-                } else {
-                    secondNameStep = step;
-                    stepsSeen = 0;
-                    SetMoveStepHook(+[] {
-                        if (++stepsSeen == secondNameStep)
-                            GiveSecondNames(*watched);
-                    });
-                    world.Move();
-                    SetMoveStepHook(nullptr);
-                    reached = stepsSeen >= step;
-                }
-                if (!reached)
-                    break;
+            for (int step = 1; MoveMeetingStrangerAt(world, step, crash, GiveSecondNames); ++step) {
                 world.Recover();
                 EXPECT_EQ(HarmOfSecondNames(world), "")
                     << layout << (crash ? ": killed at step " : ": live, at step ") << step;
@@ -395,7 +401,7 @@ TEST(StrangerFiles, ASecondNameGivenToAFileOfTheMoveNeverLeavesItHidden) {
 // once, at the given step; most file systems give a new file the number just
 // freed, so the stranger's file carries the identity the journal recorded for
 // the copy. Counts the files that got it.
-int reuseStep = 0, reused = 0;
+int reused = 0;
 
 void ReplaceCopies(const World& w) {
     for (const auto& entry : fs::directory_iterator(w.relay)) {
@@ -416,29 +422,9 @@ TEST(StrangerFiles, AStrangersFileUnderACopysFreedNumberIsNeitherPlacedNorCostsT
         GTEST_SKIP() << "no second file system at hand";
     // The copies are made in the temporary folder's file system, which may reuse file numbers.
     World world(other, "");
-    watched = &world;
     reused = 0;
     for (bool crash : {false, true}) {
-        for (int step = 1;; ++step) {
-            world.Reset();
-            bool reached = false;
-            if (crash) {
-                reached = RunKilledAt(step, [&] { world.Move(); });
-                if (reached)
-                    ReplaceCopies(world);
-            } else {
-                reuseStep = step;
-                stepsSeen = 0;
-                SetMoveStepHook(+[] {
-                    if (++stepsSeen == reuseStep)
-                        ReplaceCopies(*watched);
-                });
-                world.Move();
-                SetMoveStepHook(nullptr);
-                reached = stepsSeen >= step;
-            }
-            if (!reached)
-                break;
+        for (int step = 1; MoveMeetingStrangerAt(world, step, crash, ReplaceCopies); ++step) {
             world.Recover();
             EXPECT_EQ(world.Harm(false), "") << (crash ? "killed at step " : "live, at step ") << step;
         }
