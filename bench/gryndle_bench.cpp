@@ -36,8 +36,15 @@
 #include <iostream>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: psapi.h needs its types.
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace gryndle;
@@ -234,9 +241,16 @@ void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::st
 }
 
 double PeakRssMb() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#endif
 }
 
 // The display of one message as a refresh shows it: the selection, the reading,

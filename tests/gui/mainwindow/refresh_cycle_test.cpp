@@ -86,7 +86,12 @@ TEST_F(MainWindowTest, AnUnusableFolderShowsTheNoticeAndKeepsTheLastScan) {
     // Selecting the notice displays the first name of the last scan, which is gone.
     Select(0);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
+#ifdef _WIN32
+    EXPECT_EQ(boxes_.Shown[0].Text, "Invalid filename.")
+        << "Windows names a missing folder on the path: code 3";
+#else
     EXPECT_EQ(boxes_.Shown[0].Text, "File not found.");
+#endif
     EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
 }
 
