@@ -36,4 +36,7 @@ EListError::EListError(long long index)
 
 EFOpenError::EFOpenError(const std::string& fileName) : Exception("Cannot open file " + fileName) {}
 
+EFileLocked::EFileLocked(const std::string& fileName)
+    : Exception("Cannot lock " + fileName + ": another program holds it") {}
+
 } // namespace gryndle

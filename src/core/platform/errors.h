@@ -53,6 +53,13 @@ public:
     explicit EFOpenError(const std::string& fileName);
 };
 
+// "Cannot lock %s: another program holds it": a lock that another process
+// kept for longer than the bounded wait (platform::LockWaitMilliseconds).
+class EFileLocked : public Exception {
+public:
+    explicit EFileLocked(const std::string& fileName);
+};
+
 // The text of the standard error box: the error's text with a full stop
 // appended when its last character sorts above ".".
 std::string ErrorBoxText(const std::string& message);

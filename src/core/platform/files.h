@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace gryndle::platform {
@@ -58,6 +59,10 @@ struct FileIdentity {
     std::uint64_t File = 0;
     bool operator==(const FileIdentity&) const = default;
 };
+
+// Which file stands under the name, without following a link; nothing when
+// nothing does (or it cannot be had).
+std::optional<FileIdentity> EntryIdentity(const std::string& name);
 
 // A file opened for reading in large blocks. Raises EInOutError when it cannot be
 // opened or read; a folder, FIFO or device is refused as access denied.
@@ -117,6 +122,17 @@ private:
 #ifndef _WIN32
 // The folder part of a path: "." for a bare name, "/" for a name at the root.
 std::string FolderOf(const std::string& path);
+#endif
+
+// How long a lock that another process holds is waited for before the
+// operation gives up with EFileLocked: long enough for another Gryndle to
+// finish a write, short enough that no holder freezes the window.
+inline constexpr int LockWaitMilliseconds = 3000;
+
+#ifndef _WIN32
+// Takes a flock on the descriptor, polling without blocking until the wait is
+// over; false when another holder kept it (or the system refused).
+bool FlockWithin(int fd, bool exclusive);
 #endif
 
 // Creates the folder and its missing parents (owner-only where the system has

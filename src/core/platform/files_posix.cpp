@@ -3,9 +3,12 @@
 #include "core/platform/os_error.h"
 
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace gryndle::platform {
@@ -49,6 +52,13 @@ bool FolderExists(const std::string& name) {
 bool EntryExists(const std::string& name) {
     struct stat st;
     return !name.empty() && lstat(name.c_str(), &st) == 0;
+}
+
+std::optional<FileIdentity> EntryIdentity(const std::string& name) {
+    struct stat st;
+    if (name.empty() || lstat(name.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 bool EraseFile(const std::string& name) {
@@ -121,6 +131,17 @@ std::uint64_t InputFile::Size() const {
 FileIdentity InputFile::Identity() {
     struct stat st = StatOf(fd_);
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool FlockWithin(int fd, bool exclusive) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMilliseconds);
+    for (;;) {
+        if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+            return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 bool MakeFolders(const std::string& folder) {

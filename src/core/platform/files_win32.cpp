@@ -24,6 +24,23 @@ bool EntryExists(const std::string& name) {
     return !name.empty() && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::optional<FileIdentity> EntryIdentity(const std::string& name) {
+    if (name.empty())
+        return std::nullopt;
+    HANDLE entry = CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (entry == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool known = GetFileInformationByHandle(entry, &info);
+    CloseHandle(entry);
+    if (!known)
+        return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 bool EraseFile(const std::string& name) {
     return DeleteFileA(name.c_str()) != 0;
 }

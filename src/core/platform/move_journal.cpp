@@ -1,5 +1,6 @@
 #include "core/platform/move_journal.h"
 
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,8 @@ namespace {
 
 constexpr std::string_view Heading = "gryndle pair move";
 const char* const Keys[] = {"from", "to", "message", "envelope"};
+const char* const FileKeys[] = {"message-file", "envelope-file"};
+const char* const CopyKeys[] = {"copy-message", "copy-envelope"};
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -47,6 +50,65 @@ std::optional<std::string_view> ValueOf(std::string_view line, std::string_view 
     return line.substr(key.size() + 1);
 }
 
+std::string Number(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string IdentityText(const FileIdentity& identity) {
+    return Number(identity.Volume) + " " + Number(identity.File);
+}
+
+// A number as Number writes it: lower-case hexadecimal, no leading zero.
+std::optional<std::uint64_t> NumberOf(std::string_view text) {
+    if (text.empty() || text.size() > 16 || (text.size() > 1 && text[0] == '0'))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        int digit = HexDigit(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return value;
+}
+
+std::optional<FileIdentity> IdentityOf(std::string_view text) {
+    std::size_t space = text.find(' ');
+    if (space == std::string_view::npos)
+        return std::nullopt;
+    auto volume = NumberOf(text.substr(0, space)), file = NumberOf(text.substr(space + 1));
+    if (!volume || !file)
+        return std::nullopt;
+    return FileIdentity{*volume, *file};
+}
+
+std::optional<TJournalFile> FileOf(std::string_view text) {
+    TJournalFile file;
+    auto renamed = ValueOf(text, "rename"), copied = ValueOf(text, "copy");
+    if (!renamed && !copied)
+        return std::nullopt;
+    file.Travel = copied ? TTravel::Copy : TTravel::Rename;
+    auto checked = IdentityOf(copied ? *copied : *renamed);
+    if (!checked)
+        return std::nullopt;
+    file.Checked = *checked;
+    return file;
+}
+
+// Whether an unfinished last line is the start of a step line: a write cut short.
+bool StartsAStep(std::string_view rest) {
+    for (std::string_view step : {"commit", "abort", "copy-message", "copy-envelope"}) {
+        if (rest.size() <= step.size()
+                ? step.substr(0, rest.size()) == rest
+                : rest.substr(0, step.size()) == step && rest[step.size()] == ' ' &&
+                      rest.find_first_not_of("0123456789abcdef ", step.size()) == std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string JournalText(const TMoveJournal& journal) {
@@ -56,7 +118,17 @@ std::string JournalText(const TMoveJournal& journal) {
     text += '\n';
     for (std::size_t i = 0; i < 4; ++i)
         text += std::string(Keys[i]) + " " + Hex(*values[i]) + "\n";
-    return text + "token " + journal.Token + "\n";
+    text += "token " + journal.Token + "\n";
+    for (int i = 0; i < 2; ++i) {
+        const TJournalFile& file = journal.Files[i];
+        text += std::string(FileKeys[i]) + (file.Travel == TTravel::Copy ? " copy " : " rename ") +
+                IdentityText(file.Checked) + "\n";
+    }
+    return text;
+}
+
+std::string JournalCopyLine(int file, const FileIdentity& copy) {
+    return std::string(CopyKeys[file]) + " " + IdentityText(copy) + "\n";
 }
 
 std::optional<TMoveJournal> ParseJournal(const std::string& text) {
@@ -65,10 +137,9 @@ std::optional<TMoveJournal> ParseJournal(const std::string& text) {
     for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1))
         lines.push_back(rest.substr(0, end));
     // A step line cut short was never flushed whole: the step did not happen.
-    if (!rest.empty() && std::string_view(JournalCommitLine).substr(0, rest.size()) != rest &&
-        std::string_view(JournalAbortLine).substr(0, rest.size()) != rest)
+    if (!rest.empty() && !StartsAStep(rest))
         return std::nullopt;
-    if (lines.size() < 6 || lines[0] != Heading)
+    if (lines.size() < 8 || lines[0] != Heading)
         return std::nullopt;
     TMoveJournal journal;
     std::string* values[] = {&journal.SourceFolder, &journal.TargetFolder, &journal.Message,
@@ -84,8 +155,25 @@ std::optional<TMoveJournal> ParseJournal(const std::string& text) {
     if (!token || !IsMoveToken(std::string(*token)))
         return std::nullopt;
     journal.Token = *token;
-    std::size_t next = 6;
-    if (next < lines.size() && lines[next] == "commit") {
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto value = ValueOf(lines[6 + i], FileKeys[i]);
+        auto file = value ? FileOf(*value) : std::nullopt;
+        if (!file)
+            return std::nullopt;
+        journal.Files[i] = *file;
+    }
+    std::size_t next = 8;
+    // The copies are made in order, the message's first; the commit follows them all.
+    bool copiesWhole = true;
+    for (std::size_t i = 0; i < 2 && copiesWhole; ++i) {
+        if (journal.Files[i].Travel != TTravel::Copy)
+            continue;
+        auto value = next < lines.size() ? ValueOf(lines[next], CopyKeys[i]) : std::nullopt;
+        journal.Files[i].Copy = value ? IdentityOf(*value) : std::nullopt;
+        copiesWhole = journal.Files[i].Copy.has_value();
+        next += copiesWhole;
+    }
+    if (copiesWhole && next < lines.size() && lines[next] == "commit") {
         journal.Committed = true;
         ++next;
         if (next < lines.size() && lines[next] == "abort") {

@@ -3,31 +3,57 @@
 // in the user's own state folder and is read back only by the recovery at the
 // next start, which trusts nothing in it that it did not check.
 
+#include "core/platform/files.h"
+
+#include <array>
 #include <optional>
 #include <string>
 
 namespace gryndle::platform {
+
+// How one file of a pair travels: renamed within one file system (it is never
+// erased then), or copied to the other (its original erased only once the
+// copy stands in place).
+enum class TTravel { Rename, Copy };
+
+// One file of the pair: how it travels, the identity of the file that was
+// checked before the move, and, once made, the identity of its copy. The
+// recovery counts the file as claimed, staged or placed only where a name
+// holds one of these identities.
+struct TJournalFile {
+    TTravel Travel = TTravel::Rename;
+    FileIdentity Checked;
+    std::optional<FileIdentity> Copy;
+    bool operator==(const TJournalFile&) const = default;
+};
 
 struct TMoveJournal {
     std::string SourceFolder; // without a trailing delimiter
     std::string TargetFolder;
     std::string Message; // the names in their folders
     std::string Envelope;
-    std::string Token;      // names the move's hidden claimed and copied files
-    bool Committed = false; // both files are staged whole in the target folder
-    bool Aborted = false;   // after its commit, a name was taken: nothing of it stands in place, it is undone
+    std::string Token;                   // names the move's hidden claimed and copied files
+    std::array<TJournalFile, 2> Files{}; // the message's and the envelope's, in that order
+    bool Committed = false;              // both files are staged whole in the target folder
+    bool Aborted = false;                // after its commit, the move was turned back: it is undone
 };
 
 inline constexpr const char* JournalCommitLine = "commit\n";
 inline constexpr const char* JournalAbortLine = "abort\n";
 
-// The journal's opening lines; every name is written as hexadecimal bytes, so
-// that any byte, a line feed included, comes back as it was.
+// The journal's opening lines, written before anything is staged; every name
+// is written as hexadecimal bytes, so that any byte, a line feed included,
+// comes back as it was.
 std::string JournalText(const TMoveJournal& journal);
 
+// The step line that records the identity of the copy of file 0 (the
+// message) or 1 (the envelope), written once the copy is created and before a
+// byte of it is copied.
+std::string JournalCopyLine(int file, const FileIdentity& copy);
+
 // The journal that the text records, or nothing when the text is not exactly
-// what JournalText and the two step lines make. An unfinished last step line
-// (a write cut short) counts as not written.
+// what JournalText and the step lines make, in their order. An unfinished last
+// step line (a write cut short) counts as not written.
 std::optional<TMoveJournal> ParseJournal(const std::string& text);
 
 // Whether a text may serve as a name inside a folder: not empty, not "." or

@@ -63,19 +63,35 @@ int CopyOpen(int in, int out, mode_t mode) {
     return 0;
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 } // namespace
 
-Kind KindOf(const std::string& path) {
+Entry Inspect(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
-        return Kind::Missing;
-    if (S_ISLNK(st.st_mode))
-        return Kind::Link;
-    return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
+        return Entry{};
+    Kind kind = S_ISLNK(st.st_mode) ? Kind::Link : S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
+    return Entry{kind, IdentityOf(st), static_cast<std::uint64_t>(st.st_nlink),
+                 static_cast<std::uint64_t>(st.st_size)};
+}
+
+bool Holds(const std::string& path, const FileIdentity& identity) {
+    Entry entry = Inspect(path);
+    return entry.Type == Kind::Regular && entry.Identity == identity && entry.Links == 1;
 }
 
 bool IsFolder(const std::string& path) {
     return FolderExists(path);
+}
+
+std::optional<std::uint64_t> VolumeOf(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_dev);
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
@@ -97,12 +113,15 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return result == 0 ? 0 : Code(result);
 }
 
-int CopyToNew(const std::string& from, const std::string& to) {
+int CopyToNew(const std::string& from, const FileIdentity& checked, const std::string& to,
+              const std::function<int(const FileIdentity&)>& created) {
+    // Not following a link, and checked on the handle: what is copied is the checked file, whatever
+    // a stranger puts under the name meanwhile.
     int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0)
-        return Code(errno);
+        return errno == ELOOP ? oscode::AccessDenied : Code(errno);
     struct stat st;
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || !(IdentityOf(st) == checked) || st.st_nlink != 1) {
         close(in);
         return oscode::AccessDenied;
     }
@@ -112,14 +131,18 @@ int CopyToNew(const std::string& from, const std::string& to) {
         close(in);
         return Code(error);
     }
+    struct stat made;
+    int refused = fstat(out, &made) != 0 ? Code(errno) : created(IdentityOf(made));
     AfterStep();
-    int error = CopyOpen(in, out, st.st_mode);
+    int error = refused != 0 ? 0 : CopyOpen(in, out, st.st_mode);
     close(in);
     if (close(out) != 0 && error == 0)
         error = errno;
-    if (error != 0)
+    if (error != 0 || refused != 0)
         unlink(to.c_str());
     AfterStep();
+    if (refused != 0)
+        return refused;
     return error == 0 ? 0 : Code(error);
 }
 
@@ -156,14 +179,38 @@ std::string StateFolder(bool create) {
     return folder;
 }
 
+JournalFolderLock::JournalFolderLock(const std::string& folder, bool exclusive) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    handle_ = fd;
+    held_ = fd >= 0 && FlockWithin(fd, exclusive);
+}
+
+JournalFolderLock::~JournalFolderLock() {
+    if (handle_ >= 0)
+        close(static_cast<int>(handle_));
+}
+
 std::unique_ptr<LockedFile> LockedFile::Create(const std::string& temporary, const std::string& path,
                                                const std::string& text) {
-    int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw EInOutError(Code(errno));
+    int fd = -1;
+    {
+        // Between creating the file and locking it, no recovery may take it for an abandoned one.
+        JournalFolderLock folder(FolderOf(path), false);
+        if (!folder.Held())
+            throw EFileLocked(FolderOf(path));
+        fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw EInOutError(Code(errno));
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int error = errno;
+            close(fd);
+            unlink(temporary.c_str());
+            throw EInOutError(Code(error));
+        }
+    }
     std::unique_ptr<LockedFile> file(new LockedFile(temporary, fd));
     AfterStep();
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !WriteWhole(fd, text.data(), text.size()) || fsync(fd) != 0 ||
+    if (!WriteWhole(fd, text.data(), text.size()) || fsync(fd) != 0 ||
         rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         unlink(temporary.c_str());
@@ -175,15 +222,28 @@ std::unique_ptr<LockedFile> LockedFile::Create(const std::string& temporary, con
     return file;
 }
 
-std::unique_ptr<LockedFile> LockedFile::TryLock(const std::string& path) {
+std::unique_ptr<LockedFile> LockedFile::TryLock(const std::string& path, Outcome& outcome, int& code) {
+    outcome = Outcome::Unreadable;
     int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        code = errno == ELOOP ? oscode::AccessDenied : Code(errno);
         return nullptr;
+    }
     struct stat st;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        code = oscode::AccessDenied;
         close(fd);
         return nullptr;
     }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        code = Code(errno);
+        if (errno == EWOULDBLOCK)
+            outcome = Outcome::Busy;
+        close(fd);
+        return nullptr;
+    }
+    outcome = Outcome::Locked;
+    code = 0;
     return std::unique_ptr<LockedFile>(new LockedFile(path, fd));
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace gryndle::platform::movesteps {
 
@@ -26,19 +27,63 @@ bool WriteAll(HANDLE file, const std::string& text) {
            written == text.size();
 }
 
-} // namespace
+// Opened for its attributes only, the entry itself rather than what a link or
+// junction points to; a folder opens too.
+HANDLE OpenEntry(const std::string& path) {
+    return CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
 
-Kind KindOf(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return Kind::Missing;
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+Kind KindOfAttributes(DWORD attributes) {
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return Kind::Link;
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::Other : Kind::Regular;
 }
 
+} // namespace
+
+Entry Inspect(const std::string& path) {
+    HANDLE entry = OpenEntry(path);
+    if (entry == INVALID_HANDLE_VALUE) {
+        // Something that cannot be opened even for its attributes still stands there.
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        return attributes == INVALID_FILE_ATTRIBUTES ? Entry{}
+                                                     : Entry{KindOfAttributes(attributes), {}, 0, 0};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    Entry found{Kind::Other, {}, 0, 0};
+    if (GetFileInformationByHandle(entry, &info))
+        found = {KindOfAttributes(info.dwFileAttributes), IdentityOf(info), info.nNumberOfLinks,
+                 (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
+    CloseHandle(entry);
+    return found;
+}
+
+bool Holds(const std::string& path, const FileIdentity& identity) {
+    Entry entry = Inspect(path);
+    return entry.Type == Kind::Regular && entry.Identity == identity && entry.Links == 1;
+}
+
 bool IsFolder(const std::string& path) {
     return FolderExists(path);
+}
+
+std::optional<std::uint64_t> VolumeOf(const std::string& folder) {
+    HANDLE entry = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (entry == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool known = GetFileInformationByHandle(entry, &info);
+    CloseHandle(entry);
+    return known ? std::optional<std::uint64_t>(info.dwVolumeSerialNumber) : std::nullopt;
 }
 
 // MoveFileEx without MOVEFILE_REPLACE_EXISTING never replaces; without
@@ -49,16 +94,56 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return result;
 }
 
-int CopyToNew(const std::string& from, const std::string& to) {
-    if (!CopyFileA(from.c_str(), to.c_str(), TRUE))
+namespace {
+
+int CopyOpen(HANDLE in, HANDLE out) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+            return LastCode();
+        if (got == 0)
+            break;
+        DWORD put = 0;
+        if (!WriteFile(out, buffer.data(), got, &put, nullptr))
+            return LastCode();
+        if (put != got)
+            return ERROR_DISK_FULL;
+        AfterStep();
+    }
+    return FlushFileBuffers(out) ? 0 : LastCode();
+}
+
+} // namespace
+
+int CopyToNew(const std::string& from, const FileIdentity& checked, const std::string& to,
+              const std::function<int(const FileIdentity&)>& created) {
+    // The entry itself, not a link's target, checked on the handle: what is copied is the checked
+    // file, whatever a stranger puts under the name meanwhile.
+    HANDLE in = CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE)
         return LastCode();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(in, &info) || KindOfAttributes(info.dwFileAttributes) != Kind::Regular ||
+        !(IdentityOf(info) == checked) || info.nNumberOfLinks != 1 || GetFileType(in) != FILE_TYPE_DISK) {
+        CloseHandle(in);
+        return oscode::AccessDenied;
+    }
+    HANDLE out = CreateFileA(to.c_str(), GENERIC_WRITE | GENERIC_READ, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        int code = LastCode();
+        CloseHandle(in);
+        return code;
+    }
+    BY_HANDLE_FILE_INFORMATION made{};
+    int refused = GetFileInformationByHandle(out, &made) ? created(IdentityOf(made)) : LastCode();
     AfterStep();
-    HANDLE copy =
-        CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool flushed = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
-    int result = flushed ? 0 : LastCode();
-    if (copy != INVALID_HANDLE_VALUE)
-        CloseHandle(copy);
+    int result = refused != 0 ? refused : CopyOpen(in, out);
+    CloseHandle(in);
+    if (!CloseHandle(out) && result == 0)
+        result = LastCode();
     if (result != 0)
         DeleteFileA(to.c_str());
     AfterStep();
@@ -72,6 +157,12 @@ int Erase(const std::string& path) {
 }
 
 void SyncFolder(const std::string&) {}
+
+// A journal is created without sharing, so no other process can open it
+// before its creator writes it: the folder needs no lock of its own.
+JournalFolderLock::JournalFolderLock(const std::string&, bool) : handle_(0), held_(true) {}
+
+JournalFolderLock::~JournalFolderLock() = default;
 
 std::string StateFolder(bool create) {
     const char* data = std::getenv("LOCALAPPDATA");
@@ -104,11 +195,25 @@ std::unique_ptr<LockedFile> LockedFile::Create(const std::string& temporary, con
     return journal;
 }
 
-std::unique_ptr<LockedFile> LockedFile::TryLock(const std::string& path) {
+std::unique_ptr<LockedFile> LockedFile::TryLock(const std::string& path, Outcome& outcome, int& code) {
+    outcome = Outcome::Unreadable;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        code = LastCode();
+        if (code == ERROR_SHARING_VIOLATION)
+            outcome = Outcome::Busy;
         return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info) ||
+        KindOfAttributes(info.dwFileAttributes) != Kind::Regular) {
+        code = oscode::AccessDenied;
+        CloseHandle(file);
+        return nullptr;
+    }
+    outcome = Outcome::Locked;
+    code = 0;
     return std::unique_ptr<LockedFile>(new LockedFile(path, reinterpret_cast<std::intptr_t>(file)));
 }
 

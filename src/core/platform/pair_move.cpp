@@ -18,6 +18,8 @@ namespace {
 
 void (*stepHook)() = nullptr;
 
+using movesteps::Holds;
+using movesteps::Inspect;
 using movesteps::Kind;
 using movesteps::KindOf;
 using movesteps::LockedFile;
@@ -72,64 +74,110 @@ std::string JournalPath(const std::string& state, const std::string& token) {
     return state + PathDelim + JournalPrefix + token + JournalSuffix;
 }
 
-// Puts both files back under their names in the source folder. Nothing in
-// the target folder but the move's own staged files is touched: whatever this
-// move put in place there was taken back before the journal turned back.
-bool Undo(const Plan& plan) {
-    bool back = true;
-    for (const Piece& piece : plan.Pieces) {
-        if (KindOf(piece.Staged) != Kind::Missing) {
-            // Beside a claimed original the staged file is a copy; alone, it is the file itself.
-            back &=
-                (KindOf(piece.Claimed) != Kind::Missing ? movesteps::Erase(piece.Staged)
-                                                        : RenameNoReplace(piece.Staged, piece.Claimed)) == 0;
+// The identity the file has in the target folder: the checked file itself, or its copy.
+std::optional<FileIdentity> PlacedIdentity(const TJournalFile& file) {
+    return file.Travel == TTravel::Copy ? file.Copy : std::optional<FileIdentity>(file.Checked);
+}
+
+// Done: both checked files are back under their names. Lost: a file of the move
+// stands under none of its names (another process claimed it first, or a
+// stranger moved it): there is nothing of it left to put back. Stuck: a file of
+// the move could not go back (its name is taken); the journal must stay.
+enum class UndoOutcome { Done, Lost, Stuck };
+
+// Puts the checked files back under their names in the source folder from
+// whichever of the move's names holds them, then removes the copies whose
+// originals are back. A name that does not hold the move's own file is never
+// touched: a stranger's file planted there stays as it is.
+UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
+    UndoOutcome outcome = UndoOutcome::Done;
+    bool back[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+        const Piece& piece = plan.Pieces[i];
+        const FileIdentity& checked = journal.Files[i].Checked;
+        back[i] = Holds(piece.Original, checked);
+        if (back[i])
+            continue;
+        bool found = false;
+        for (const std::string* name : {&piece.Claimed, &piece.Staged, &piece.Final}) {
+            if (!Holds(*name, checked))
+                continue;
+            found = true;
+            back[i] = RenameNoReplace(*name, piece.Original) == 0 && Holds(piece.Original, checked);
+            if (!back[i])
+                outcome = UndoOutcome::Stuck;
+            break;
         }
-        if (KindOf(piece.Claimed) != Kind::Missing)
-            back &= RenameNoReplace(piece.Claimed, piece.Original) == 0;
+        if (!found && outcome == UndoOutcome::Done)
+            outcome = UndoOutcome::Lost;
     }
-    return back;
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<FileIdentity>& copy = journal.Files[i].Copy;
+        if (journal.Files[i].Travel != TTravel::Copy || !copy)
+            continue;
+        for (const std::string* name : {&plan.Pieces[i].Staged, &plan.Pieces[i].Final}) {
+            if (!Holds(*name, *copy))
+                continue;
+            // A copy whose original is not back is the only whole file of it left: kept.
+            if (!back[i] || movesteps::Erase(*name) != 0)
+                outcome = UndoOutcome::Stuck;
+        }
+    }
+    movesteps::SyncFolder(journal.SourceFolder);
+    movesteps::SyncFolder(journal.TargetFolder);
+    return outcome;
 }
 
 // Puts both staged files in place, the envelope first so that the message
-// never stands in the target folder without it. A name taken meanwhile turns
-// the move back: the envelope it put in place is taken back first, then the
-// journal says so (turnedBack), so that an undoing cut short never mistakes a
-// stranger's file for its own. Gives the system's code of the failed step.
-int Place(const Plan& plan, LockedFile& journal, bool& turnedBack) {
-    const Piece& message = plan.Pieces[0];
-    const Piece& envelope = plan.Pieces[1];
-    for (const Piece* piece : {&envelope, &message}) {
-        if (KindOf(piece->Staged) == Kind::Missing)
+// never stands in the target folder without it. Only a name that holds the
+// move's own file is put in place, and the final name is checked to hold it
+// after the rename. Gives 0, or the code of the failed step: FileNotFound when
+// a file of the move is no longer where it was staged.
+int Place(const Plan& plan, const TMoveJournal& journal) {
+    for (int i : {1, 0}) {
+        const Piece& piece = plan.Pieces[i];
+        std::optional<FileIdentity> placed = PlacedIdentity(journal.Files[i]);
+        if (!placed)
+            return oscode::FileNotFound;
+        if (Holds(piece.Final, *placed))
             continue; // put in place before a crash
-        if (int code = RenameNoReplace(piece->Staged, piece->Final)) {
-            if (piece == &message && KindOf(envelope.Staged) == Kind::Missing &&
-                RenameNoReplace(envelope.Final, envelope.Staged) != 0)
-                return code;
-            turnedBack = journal.Append(JournalAbortLine) == 0;
+        if (!Holds(piece.Staged, *placed))
+            return oscode::FileNotFound;
+        if (int code = RenameNoReplace(piece.Staged, piece.Final))
             return code;
+        if (!Holds(piece.Final, *placed)) {
+            // Swapped for a stranger's file between the check and the rename: it leaves the final name.
+            RenameNoReplace(piece.Final, piece.Staged);
+            return oscode::AccessDenied;
         }
     }
     return 0;
 }
 
-// Once both are in place: removes the originals that were copied.
+// Once both stand in place: erases the originals that were copied, each only
+// where its hidden name still holds it. A recovery may come after an original
+// was erased and a stranger's new file got its freed file number: such a file
+// is told apart by its size, which differs from the copy's.
 bool DropOriginals(const Plan& plan, const TMoveJournal& journal) {
     movesteps::SyncFolder(journal.TargetFolder);
     bool done = true;
-    for (const Piece& piece : plan.Pieces) {
-        if (KindOf(piece.Claimed) != Kind::Missing)
+    for (int i = 0; i < 2; ++i) {
+        const Piece& piece = plan.Pieces[i];
+        if (journal.Files[i].Travel == TTravel::Copy && Holds(piece.Claimed, journal.Files[i].Checked) &&
+            Inspect(piece.Claimed).Size == Inspect(piece.Final).Size)
             done &= movesteps::Erase(piece.Claimed) == 0;
     }
     movesteps::SyncFolder(journal.SourceFolder);
     return done;
 }
 
-int SourceCheck(Kind kind) {
-    switch (kind) {
+// The code that refuses a file before the move: 0 for a regular file with one name.
+int SourceCheck(const movesteps::Entry& entry) {
+    switch (entry.Type) {
     case Kind::Missing:
         return oscode::FileNotFound;
     case Kind::Regular:
-        return 0;
+        return entry.Links == 1 ? 0 : oscode::AccessDenied;
     case Kind::Link:
     case Kind::Other:
         break;
@@ -156,6 +204,21 @@ std::string Distrust(const TMoveJournal& journal, const Plan& plan, const std::v
     return std::string();
 }
 
+// The move's hidden names that hold a file that is none of the move's own: a
+// stranger's, left alone and named in the warning.
+std::vector<std::string> StrangersIn(const Plan& plan, const TMoveJournal& journal) {
+    std::vector<std::string> found;
+    for (int i = 0; i < 2; ++i) {
+        for (const std::string* path : {&plan.Pieces[i].Claimed, &plan.Pieces[i].Staged}) {
+            movesteps::Entry entry = Inspect(*path);
+            if (entry.Type != Kind::Missing && !(entry.Identity == journal.Files[i].Checked) &&
+                !(journal.Files[i].Copy && entry.Identity == *journal.Files[i].Copy))
+                found.push_back(*path);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 namespace movesteps {
@@ -178,9 +241,11 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
     if (!IsPlainName(message) || !IsPlainName(envelope) || message == envelope)
         throw EInOutError(oscode::PathNotFound);
     const Plan plan = PlanOf(record);
-    for (const Piece& piece : plan.Pieces) {
-        if (int code = SourceCheck(KindOf(piece.Original)))
+    for (int i = 0; i < 2; ++i) {
+        movesteps::Entry entry = Inspect(plan.Pieces[i].Original);
+        if (int code = SourceCheck(entry))
             throw EInOutError(code);
+        record.Files[i].Checked = entry.Identity;
     }
     if (!movesteps::IsFolder(record.TargetFolder))
         throw EInOutError(oscode::PathNotFound);
@@ -188,6 +253,12 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
         if (KindOf(piece.Final) != Kind::Missing)
             throw EInOutError(oscode::AlreadyExists);
     }
+    std::optional<std::uint64_t> from = movesteps::VolumeOf(record.SourceFolder),
+                                 to = movesteps::VolumeOf(record.TargetFolder);
+    if (!from || !to)
+        throw EInOutError(oscode::PathNotFound);
+    for (TJournalFile& file : record.Files)
+        file.Travel = *from == *to ? TTravel::Rename : TTravel::Copy;
     const std::string state = movesteps::StateFolder(true);
     if (state.empty())
         throw EInOutError(oscode::AccessDenied);
@@ -198,31 +269,52 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
     // Until the commit, every failure puts both files back and forgets the move;
     // should that fail too, the journal stays for the next start.
     auto fail = [&](int code) {
-        if (Undo(plan))
+        if (Undo(plan, record) != UndoOutcome::Stuck)
             journal->Remove();
         throw EInOutError(code);
     };
     // The claim: a rename within the source folder, which one process alone can win.
-    for (const Piece& piece : plan.Pieces) {
+    for (int i = 0; i < 2; ++i) {
+        const Piece& piece = plan.Pieces[i];
         if (int code = RenameNoReplace(piece.Original, piece.Claimed))
             fail(code);
-        if (KindOf(piece.Claimed) != Kind::Regular)
-            fail(oscode::AccessDenied); // replaced by a link after the check
+        if (!Holds(piece.Claimed, record.Files[i].Checked)) {
+            // Swapped after the check: the stranger's entry goes back under the name it had.
+            RenameNoReplace(piece.Claimed, piece.Original);
+            fail(oscode::AccessDenied);
+        }
     }
-    for (const Piece& piece : plan.Pieces) {
-        int code = RenameNoReplace(piece.Claimed, piece.Staged);
-        if (code == oscode::NotSameDevice)
-            code = movesteps::CopyToNew(piece.Claimed, piece.Staged);
+    for (int i = 0; i < 2; ++i) {
+        const Piece& piece = plan.Pieces[i];
+        TJournalFile& file = record.Files[i];
+        int code = 0;
+        if (file.Travel == TTravel::Rename) {
+            code = RenameNoReplace(piece.Claimed, piece.Staged);
+            if (code == 0 && !Holds(piece.Staged, file.Checked)) {
+                RenameNoReplace(piece.Staged, piece.Claimed);
+                code = oscode::AccessDenied;
+            }
+        } else {
+            code = movesteps::CopyToNew(piece.Claimed, file.Checked, piece.Staged,
+                                        [&](const FileIdentity& copy) {
+                                            file.Copy = copy;
+                                            return journal->Append(JournalCopyLine(i, copy));
+                                        });
+            if (code == 0 && !Holds(piece.Staged, *file.Copy))
+                code = oscode::AccessDenied;
+        }
         if (code == oscode::FileNotFound && !movesteps::IsFolder(record.TargetFolder))
             code = oscode::PathNotFound;
         if (code != 0)
             fail(code);
     }
+    // The renames reach the disk before the commit line does.
+    movesteps::SyncFolder(record.SourceFolder);
+    movesteps::SyncFolder(record.TargetFolder);
     if (int code = journal->Append(JournalCommitLine))
         fail(code);
-    bool turnedBack = false;
-    if (int code = Place(plan, *journal, turnedBack)) {
-        if (turnedBack)
+    if (int code = Place(plan, record)) {
+        if (journal->Append(JournalAbortLine) == 0)
             fail(code);
         throw EInOutError(code); // the journal stays for the next start
     }
@@ -248,27 +340,40 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
         if (!folder.empty())
             known.push_back(WithoutDelimiter(folder));
     }
-    std::vector<std::string> names;
-    FileSearch search;
-    SearchRec found;
-    for (bool more = search.FindFirst(state + PathDelim + "*", fa::AnyFile, found); more;
-         more = search.FindNext(found))
-        names.push_back(found.Name);
-    search.FindClose();
+    // Every journal is locked while no move is between creating its journal and
+    // locking it: an unlocked one is a move whose process ended.
+    std::vector<std::pair<std::string, std::unique_ptr<LockedFile>>> journals;
+    {
+        movesteps::JournalFolderLock folderLock(state, true);
+        if (!folderLock.Held()) {
+            leftAlone.push_back(state +
+                                ": held locked by another program; no interrupted move was looked at");
+            return leftAlone;
+        }
+        FileSearch search;
+        SearchRec found;
+        for (bool more = search.FindFirst(state + PathDelim + "*", fa::AnyFile, found); more;
+             more = search.FindNext(found)) {
+            const std::string& name = found.Name;
+            bool unfinished = name.rfind(UnfinishedPrefix, 0) == 0;
+            bool journalName = name.rfind(JournalPrefix, 0) == 0 &&
+                               name.size() > std::string(JournalSuffix).size() &&
+                               name.compare(name.size() - 8, 8, JournalSuffix) == 0;
+            if (!unfinished && !journalName)
+                continue;
+            const std::string path = state + PathDelim + name;
+            LockedFile::Outcome outcome;
+            int code = 0;
+            std::unique_ptr<LockedFile> journal = LockedFile::TryLock(path, outcome, code);
+            if (outcome == LockedFile::Outcome::Unreadable)
+                leftAlone.push_back(path + ": cannot be opened (" + InOutErrorText(code) + ")");
+            else if (journal != nullptr) // a process that still holds its journal is still moving
+                journals.emplace_back(path, std::move(journal));
+        }
+    }
 
-    for (const std::string& name : names) {
-        const std::string path = state + PathDelim + name;
-        bool unfinished = name.rfind(UnfinishedPrefix, 0) == 0;
-        bool journalName = name.rfind(JournalPrefix, 0) == 0 &&
-                           name.size() > std::string(JournalSuffix).size() &&
-                           name.compare(name.size() - 8, 8, JournalSuffix) == 0;
-        if (!unfinished && !journalName)
-            continue;
-        // A process that still holds its journal is still moving.
-        std::unique_ptr<LockedFile> journal = LockedFile::TryLock(path);
-        if (journal == nullptr)
-            continue;
-        if (unfinished) {
+    for (auto& [path, journal] : journals) {
+        if (path.compare(state.size() + 1, std::string(UnfinishedPrefix).size(), UnfinishedPrefix) == 0) {
             journal->Remove(); // its process ended before it moved anything
             continue;
         }
@@ -282,18 +387,24 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
             leftAlone.push_back(path + ": " + why);
             continue;
         }
-        bool done = false;
+        UndoOutcome outcome = UndoOutcome::Stuck;
         if (record->Committed && !record->Aborted) {
-            bool turnedBack = false;
-            done = Place(plan, *journal, turnedBack) == 0 ? DropOriginals(plan, *record)
-                                                          : turnedBack && Undo(plan);
+            if (Place(plan, *record) == 0)
+                outcome = DropOriginals(plan, *record) ? UndoOutcome::Done : UndoOutcome::Stuck;
+            else if (journal->Append(JournalAbortLine) == 0)
+                outcome = Undo(plan, *record);
         } else {
-            done = Undo(plan);
+            outcome = Undo(plan, *record);
         }
-        if (done)
-            journal->Remove();
-        else
+        for (const std::string& stranger : StrangersIn(plan, *record))
+            leftAlone.push_back(stranger + ": not this program's file, left alone");
+        if (outcome == UndoOutcome::Stuck) {
             leftAlone.push_back(path + ": could not be finished or undone");
+            continue;
+        }
+        if (outcome == UndoOutcome::Lost)
+            leftAlone.push_back(path + ": a file of this move is under none of its names");
+        journal->Remove();
     }
     return leftAlone;
 }

@@ -11,12 +11,14 @@ namespace gryndle::platform {
 
 // Moves sourceFolder/message and sourceFolder/envelope into targetFolder under
 // the same names, never replacing a file there. Nothing moves unless both
-// sources are regular files (a link is refused), the target folder exists and
-// both target names are free; a failure after the first file moved puts it
-// back. Raises EInOutError with nothing moved: 2 a source missing (also when
-// another process took it first), 3 no target folder, 5 a link or no right,
-// 183 a target name taken, otherwise the system's code. Folders may end with
-// the path delimiter.
+// sources are regular files with one name each (a link, folder, FIFO or hard
+// link is refused), the target folder exists and both target names are free;
+// after every rename the name is checked to hold the file checked before, so
+// a file a stranger swapped in meanwhile never travels. A failure after the
+// first file moved puts it back. Raises EInOutError with nothing moved: 2 a
+// source missing (also when another process took it first), 3 no target
+// folder, 5 a link, a swapped file or no right, 183 a target name taken,
+// otherwise the system's code. Folders may end with the path delimiter.
 void MovePair(const std::string& sourceFolder, const std::string& targetFolder, const std::string& message,
               const std::string& envelope);
 
@@ -31,8 +33,11 @@ void ErasePair(const std::string& folder, const std::string& message, const std:
 // under their names in one of the two folders. A journal is acted on only when
 // its process no longer holds it, both of its folders are among the given ones
 // (the configured quarantine, relay and archive folders) and every file it
-// leads to is a regular file; anything else is left alone. Gives one line per
-// journal left alone, naming it and why.
+// leads to is a regular file; anything else is left alone. Only names that
+// hold the identities the journal recorded are moved or erased: a stranger's
+// file in one of the move's names stays. Gives one line per journal left
+// alone or that cannot be opened, and per stranger's file found, naming it
+// and why.
 std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>& folders);
 
 // For tests: a function called after every step of a move or a recovery that

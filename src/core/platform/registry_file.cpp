@@ -24,13 +24,16 @@ std::string FullKeyPath(const std::string& path) {
 }
 
 // An exclusive lock on a file beside the settings file, held while it lives.
+// Not held when the lock file cannot be made (no folder yet); EFileLocked when
+// another process keeps it past the bounded wait.
 class FileLock {
 public:
     explicit FileLock(const std::string& settingsFile) {
-        fd_ = open((settingsFile + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        const std::string name = settingsFile + ".lock";
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && !FlockWithin(fd_, true)) {
+            close(fd_);
+            throw EFileLocked(name);
         }
     }
     ~FileLock() {
@@ -73,9 +76,25 @@ RegFile ReadRegFile(const std::string& fileName) {
     return ParseRegFile(text, fileName);
 }
 
-// Writes the whole file to a temporary name, flushes it and renames it over the
-// old one. A settings file made read-only is respected, by root as well.
-bool WriteRegFile(const std::string& fileName, const RegFile& file) {
+// The file that the settings file's name leads to: a link (a dotfile kept
+// elsewhere) is followed to the file it names, so that it stays a link.
+std::string LinkedFile(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::string target(4096, '\0');
+        ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return path;
+        target.resize(static_cast<std::size_t>(length));
+        path = target[0] == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    return path;
+}
+
+// Writes the whole file to a temporary name beside the file that the name
+// leads to, flushes it and renames it over that file. A settings file made
+// read-only is respected, by root as well.
+bool WriteRegFile(const std::string& settingsFile, const RegFile& file) {
+    const std::string fileName = LinkedFile(settingsFile);
     struct stat st;
     if (stat(fileName.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
         return false;
@@ -194,17 +213,23 @@ std::optional<RegistryStore::Data> FileRegistryStore::QueryValue(const std::stri
 }
 
 bool FileRegistryStore::SetValue(const std::string& name, const Data& data) {
+    return SetValues({{name, data}}) == 1;
+}
+
+std::size_t FileRegistryStore::SetValues(const std::vector<std::pair<std::string, Data>>& values) {
     if (currentKey_.empty() || !MakeFolders(FolderOf(fileName_)))
-        return false;
+        return 0;
     FileLock lock(fileName_);
     if (!lock.Held())
-        return false;
+        return 0;
     RegFile file = ReadRegFile(fileName_);
-    file.ProvideKey(currentKey_).SetValue(RegFileValue{name, data.Type, data.Bytes});
+    RegFileKey& key = file.ProvideKey(currentKey_);
+    for (const auto& [name, data] : values)
+        key.SetValue(RegFileValue{name, data.Type, data.Bytes});
     if (!WriteRegFile(fileName_, file))
-        return false;
+        return 0;
     snapshot_ = std::move(file);
-    return true;
+    return values.size();
 }
 
 #ifndef _WIN32

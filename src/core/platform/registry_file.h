@@ -1,8 +1,10 @@
 #pragma once
 // The settings store where there is no registry: one REGEDIT4 file per user.
-// Every access takes a lock on the file; every change re-reads the file, changes
-// one value and writes the whole file back atomically, so two processes writing
-// at once lose neither's values. A damaged file raises a registry error and is
+// Every access takes a lock on the file (waiting a bounded time for another
+// holder, then EFileLocked); every change re-reads the file, changes its values
+// and writes the whole file back atomically, so two processes writing at once
+// lose neither's values. A settings file that is a symbolic link is written
+// through it: the link stays. A damaged file raises a registry error and is
 // never written over.
 
 #include "core/platform/regedit_file.h"
@@ -26,6 +28,7 @@ protected:
     std::optional<ValueInfo> QueryValueInfo(const std::string& name) override;
     std::optional<Data> QueryValue(const std::string& name, std::size_t maxSize) override;
     bool SetValue(const std::string& name, const Data& data) override;
+    std::size_t SetValues(const std::vector<std::pair<std::string, Data>>& values) override;
 
 private:
     const RegFileValue* Find(const std::string& name);

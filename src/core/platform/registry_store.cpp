@@ -35,8 +35,7 @@ std::string RegistryStore::ReadString(const std::string& name) {
 void RegistryStore::WriteString(const std::string& name, const std::string& value) {
     Data data{regtype::String, value};
     data.Bytes += '\0';
-    if (!SetValue(name, data))
-        RaiseSetDataError(name);
+    Write(name, std::move(data));
 }
 
 std::int32_t RegistryStore::ReadInteger(const std::string& name) {
@@ -55,8 +54,34 @@ void RegistryStore::WriteInteger(const std::string& name, std::int32_t value) {
     Data data{regtype::DWord, std::string(4, '\0')};
     for (std::size_t i = 0; i < 4; ++i)
         data.Bytes[i] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
-    if (!SetValue(name, data))
+    Write(name, std::move(data));
+}
+
+void RegistryStore::Write(const std::string& name, Data data) {
+    if (deferring_)
+        deferred_.emplace_back(name, std::move(data));
+    else if (!SetValue(name, data))
         RaiseSetDataError(name);
+}
+
+void RegistryStore::DeferWrites() {
+    deferring_ = true;
+    deferred_.clear();
+}
+
+void RegistryStore::CommitWrites() {
+    std::vector<std::pair<std::string, Data>> values = std::move(deferred_);
+    deferring_ = false;
+    deferred_.clear();
+    if (std::size_t stored = SetValues(values); stored < values.size())
+        RaiseSetDataError(values[stored].first);
+}
+
+std::size_t RegistryStore::SetValues(const std::vector<std::pair<std::string, Data>>& values) {
+    std::size_t stored = 0;
+    while (stored < values.size() && SetValue(values[stored].first, values[stored].second))
+        ++stored;
+    return stored;
 }
 
 } // namespace gryndle::platform

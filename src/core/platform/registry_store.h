@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gryndle::platform {
 
@@ -45,6 +47,13 @@ public:
     std::int32_t ReadInteger(const std::string& name);
     void WriteInteger(const std::string& name, std::int32_t value);
 
+    // From DeferWrites on, the writes of the current key are collected;
+    // CommitWrites stores them all at once (the settings file in one locked
+    // read-modify-write), so that no reader, and no other writer, ever sees
+    // part of them. Raises "Failed to set data for '%s'" with the first value.
+    void DeferWrites();
+    void CommitWrites();
+
 protected:
     struct Data {
         std::uint32_t Type = regtype::None;
@@ -62,6 +71,15 @@ protected:
     virtual std::optional<Data> QueryValue(const std::string& name, std::size_t maxSize) = 0;
     // Stores a value in the current key; false when that is refused.
     virtual bool SetValue(const std::string& name, const Data& data) = 0;
+    // Stores several values in the current key at once (by default one after
+    // the other); gives how many were stored before one was refused, all of
+    // them on success.
+    virtual std::size_t SetValues(const std::vector<std::pair<std::string, Data>>& values);
+
+private:
+    void Write(const std::string& name, Data data);
+    bool deferring_ = false;
+    std::vector<std::pair<std::string, Data>> deferred_;
 };
 
 // The store of the current user: the registry on Windows, the settings file elsewhere.

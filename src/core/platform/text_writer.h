@@ -2,7 +2,8 @@
 // Appending whole lines to a text file with CR LF line ends, as the activity
 // log is written. Every failure raises EInOutError with the Windows code; a
 // write cut short by a full disk is "Disk full" (101), and the part of the line
-// that was written is cut off again, so that a line is whole or absent.
+// that was written is cut off again, so that a line is whole or absent. The
+// file is held locked against other writers from opening to closing.
 
 #include <string>
 #include <string_view>
@@ -11,8 +12,10 @@ namespace gryndle::platform {
 
 class TextFileWriter {
 public:
-    // Opens the plain file for appending at its end, creating it when missing:
-    // one step, so that no other writer's file is ever truncated.
+    // Opens the plain file for appending at its end, creating it owner-only
+    // when missing: one step, so that no other writer's file is ever
+    // truncated. Then locks it, waiting at most LockWaitMilliseconds for
+    // another holder (which a reader, too, may be): EFileLocked after that.
     explicit TextFileWriter(const std::string& path);
     ~TextFileWriter();
     TextFileWriter(const TextFileWriter&) = delete;

@@ -1,4 +1,5 @@
 #include "core/platform/errors.h"
+#include "core/platform/files.h"
 #include "core/platform/os_error.h"
 #include "core/platform/text_writer.h"
 
@@ -20,7 +21,7 @@ int WriteErrorCode(int error) {
 } // namespace
 
 TextFileWriter::TextFileWriter(const std::string& path) {
-    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         // Creating, a missing name is a missing folder.
         if (errno == ENOENT && !path.empty())
@@ -33,6 +34,12 @@ TextFileWriter::TextFileWriter(const std::string& path) {
         fd_ = -1;
         throw EInOutError(oscode::AccessDenied);
     }
+    // Held against other writers of the log, so that a cut-back removes only this line.
+    if (!FlockWithin(fd_, true)) {
+        close(fd_);
+        fd_ = -1;
+        throw EFileLocked(path);
+    }
 }
 
 TextFileWriter::~TextFileWriter() {
@@ -43,8 +50,6 @@ TextFileWriter::~TextFileWriter() {
 void TextFileWriter::WriteLine(std::string_view text) {
     std::string line(text);
     line += "\r\n";
-    // Held against other writers of the log, so that a cut-back removes only this line.
-    flock(fd_, LOCK_EX);
     struct stat before;
     bool sized = fstat(fd_, &before) == 0;
     ssize_t put;
@@ -54,7 +59,6 @@ void TextFileWriter::WriteLine(std::string_view text) {
     int code = put < 0 ? WriteErrorCode(errno) : oscode::DiskFull;
     if (put > 0 && static_cast<std::size_t>(put) < line.size() && sized)
         code = ftruncate(fd_, before.st_size) == 0 ? code : WriteErrorCode(errno);
-    flock(fd_, LOCK_UN);
     if (put < 0 || static_cast<std::size_t>(put) < line.size())
         throw EInOutError(code);
 }

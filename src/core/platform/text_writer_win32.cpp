@@ -1,4 +1,5 @@
 #include "core/platform/errors.h"
+#include "core/platform/files.h"
 #include "core/platform/os_error.h"
 #include "core/platform/text_writer.h"
 
@@ -19,11 +20,21 @@ int WriteErrorCode() {
 } // namespace
 
 TextFileWriter::TextFileWriter(const std::string& path) {
-    // Shared for reading only: no other writer can come between a write and its cut-back.
-    handle_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE)
-        throw EInOutError(LastOsErrorCode());
+    // Shared for reading only: no other writer can come between a write and its cut-back. A holder
+    // that shares no writing is waited for a bounded time, polled as the system does not wait itself.
+    const DWORD deadline = GetTickCount() + LockWaitMilliseconds;
+    for (;;) {
+        handle_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle_ != INVALID_HANDLE_VALUE)
+            return;
+        DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
+            throw EInOutError(static_cast<int>(error));
+        if (static_cast<LONG>(GetTickCount() - deadline) >= 0)
+            throw EFileLocked(path);
+        Sleep(20);
+    }
 }
 
 TextFileWriter::~TextFileWriter() {

@@ -35,7 +35,7 @@ void EraseMessagePair(const std::string& trashDirectory, const std::string& name
 
 void MoveMessagePair(const std::string& trashDirectory, const std::string& targetDirectory,
                      const std::string& name) {
-    platform::MovePair(trashDirectory, targetDirectory, name, EnvelopeName(trashDirectory, name));
+    platform::MovePair(trashDirectory, targetDirectory, name, OnlyEnvelopeName(trashDirectory, name));
 }
 
 std::string ActivityLogPath() {
@@ -61,10 +61,15 @@ std::string LogStamp(const platform::TLocalTime& time, const platform::TRegional
     return stamp;
 }
 
+TActivityLog::TActivityLog(const std::string& path) : file_(path) {}
+
+void TActivityLog::WriteLine(const std::string& stampedLine) {
+    file_.WriteLine(stampedLine);
+    file_.Close();
+}
+
 void WriteActivityLine(const std::string& path, const std::string& stampedLine) {
-    platform::TextFileWriter log(path);
-    log.WriteLine(stampedLine);
-    log.Close();
+    TActivityLog(path).WriteLine(stampedLine);
 }
 
 } // namespace gryndle

@@ -3,6 +3,7 @@
 // of the activity log that records them.
 
 #include "core/platform/clock.h"
+#include "core/platform/text_writer.h"
 
 #include <string>
 
@@ -26,7 +27,9 @@ void EraseMessagePair(const std::string& trashDirectory, const std::string& name
 
 // Moves the message file and its envelope from the quarantine folder into the
 // target folder as one unit, never replacing a file there (platform::MovePair):
-// on failure EInOutError, and both files are still in the quarantine.
+// on failure EInOutError, and both files are still in the quarantine. Where
+// more than one spelling of the envelope stands, EAmbiguousEnvelope and
+// nothing moves.
 void MoveMessagePair(const std::string& trashDirectory, const std::string& targetDirectory,
                      const std::string& name);
 
@@ -40,9 +43,22 @@ std::string ActivityLogPath(const std::string& programPath, const std::string& u
 // "[" + the time as dd/mmm/yyyy:hh:nn:ss + "]".
 std::string LogStamp(const platform::TLocalTime& time, const platform::TRegionalFormat& format);
 
-// Appends stamp + tag + line and CR LF to the activity log at path, creating it
-// when missing. The line is written whole or not at all. Raises EInOutError on
-// any failure.
+// The activity log, opened (created owner-only when missing) and locked for
+// as long as the object lives. A disposition opens it before it changes
+// anything, so that a log another program holds locked (past the bounded wait:
+// EFileLocked) stops it with nothing moved or erased.
+class TActivityLog {
+public:
+    explicit TActivityLog(const std::string& path);
+    // Appends stamp + tag + line and CR LF, whole or not at all; then closes
+    // the log. Raises EInOutError on any failure.
+    void WriteLine(const std::string& stampedLine);
+
+private:
+    platform::TextFileWriter file_;
+};
+
+// Opens the activity log at path and writes one line to it, as TActivityLog.
 void WriteActivityLine(const std::string& path, const std::string& stampedLine);
 
 } // namespace gryndle

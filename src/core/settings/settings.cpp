@@ -81,12 +81,15 @@ void LoadSettings(TSettings& settings, const RegistryFactory& registry) {
     std::unique_ptr<platform::RegistryStore> store = registry();
     if (!OpenSettingsKey(*store))
         return;
+    // The values missing from the store are written in one go, as a save is.
+    store->DeferWrites();
     for (const SettingField& field : SettingsOrder) {
         if (store->ValueExists(field.name))
             ReadField(*store, field, settings);
         else
             WriteField(*store, field, settings);
     }
+    store->CommitWrites();
     store->CloseKey();
 }
 
@@ -94,8 +97,11 @@ void SaveSettings(const TSettings& settings, const RegistryFactory& registry) {
     std::unique_ptr<platform::RegistryStore> store = registry();
     if (!OpenSettingsKey(*store))
         return;
+    // All values in one write: two saves at once, or a load during a save, never mix two saves.
+    store->DeferWrites();
     for (const SettingField& field : SettingsOrder)
         WriteField(*store, field, settings);
+    store->CommitWrites();
     store->CloseKey();
 }
 

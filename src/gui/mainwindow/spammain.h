@@ -165,7 +165,7 @@ private:
     void ShowNoSelection();
     void LayOutLogLine(const std::string& line);
     bool Confirm(TDisposition disposition, const std::string& subject);
-    void LogDisposition(TDisposition disposition, const std::string& antiRelayLine);
+    void LogDisposition(TActivityLog& log, TDisposition disposition, const std::string& antiRelayLine);
     void MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory);
     void RecoverInterruptedMoves();
 

@@ -9,6 +9,8 @@
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
 
+#include <optional>
+
 namespace gryndle {
 
 bool TForm1::Confirm(TDisposition disposition, const std::string& subject) {
@@ -16,9 +18,9 @@ bool TForm1::Confirm(TDisposition disposition, const std::string& subject) {
                                    TMsgDlgType::Warning, mbYes | mbNo) == mrYes;
 }
 
-void TForm1::LogDisposition(TDisposition disposition, const std::string& antiRelayLine) {
-    WriteActivityLine(ActivityLogFile, LogStamp(platform::Now(), platform::UserRegionalFormat()) +
-                                           DispositionTag(disposition) + antiRelayLine);
+void TForm1::LogDisposition(TActivityLog& log, TDisposition disposition, const std::string& antiRelayLine) {
+    log.WriteLine(LogStamp(platform::Now(), platform::UserRegionalFormat()) + DispositionTag(disposition) +
+                  antiRelayLine);
 }
 
 void TForm1::DeleteButtonClick() {
@@ -28,10 +30,14 @@ void TForm1::DeleteButtonClick() {
     const std::string line = AntiRelayLine;
     if (Settings.ConfirmDelete && !Confirm(TDisposition::Delete, name))
         return;
+    // The log is locked before anything changes: a log that cannot be had stops the disposition.
+    std::optional<TActivityLog> log;
+    if (!line.empty())
+        log.emplace(ActivityLogFile);
     if (!name.empty())
         EraseMessagePair(Settings.TrashDirectory, name);
-    if (!line.empty())
-        LogDisposition(TDisposition::Delete, line);
+    if (log)
+        LogDisposition(*log, TDisposition::Delete, line);
     RefreshQuarantine();
 }
 
@@ -40,9 +46,12 @@ void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::s
     const std::string line = AntiRelayLine;
     if (ask && !Confirm(disposition, name))
         return;
-    MoveMessagePair(Settings.TrashDirectory, targetDirectory, name);
+    std::optional<TActivityLog> log;
     if (!line.empty())
-        LogDisposition(disposition, line);
+        log.emplace(ActivityLogFile);
+    MoveMessagePair(Settings.TrashDirectory, targetDirectory, name);
+    if (log)
+        LogDisposition(*log, disposition, line);
     RefreshQuarantine();
 }
 

@@ -41,6 +41,7 @@ void ShowLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
 
 void TForm1::ShowNoSelection() {
     SetCaption(CurrentMessageLabel, QStringLiteral("Current Message:"));
+    SetWholeTextTip(CurrentMessageLabel, QString());
     LogFileEntryLabel->setText(QStringLiteral("Log File Entry:"));
     SetWholeTextTip(LogFileEntryLabel, LogFileEntryLabel->text());
     LogFileEntryLabel2->clear();
@@ -88,6 +89,7 @@ void TForm1::ShowSelectedMessage() {
     SetMessageButtonsEnabled(false);
 
     SetCaption(CurrentMessageLabel, "Current Message: <" + Local(name) + ">");
+    SetWholeTextTip(CurrentMessageLabel, QString());
     const TLogRecord* record = LogIndex.FindRecord(UpperAscii(ListedName(name)));
     LayOutLogLine(record != nullptr ? ShownLine(LogIndex.Line(*record), ShownLimits()) : std::string());
 
@@ -109,8 +111,16 @@ void TForm1::ShowSelectedMessage() {
             SetHeaderCaption(label, Local(*line));
     }
 
-    TEnvelope envelope = ReadEnvelopeFile(
-        Settings.TrashDirectory + EnvelopeName(Settings.TrashDirectory, name), ShownLimits());
+    // Which spelling of the envelope was read, and any other that stands: a stranger's planted one shows.
+    const std::vector<std::string> envelopes = EnvelopeSpellings(Settings.TrashDirectory, name);
+    const std::string envelopeName = EnvelopeName(Settings.TrashDirectory, name);
+    std::string envelopeTip = "Envelope: " + envelopeName;
+    if (envelopes.size() > 1)
+        envelopeTip += "\nMore than one envelope stands; Relay and Archive refuse to pick one:";
+    for (std::size_t i = 1; i < envelopes.size(); ++i)
+        envelopeTip += " " + envelopes[i];
+    SetWholeTextTip(CurrentMessageLabel, Local(envelopeTip));
+    TEnvelope envelope = ReadEnvelopeFile(Settings.TrashDirectory + envelopeName, ShownLimits());
     SetCutCaption(SMTPFromLabel, Local(envelope.SMTPFrom));
     SetCutCaption(SMTPToLabel, Local(envelope.SMTPTo));
 

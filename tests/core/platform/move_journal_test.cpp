@@ -72,9 +72,19 @@ struct Planted {
     std::string Claimed(const std::string& token) const {
         return trash + PathDelim + ".gryndle-" + token + ".claimed-msg";
     }
+    // As the move writes it: each file's identity is that of the claimed file planted for it.
+    static TMoveJournal WithIdentities(TMoveJournal journal) {
+        for (int i = 0; i < 2; ++i) {
+            std::string claimed = journal.SourceFolder + PathDelim + ".gryndle-" + journal.Token +
+                                  (i == 0 ? ".claimed-msg" : ".claimed-rcp");
+            if (movesteps::Entry entry = movesteps::Inspect(claimed); entry.Type != movesteps::Kind::Missing)
+                journal.Files[i].Checked = entry.Identity;
+        }
+        return journal;
+    }
     std::string Plant(const TMoveJournal& journal, const std::string& extra = "") const {
         std::string path = state.JournalFolder() + PathDelim + "move-" + journal.Token + ".journal";
-        WriteFile(path, JournalText(journal) + extra);
+        WriteFile(path, JournalText(WithIdentities(journal)) + extra);
         return path;
     }
     std::vector<std::string> Recover() const { return RecoverInterruptedMoves({trash, relay}); }
@@ -100,11 +110,13 @@ TEST(RecoverInterruptedMoves, PutsBackAMoveWhoseProcessEndedNamesWithLineFeedsIn
 TEST(RecoverInterruptedMoves, LeavesAMoveAloneWhileItsProcessHoldsTheJournal) {
     Planted p;
     WriteFile(p.Claimed("bb"), "message");
+    WriteFile(p.trash + PathDelim + ".gryndle-bb.claimed-rcp", "envelope");
     std::string path = p.state.JournalFolder() + PathDelim + "move-bb.journal";
     {
         // Held as a running move holds it, whatever process number it names.
-        auto running = movesteps::LockedFile::Create(p.state.JournalFolder() + PathDelim + ".new-bb", path,
-                                                     JournalText({p.trash, p.relay, "B.MSG", "B.RCP", "bb"}));
+        auto running = movesteps::LockedFile::Create(
+            p.state.JournalFolder() + PathDelim + ".new-bb", path,
+            JournalText(Planted::WithIdentities({p.trash, p.relay, "B.MSG", "B.RCP", "bb"})));
         EXPECT_TRUE(p.Recover().empty());
         EXPECT_TRUE(Exists(p.Claimed("bb"))) << "a running move is not undone under its feet";
         EXPECT_TRUE(Exists(path));
@@ -167,6 +179,16 @@ TEST(RecoverInterruptedMoves, TouchesNothingThatAPlantedJournalLeadsTo) {
         }
 #endif
     }
+}
+
+TEST(RecoverInterruptedMoves, NamesAJournalThatCannotBeOpenedAndLeavesIt) {
+    Planted p;
+    const std::string path = p.state.JournalFolder() + PathDelim + "move-dd.journal";
+    testkit::MakeFolder(path);
+    std::vector<std::string> leftAlone = p.Recover();
+    ASSERT_EQ(leftAlone.size(), 1u);
+    EXPECT_EQ(leftAlone[0].rfind(path + ": cannot be opened", 0), 0u) << leftAlone[0];
+    EXPECT_TRUE(fs::is_directory(path));
 }
 
 } // namespace

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -68,20 +74,22 @@ TEST(MoveMessagePair, MovesThePairOrNothing) {
     }
 }
 
-TEST(MoveMessagePair, TakesTheEnvelopeInAnyLetterCasePreferringTheMessages) {
+TEST(MoveMessagePair, TakesTheOneEnvelopeInAnyLetterCaseAndRefusesWhereSeveralStand) {
     struct Case {
         const char* message;
         std::vector<const char*> envelopes; // present in the quarantine
-        const char* moved;                  // the one that goes with the message
+        const char* shown;                  // the one the display reads
+        bool moves;                         // false: more than one stands, nothing moves
     };
     const Case cases[] = {
-        {"a.msg", {"a.rcp"}, "a.rcp"},
-        {"A.MSG", {"A.RCP"}, "A.RCP"},
+        {"a.msg", {"a.rcp"}, "a.rcp", true},
+        {"A.MSG", {"A.RCP"}, "A.RCP", true},
 #ifndef _WIN32 // one spelling per name where letter case is ignored
-        {"a.msg", {"a.RCP", "a.rcp"}, "a.rcp"},
-        {"A.MSG", {"A.RCP", "A.rcp"}, "A.RCP"},
-        {"A.Msg", {"A.rcp", "A.Rcp", "A.RCP"}, "A.Rcp"},
-        {"a.msg", {"a.Rcp"}, "a.Rcp"},
+        {"a.msg", {"a.Rcp"}, "a.Rcp", true},
+        // A stranger's spelling planted beside the real envelope redirects nothing.
+        {"x.msg", {"x.RCP", "x.rcp"}, "x.rcp", false},
+        {"A.MSG", {"A.RCP", "A.rcp"}, "A.RCP", false},
+        {"A.Msg", {"A.rcp", "A.Rcp", "A.RCP"}, "A.Rcp", false},
 #endif
     };
     for (const Case& c : cases) {
@@ -93,11 +101,28 @@ TEST(MoveMessagePair, TakesTheEnvelopeInAnyLetterCasePreferringTheMessages) {
         WriteFile(trash + c.message, "message");
         for (const char* envelope : c.envelopes)
             WriteFile(trash + envelope, envelope);
-        EXPECT_EQ(EnvelopeName(trash, c.message), c.moved) << c.message;
-        MoveMessagePair(trash, relay, c.message);
-        EXPECT_EQ(ReadFile(relay + c.message), "message") << c.message;
-        EXPECT_EQ(ReadFile(relay + c.moved), c.moved)
-            << c.message << ": the envelope keeps its name and bytes";
+        EXPECT_EQ(EnvelopeName(trash, c.message), c.shown) << c.message;
+        if (c.moves) {
+            MoveMessagePair(trash, relay, c.message);
+            EXPECT_EQ(ReadFile(relay + c.message), "message") << c.message;
+            EXPECT_EQ(ReadFile(relay + c.shown), c.shown)
+                << c.message << ": the envelope keeps its name and bytes";
+            continue;
+        }
+        std::string refusal;
+        try {
+            MoveMessagePair(trash, relay, c.message);
+        } catch (const EAmbiguousEnvelope& error) {
+            refusal = error.what();
+        }
+        EXPECT_EQ(refusal.rfind(std::string("More than one envelope for ") + c.message + " (", 0), 0u)
+            << c.message << ": " << refusal;
+        for (const char* envelope : c.envelopes) {
+            EXPECT_NE(refusal.find(envelope), std::string::npos) << c.message << ": names " << envelope;
+            EXPECT_EQ(ReadFile(trash + envelope), envelope) << c.message << ": nothing moved";
+        }
+        EXPECT_EQ(ReadFile(trash + c.message), "message") << c.message << ": nothing moved";
+        EXPECT_TRUE(std::filesystem::is_empty(relay)) << c.message;
     }
     EXPECT_EQ(EnvelopeName(".", "gone.msg"), "gone.rcp") << "none there: the spelling of the message's case";
 }
@@ -197,6 +222,37 @@ TEST(ActivityLogPath, StandsBesideTheProgramWithItsName) {
     ASSERT_GT(path.size(), 4u);
     EXPECT_EQ(path.substr(path.size() - 4), ".LOG");
     EXPECT_NE(path.find("dispositions_test"), std::string::npos);
+}
+
+TEST(ActivityLog, ALogAnotherProgramHoldsStopsTheWriterWithAClearText) {
+    TempDir dir;
+    const std::string log = dir / "gryndle.LOG";
+    WriteActivityLine(log, "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first");
+    std::string refusal = "no error";
+    {
+#ifdef _WIN32
+        // Opened by another program without sharing writes, as an editor may hold it.
+        HANDLE held = CreateFileA(log.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
+        int held = open(log.c_str(), O_RDONLY); // a reader's lock needs no write right
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+#endif
+        try {
+            TActivityLog activity(log);
+        } catch (const EFileLocked& error) {
+            refusal = error.what();
+        }
+#ifdef _WIN32
+        CloseHandle(held);
+#else
+        close(held);
+#endif
+    }
+    EXPECT_EQ(refusal, "Cannot lock " + log + ": another program holds it");
+    WriteActivityLine(log, "[13/Dec/2024:04:39:00] SPAM: X-ANTIRELAY: second");
+    EXPECT_EQ(ReadFile(log), "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first\r\n"
+                             "[13/Dec/2024:04:39:00] SPAM: X-ANTIRELAY: second\r\n");
 }
 
 } // namespace

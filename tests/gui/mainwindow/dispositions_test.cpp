@@ -6,6 +6,14 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace gryndle {
 namespace {
 
@@ -188,17 +196,56 @@ TEST_F(DispositionTest, AJournalNotToBeTrustedIsReportedAtStartAndLeftAlone) {
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP")));
 }
 
-TEST_F(DispositionTest, AnUnwritableLogIsReportedAfterTheDispositionIsDone) {
+TEST_F(DispositionTest, AnUnwritableLogStopsTheDispositionBeforeAnythingChanges) {
     AddMessage("A.MSG", Spam);
     AddMessage("B.MSG", Spam);
     TForm1& form = Start();
     form.ActivityLogFile = dir_.Path(); // a folder stands where the log should be
     Click(form.DeleteButton);
-    EXPECT_FALSE(Exists(InQuarantine("B.MSG")));
+    EXPECT_TRUE(Exists(InQuarantine("B.MSG"))) << "a disposition that cannot log changes nothing";
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Text, "File access denied.");
     EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"})) << "no refresh after the failure";
 }
+
+#ifndef _WIN32
+TEST_F(DispositionTest, ALogAnotherProgramHoldsLockedStopsTheRelayWithAClearText) {
+    AddMessage("A.MSG", Spam);
+    TForm1& form = Start();
+    testkit::WriteFile(form.ActivityLogFile, "");
+    int reader = open(form.ActivityLogFile.c_str(), O_RDONLY); // as `flock gryndle.LOG sleep 120` holds it
+    ASSERT_EQ(flock(reader, LOCK_EX | LOCK_NB), 0);
+    boxes_.Answer(mrYes);
+    Click(form.TransferButton);
+    close(reader);
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(boxes_.Shown[1].Text,
+              QString::fromStdString("Cannot lock " + form.ActivityLogFile + ": another program holds it."));
+    EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP"))) << "nothing moved";
+    EXPECT_FALSE(Exists(Relay("A.MSG")));
+    EXPECT_EQ(ListItems(), QStringList{"A.MSG"});
+}
+
+TEST_F(DispositionTest, TheDisplayNamesItsEnvelopeAndAPlantedSpellingStopsTheRelay) {
+    AddMessage("x.msg", Spam);
+    std::filesystem::remove(InQuarantine("x.RCP"));
+    testkit::WriteFile(InQuarantine("x.RCP"), "Recipient: <friend@example>\r\n");
+    TForm1& form = Start();
+    EXPECT_TRUE(form.CurrentMessageLabel->toolTip().contains("Envelope: x.RCP"))
+        << form.CurrentMessageLabel->toolTip().toStdString();
+    testkit::WriteFile(InQuarantine("x.rcp"), "Recipient: <thief@example>\r\n");
+    Click(form.RefreshButton);
+    EXPECT_TRUE(form.CurrentMessageLabel->toolTip().contains("More than one envelope stands"))
+        << form.CurrentMessageLabel->toolTip().toStdString();
+    boxes_.Answer(mrYes);
+    Click(form.TransferButton);
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(boxes_.Shown[1].Text, "More than one envelope for x.msg (x.rcp, x.RCP): nothing was moved.");
+    EXPECT_TRUE(Exists(InQuarantine("x.msg")) && Exists(InQuarantine("x.RCP")) &&
+                Exists(InQuarantine("x.rcp")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "relay"));
+}
+#endif
 
 TEST_F(DispositionTest, DeleteLogFileAlwaysAsksAndOnlyErases) {
     TForm1& form = Start();
