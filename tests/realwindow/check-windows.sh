@@ -133,6 +133,7 @@ done
 # No question before a relay; and the window stays behind its icon when messages come.
 wine reg add "$settings_key" /v ConfirmRelay /t REG_DWORD /d 0 /f >/dev/null
 wine reg add "$settings_key" /v PopOnSpam /t REG_DWORD /d 0 /f >/dev/null
+wine reg add "$settings_key" /v DelayMinutes /t REG_DWORD /d 1 /f >/dev/null
 messages() { find "$quarantine" -maxdepth 1 -iname '*.msg' | wc -l; }
 top_message() { find "$quarantine" -maxdepth 1 -iname '*.msg' -printf '%f\n' | LC_ALL=C sort -r | head -1; }
 log="$installed/gryndle.LOG"
@@ -176,8 +177,6 @@ sleep 3
 [ "$(messages)" -eq $((count - 1)) ] || fail "a held Delete key erased $((count - $(messages))) messages, not one"
 
 # Esc hides the window behind its icon, where it stays when a message comes.
-printf 'Subject: new\r\n\r\nbody\r\n' >"$quarantine/ZZNEW.MSG"
-printf 'Recipient: <b@example.org>\r\n' >"$quarantine/ZZNEW.RCP"
 xdotool windowfocus --sync "$(window)" key Escape
 window_hidden() { ! window_shown; }
 wait_for window_hidden || fail "Esc did not hide the window"
@@ -192,6 +191,19 @@ icon_socket() {
 icon_present() { test -n "$(icon_socket)"; }
 wait_for icon_present || fail "no icon in the notification area"
 read -r _ x y <<<"$(icon_socket)"
+printf 'Subject: new\r\n\r\nbody\r\n' >"$quarantine/ZZNEW.MSG"
+printf 'Recipient: <b@example.org>\r\n' >"$quarantine/ZZNEW.RCP"
+# The next refresh (one minute) finds it and the icon blinks: its picture changes.
+icon_picture() { timeout 10 import -window root -crop "16x16+$((x - 8))+$((y - 8))" rgb:- | md5sum | cut -d' ' -f1; }
+first_picture=$(icon_picture)
+blinks() {
+    for _ in $(seq 1 160); do
+        [ "$(icon_picture)" != "$first_picture" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+blinks || fail "the icon did not blink for the new message"
 import -window root "$build/realwindow-windows-icon.png"
 
 # A double click on the icon brings the window back.
