@@ -242,6 +242,10 @@ int SourceCheck(const movesteps::Entry& entry) {
     case Kind::Missing:
         return oscode::FileNotFound;
     case Kind::Regular:
+        // No name left: a file being erased that the system still shows, as it may in the middle of an
+        // unlink.
+        if (entry.Links == 0)
+            return oscode::FileNotFound;
         return entry.Links == 1 ? 0 : oscode::AccessDenied;
     case Kind::Link:
     case Kind::Other:
