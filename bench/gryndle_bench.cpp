@@ -488,7 +488,7 @@ int main(int argc, char** argv) {
     });
     const fs::path scratch = fs::temp_directory_path() / ("gryndle-bench-" + std::to_string(::getpid()));
     // The View menu's choices are stored: into a settings file of the run's own, never the user's.
-    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((scratch / "config").string()));
     if (!viewFile.empty())
         return MeasureView(viewFile);
     fs::create_directories(scratch);
