@@ -34,7 +34,8 @@ for option in --help -h; do
         grep -q -- "$named" "$out" || fail "$option does not name $named"
     done
     # The window's keys and where the settings, the activity log and the move journals live.
-    for named in Enter Delete Esc F5 Gryndle.reg gryndle.LOG "move journals" XDG_STATE_HOME; do
+    if [ -n "${GRYNDLE_RUNNER:-}" ]; then places=(HKEY_CURRENT_USER LOCALAPPDATA); else places=(Gryndle.reg XDG_STATE_HOME); fi
+    for named in Enter Delete Esc F5 gryndle.LOG "move journals" "${places[@]}"; do
         grep -q -- "$named" "$out" || fail "$option does not name $named"
     done
     # Qt's own options are accepted but are not this program's to explain.

@@ -31,6 +31,9 @@ void Fill(TViewFileDialog& dialog) {
         QCoreApplication::processEvents();
 }
 
+// The file's characters as a UTF-8 system reads them: Windows reads these bytes
+// in its 8-bit code page, which holds neither separators nor marks.
+#ifndef _WIN32
 // The longest run of characters that join the one before them, over the whole text.
 std::size_t LongestMarkRun(const QString& text) {
     const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()),
@@ -80,6 +83,7 @@ TEST(TViewFileDialog, LongRunsOfMarksAreCutOnEveryLine) {
     EXPECT_EQ(dialog.Memo->document()->blockCount(), 41);
     EXPECT_EQ(LongestMarkRun(dialog.Memo->toPlainText()), TLineBounds{}.MarksPerCharacter);
 }
+#endif
 
 #ifndef _WIN32
 // The address space the process holds now, in bytes.
