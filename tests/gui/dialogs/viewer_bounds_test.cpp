@@ -26,14 +26,14 @@ namespace {
 
 using testkit::TempDir;
 
+// The file's characters as a UTF-8 system reads them: Windows reads these bytes
+// in its 8-bit code page, which holds neither separators nor marks.
+#ifndef _WIN32
 void Fill(TViewFileDialog& dialog) {
     while (dialog.Loading())
         QCoreApplication::processEvents();
 }
 
-// The file's characters as a UTF-8 system reads them: Windows reads these bytes
-// in its 8-bit code page, which holds neither separators nor marks.
-#ifndef _WIN32
 // The longest run of characters that join the one before them, over the whole text.
 std::size_t LongestMarkRun(const QString& text) {
     const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()),
