@@ -44,9 +44,16 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: psapi.h needs its types.
+#include <psapi.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace fs = std::filesystem;
 using namespace gryndle;
@@ -324,9 +331,16 @@ void MeasureDetails(TForm1& form, const fs::path& scratch) {
 }
 
 double PeakRssMb() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#endif
 }
 
 // The tooltips of the labels that show the message's texts, each as a hover
@@ -351,6 +365,12 @@ void MeasureTooltips(TForm1& form) {
 }
 
 double RssMb() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
+#else
     long pages = 0;
     long resident = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -359,6 +379,7 @@ double RssMb() {
         std::fclose(statm);
     }
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+#endif
 }
 
 // The log index alone, each load a whole one by a fresh index: its time, its
@@ -467,7 +488,7 @@ int main(int argc, char** argv) {
     });
     const fs::path scratch = fs::temp_directory_path() / ("gryndle-bench-" + std::to_string(::getpid()));
     // The View menu's choices are stored: into a settings file of the run's own, never the user's.
-    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((scratch / "config").string()));
     if (!viewFile.empty())
         return MeasureView(viewFile);
     fs::create_directories(scratch);

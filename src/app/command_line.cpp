@@ -6,6 +6,10 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace gryndle {
 
 namespace {
@@ -31,6 +35,14 @@ const char* const QtOptionsWithValue[] = {"platform",
 const char* const QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
 void Print(std::FILE* stream, const QString& text) {
+#ifdef _WIN32
+    // A windowed program has no console of its own: typed in a console, it
+    // answers in the console it was started from.
+    const DWORD handle = stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+    HANDLE output = GetStdHandle(handle);
+    if ((output == nullptr || output == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
+        std::freopen("CONOUT$", "w", stream);
+#endif
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }

@@ -2,6 +2,7 @@
 # The program's terminal options, run with no display at all: --help and
 # --version answer and exit 0, an unknown option gives one line and exit 2.
 #   tests/app/check-options.sh PROGRAM
+# GRYNDLE_RUNNER names what runs the program (wine for the Windows program).
 set -uo pipefail
 program=$1
 out=$(mktemp -t gryndle-options-XXXXXX)
@@ -12,8 +13,10 @@ fail() { echo "options check FAILED: $*" >&2; failed=1; }
 
 # Runs the program without any display; sets status and leaves its output in $out and $err.
 run() {
-    timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@" >"$out" 2>"$err"
+    timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ${GRYNDLE_RUNNER:-} "$program" "$@" >"$out" 2>"$err"
     status=$?
+    # A Windows program ends its lines with CR LF.
+    if [ -n "${GRYNDLE_RUNNER:-}" ]; then sed -i 's/\r$//' "$out" "$err"; fi
 }
 
 for option in --version -v; do
@@ -31,7 +34,8 @@ for option in --help -h; do
         grep -q -- "$named" "$out" || fail "$option does not name $named"
     done
     # The window's keys and where the settings, the activity log and the move journals live.
-    for named in Enter Delete Esc F5 Gryndle.reg gryndle.LOG "move journals" XDG_STATE_HOME; do
+    if [ -n "${GRYNDLE_RUNNER:-}" ]; then places=(HKEY_CURRENT_USER LOCALAPPDATA); else places=(Gryndle.reg XDG_STATE_HOME); fi
+    for named in Enter Delete Esc F5 gryndle.LOG "move journals" "${places[@]}"; do
         grep -q -- "$named" "$out" || fail "$option does not name $named"
     done
     # Qt's own options are accepted but are not this program's to explain.

@@ -28,6 +28,12 @@ for named in '\\-\\-help' '\\-\\-version' '\.B Enter' '\.B Delete' '\.B Esc' '\.
     'XDG_STATE_HOME/Corvath'; do
     grep -q -- "$named" <<<"$manual" || fail "the manual page does not name $named"
 done
+# The licence that lets anyone install and use it, as LICENSE grants it.
+grep -q '^License: Expat$' "$root/usr/share/doc/gryndle/copyright" || fail "the copyright file names no MIT (Expat) licence"
+grep -q 'Permission is hereby granted, free of charge' "$root/usr/share/doc/gryndle/copyright" ||
+    fail "the copyright file lacks the licence text"
+grep -q '<project_license>MIT</project_license>' "$root/usr/share/metainfo/io.corvath.Gryndle.metainfo.xml" ||
+    fail "the metadata names another licence"
 desktop-file-validate "$root/usr/share/applications/io.corvath.Gryndle.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.corvath.Gryndle.metainfo.xml" >/dev/null || fail "metainfo"
 depends=$(dpkg-deb -f "$package" Depends)

@@ -10,7 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -123,7 +126,16 @@ void MakeFolder(const std::string& path) {
 
 std::string OtherFileSystemFolder() {
 #ifdef _WIN32
-    return std::string();
+    // Under wine the machine's own root is drive Z:, and /dev/shm there a file
+    // system of its own: another volume than the temporary folder on C:.
+    const char* const shm = "Z:\\dev\\shm";
+    const DWORD attributes = GetFileAttributesA(shm);
+    const std::string temp = fs::temp_directory_path().string();
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) || temp.empty() ||
+        (temp[0] != 'C' && temp[0] != 'c'))
+        return std::string();
+    static std::atomic<int> serial{0};
+    return std::string(shm) + "\\gryndle-test-" + std::to_string(_getpid()) + "-" + std::to_string(serial++);
 #else
     struct stat tmp, shm;
     if (stat(fs::temp_directory_path().c_str(), &tmp) != 0 || stat("/dev/shm", &shm) != 0 ||

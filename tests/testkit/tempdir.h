@@ -50,7 +50,8 @@ bool Exists(const std::string& path);
 void MakeFolder(const std::string& path);
 
 // A folder name on another file system than the temporary folder (under
-// /dev/shm), unique to this process; empty where there is none at hand.
+// /dev/shm, on Windows under wine Z:\dev\shm), unique to this process; empty
+// where there is none at hand.
 std::string OtherFileSystemFolder();
 
 } // namespace gryndle::testkit

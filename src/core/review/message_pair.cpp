@@ -1,5 +1,6 @@
 #include "core/review/message_pair.h"
 
+#include "core/platform/code_page.h"
 #include "core/platform/text_reader.h"
 #include "core/support/strutils.h"
 
@@ -70,6 +71,7 @@ private:
                 break;
         }
         if (cut_) {
+            kept_.resize(platform::WholeCharactersLength(kept_, kept_.size()));
             kept_ += limits_.CutMark;
             return kept_;
         }
@@ -126,7 +128,7 @@ bool AppendToCaption(std::string& caption, std::string_view text, bool textCut, 
     caption += text;
     if (caption.size() <= limits.LineLength && !textCut)
         return true;
-    caption.resize(std::min(caption.size(), limits.LineLength));
+    caption.resize(platform::WholeCharactersLength(caption, limits.LineLength));
     caption += limits.CutMark;
     return false;
 }
@@ -141,7 +143,8 @@ std::string NotReadLine(const TShownLimits& limits) {
 std::string ShownLine(std::string_view line, const TShownLimits& limits) {
     if (line.size() <= limits.LineLength)
         return std::string(line);
-    std::string shown(line.substr(0, limits.LineLength));
+    // Cut at a whole character: half a double-byte one would show as another.
+    std::string shown(line.substr(0, platform::WholeCharactersLength(line, limits.LineLength)));
     shown += limits.CutMark;
     return shown;
 }

@@ -1,5 +1,6 @@
 #include "core/support/pathutils.h"
 
+#include "core/platform/code_page.h"
 #include "core/platform/files.h"
 #include "core/support/strutils.h"
 
@@ -19,11 +20,21 @@ constexpr std::size_t RootLength = 1;
 
 const std::string Ellipsis = "...";
 
+// 1-based position of the last delimiter of a path, or 0; the second byte of a
+// double-byte character is none.
+std::size_t LastDelimiterPos(std::string_view path) {
+    for (std::size_t at = path.rfind(PathDelim); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : path.rfind(PathDelim, at - 1))
+        if (platform::EndsInCharacter(path.substr(0, at + 1), PathDelim))
+            return at + 1;
+    return 0;
+}
+
 } // namespace
 
 std::string WithTrailingBackslash(std::string_view path) {
     std::string result(path);
-    if (!result.empty() && result.back() != PathDelim)
+    if (!result.empty() && !platform::EndsInCharacter(result, PathDelim))
         result += PathDelim;
     return result;
 }
@@ -32,7 +43,7 @@ std::string ForceExt(std::string_view name, std::string_view ext) {
     if (!ext.empty() && ext.front() == '.')
         ext.remove_prefix(1);
     std::size_t dot = LastPos(".", name);
-    std::size_t delimiter = LastPos(std::string_view(&PathDelim, 1), name);
+    std::size_t delimiter = LastDelimiterPos(name);
     std::string result(name);
     if (dot != 0 && dot > delimiter) {
         result.resize(dot);
@@ -47,9 +58,17 @@ std::string ForceExt(std::string_view name, std::string_view ext) {
 
 int CountBackslashes(std::string_view text) {
     int count = 0;
-    for (std::size_t at = text.find(PathDelim); at != std::string_view::npos; at = text.find(PathDelim)) {
-        ++count;
-        text = text.substr(at + 1, 255);
+    std::size_t from = 0;
+    for (std::size_t at = text.find(PathDelim); at != std::string_view::npos;
+         at = text.find(PathDelim, from)) {
+        // The second byte of a double-byte character is no delimiter.
+        if (platform::EndsInCharacter(text.substr(0, at + 1), PathDelim)) {
+            ++count;
+            text = text.substr(at + 1, 255);
+            from = 0;
+        } else {
+            from = at + 1;
+        }
     }
     return count;
 }

@@ -110,12 +110,14 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::About1Click() {
-    application_.MessageDlg(QString::fromLatin1(MainCaption) +
-                                QStringLiteral(" \u2014 quarantine review for mail servers, by Corvath. "
-                                               "Activity log: ") +
-                                Local(ActivityLogFile) +
-                                QStringLiteral("\r\nProvided as is, without warranty of any kind."),
-                            TMsgDlgType::Information, mbOK);
+    application_.MessageDlg(
+        QString::fromLatin1(MainCaption) +
+            QStringLiteral(" \u2014 quarantine review for mail servers, by the Gryndle developers. "
+                           "Activity log: ") +
+            Local(ActivityLogFile) +
+            QStringLiteral(
+                "\r\nFree software under the MIT licence, provided as is, without warranty of any kind."),
+        TMsgDlgType::Information, mbOK);
 }
 
 void TForm1::RootPanelResize() {

@@ -26,6 +26,9 @@ namespace {
 
 using testkit::TempDir;
 
+// The file's characters as a UTF-8 system reads them: Windows reads these bytes
+// in its 8-bit code page, which holds neither separators nor marks.
+#ifndef _WIN32
 void Fill(TViewFileDialog& dialog) {
     while (dialog.Loading())
         QCoreApplication::processEvents();
@@ -80,6 +83,7 @@ TEST(TViewFileDialog, LongRunsOfMarksAreCutOnEveryLine) {
     EXPECT_EQ(dialog.Memo->document()->blockCount(), 41);
     EXPECT_EQ(LongestMarkRun(dialog.Memo->toPlainText()), TLineBounds{}.MarksPerCharacter);
 }
+#endif
 
 #ifndef _WIN32
 // The address space the process holds now, in bytes.

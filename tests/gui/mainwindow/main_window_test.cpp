@@ -97,6 +97,8 @@ TEST_F(MainWindowTest, ShowsTheAboutBoxAsInformation) {
     EXPECT_EQ(boxes_.Shown[0].Title, "Information");
     EXPECT_TRUE(boxes_.Shown[0].Text.startsWith("Gryndle v0.83"));
     EXPECT_EQ(boxes_.Shown[0].Text.count("\r\n"), 1);
+    EXPECT_TRUE(boxes_.Shown[0].Text.contains("by the Gryndle developers"));
+    EXPECT_TRUE(boxes_.Shown[0].Text.contains("under the MIT licence"));
 }
 
 TEST_F(MainWindowTest, AnErrorInAHandlerIsShownWithAFullStopAndTheProgramGoesOn) {

@@ -144,7 +144,7 @@ TEST_F(PreferencesTest, OkWritesPathsThatAreNotUtf8BackByteForByte) {
         },
         true);
     for (const Case& c : cases) {
-        const std::string expected = c.stored + (c.typed.empty() ? "" : "\xc3\xa9");
+        const std::string expected = c.stored + LocalBytes(QString::fromUtf8(c.typed));
         EXPECT_EQ(*c.field, expected) << c.value;
         EXPECT_EQ(registry_.String(SettingsKeyPath, c.value), expected) << c.value;
         EXPECT_EQ(LocalBytes((form.*c.label)->text()), c.caption + expected) << c.value;

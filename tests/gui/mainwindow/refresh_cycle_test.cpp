@@ -100,7 +100,12 @@ TEST_F(MainWindowTest, AnUnusableFolderShowsTheNoticeAndKeepsTheLastScan) {
     // Selecting the notice displays the first name of the last scan, which is gone.
     Select(0);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
+#ifdef _WIN32
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "Invalid filename.")
+        << "Windows names a missing folder on the path: code 3";
+#else
     EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File not found.");
+#endif
     EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
 }
 

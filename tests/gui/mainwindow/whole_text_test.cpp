@@ -51,8 +51,10 @@ TEST_F(MainWindowTest, AnEncodedHeaderKeepsItsTextAndAddsTheDecodedLineToItsTool
     AddMessage("A.MSG", Message(EncodedSubject), "Return-Path: <promo@example>\r\n");
     TForm1& form = Create();
     EXPECT_EQ(form.SubjectLabel->text(), QString::fromStdString(EncodedSubject));
-    EXPECT_EQ(ShownTip(form.SubjectLabel),
-              QString::fromStdString(EncodedSubject) + "\nSubject: Grüße aus Köln");
+    // The line as written, in as many rows as the screen needs, then the decoded line.
+    EXPECT_EQ(Unwrapped(ShownTip(form.SubjectLabel)),
+              QString::fromStdString(EncodedSubject) + "Subject: Grüße aus Köln");
+    EXPECT_TRUE(ShownTip(form.SubjectLabel).endsWith("\nSubject: Grüße aus Köln"));
     EXPECT_EQ(ShownTip(form.ToLabel), "To: =?ISO-8859-1?Q?J=F6rg?= <j@example>\nTo: Jörg <j@example>");
     // A plain header has a single line.
     EXPECT_EQ(ShownTip(form.FromLabel), "From: promo@example");

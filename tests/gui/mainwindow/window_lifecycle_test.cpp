@@ -103,6 +103,7 @@ TEST_F(MainWindowTest, AWindowClosedBeforeTheMessageLoopRunsEndsTheProgram) {
     }
 }
 
+#ifndef _WIN32 // Windows keeps the settings in its registry, not in a file
 TEST_F(MainWindowTest, ADamagedSettingsFileLeavesTheWindowShownWithItsTimerAndTheFileUntouched) {
     const std::string fileName = dir_ / "Gryndle.reg";
     const std::string damaged = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvath\\Gryndle\\0.1\r\n";
@@ -119,6 +120,7 @@ TEST_F(MainWindowTest, ADamagedSettingsFileLeavesTheWindowShownWithItsTimerAndTh
     EXPECT_EQ(boxes_.Shown.size(), 1u) << "nothing more to report at close";
     EXPECT_EQ(testkit::ReadFile(fileName), damaged);
 }
+#endif
 
 TEST_F(MainWindowTest, AFailedStartShowsTheValuesReadSoFarAndWritesNoPlacement) {
     struct Case {
@@ -199,6 +201,14 @@ TEST_F(MainWindowTest, WithoutANotificationAreaAStoredMinimisedWindowStartsMinim
     EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
 }
 
+// A name that reads as markup. Windows allows no < or > in a name; an entity
+// shows as its character in rich text.
+#ifdef _WIN32
+const std::string MarkupName = "&lt;b&gt;PAYROLL x.MSG";
+#else
+const std::string MarkupName = "b>PAYROLL<b x.MSG";
+#endif
+
 TEST_F(MainWindowTest, CaptionsAreThePlainTexts) {
     TForm1& form = Create();
     EXPECT_EQ(form.windowTitle(), "Gryndle v0.83");
@@ -210,9 +220,9 @@ TEST_F(MainWindowTest, CaptionsAreThePlainTexts) {
     form.close();
     Settings = TSettings{};
     registry_.PutDWord(SettingsKeyPath, "ConfirmDelete", 1);
-    AddMessage("b>PAYROLL<b x.MSG", Spam);
+    AddMessage(MarkupName, Spam);
     TForm1& confirming = Create();
-    ASSERT_EQ(confirming.CurrentMessage, "b>PAYROLL<b x.MSG");
+    ASSERT_EQ(confirming.CurrentMessage, MarkupName);
     TApplication::SetMessageBoxAnswerer(nullptr);
     Qt::TextFormat format = Qt::RichText;
     QString title;
@@ -228,8 +238,8 @@ TEST_F(MainWindowTest, CaptionsAreThePlainTexts) {
     confirming.DeleteButtonClick();
     EXPECT_EQ(title, "Warning");
     EXPECT_EQ(format, Qt::PlainText);
-    EXPECT_EQ(text, "You are about to delete <b>PAYROLL<b x.MSG>\r\nAre you sure?");
-    EXPECT_TRUE(testkit::Exists(InQuarantine("b>PAYROLL<b x.MSG")));
+    EXPECT_EQ(text, QString::fromStdString("You are about to delete <" + MarkupName + ">\r\nAre you sure?"));
+    EXPECT_TRUE(testkit::Exists(InQuarantine(MarkupName)));
 }
 
 } // namespace
