@@ -117,7 +117,8 @@ std::string JournalText(const TMoveJournal& journal) {
     std::string text(Heading);
     text += '\n';
     for (std::size_t i = 0; i < 4; ++i) {
-        if (!values[i]->empty())
+        // A message that moves alone has no envelope line.
+        if (values[i] != &journal.Envelope || journal.FileCount() == 2)
             text += std::string(Keys[i]) + " " + Hex(*values[i]) + "\n";
     }
     text += "token " + journal.Token + "\n";
