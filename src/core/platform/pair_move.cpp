@@ -148,8 +148,10 @@ UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
         if (back[i])
             continue;
         bool found = false;
+        // Before its commit the move put nothing under a final name: a checked file there is another
+        // process's, which took it first.
         for (const std::string* name : {&piece.Claimed, &piece.Staged, &piece.Final}) {
-            if (!Names(*name, checked))
+            if ((name == &piece.Final && !journal.Committed) || !Names(*name, checked))
                 continue;
             found = true;
             back[i] = RenameNoReplace(*name, piece.Original) == 0 && Names(piece.Original, checked);
@@ -406,6 +408,7 @@ bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder,
     movesteps::SyncFolder(record.TargetFolder);
     if (int code = journal->Append(JournalCommitLine))
         fail(code);
+    record.Committed = true;
     if (int code = Place(plan, record)) {
         if (journal->Append(JournalAbortLine) == 0)
             fail(code);

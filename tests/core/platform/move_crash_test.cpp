@@ -225,6 +225,38 @@ TEST(MoveCrash, AMoveTurnedBackByAClashAndKilledLeavesTheStrangersFileAlone) {
     }
 }
 
+// A move killed once its journal stands, after another process moved the same
+// files into the same folder: its recovery has nothing of its own to undo and
+// leaves the winner's files in place.
+const World* racedWorld = nullptr;
+
+TEST(MoveCrash, TheRecoveryOfAMoveThatLostTheRaceLeavesTheWinnersFilesInPlace) {
+    for (const Layout& shape : Layouts()) {
+        World world(shape, 10000);
+        racedWorld = &world;
+        world.Reset();
+        EXPECT_TRUE(RunKilledAt(0, [] {
+            // The third step ends the journal's creation, after every name was checked.
+            SetMoveStepHook(+[] {
+                if (++stepsTaken < 3)
+                    return;
+                SetMoveStepHook(nullptr);
+                racedWorld->Move();
+                raise(SIGKILL);
+            });
+            racedWorld->Move();
+        })) << shape.Name;
+        EXPECT_EQ(world.state.Journals().size(), 1u) << shape.Name << ": the loser's journal stands";
+        const std::vector<std::string> warned = world.Recover();
+        // The loser's journal is named: none of its files stands under a name of its own.
+        EXPECT_TRUE(warned.size() == 1 &&
+                    warned[0].ends_with(": a file of this move is under none of its names"))
+            << shape.Name << ": " << warned.size() << " warnings";
+        EXPECT_EQ(world.Fault(), "") << shape.Name;
+        EXPECT_TRUE(Snapshot(world.trash).empty()) << shape.Name << ": nothing came back";
+    }
+}
+
 TEST(MoveCrash, AMoveKilledAtARandomMomentLeavesThePairWholeInOneFolder) {
     std::string other = testkit::OtherFileSystemFolder();
     if (other.empty())

@@ -206,6 +206,38 @@ TEST(MovePair, AnEnvelopeThatComesBeforeTheMessageIsClaimedMovesWithIt) {
     }
 }
 
+// Another process may take the same message into the same folder between this
+// one's check and its claim: the files it placed are its own, and this move,
+// which claimed nothing, never brings them back.
+Pair* racedPair = nullptr;
+
+TEST(MovePair, AMoveThatLosesTheRaceLeavesTheWinnersFilesInPlace) {
+    for (const auto& [layout, roots] : Layouts()) {
+        for (bool alone : {false, true}) {
+            Pair p(roots.first, roots.second);
+            if (alone)
+                fs::remove(p.trash + "A.RCP");
+            auto before = Snapshot(p.trash);
+            racedPair = &p;
+            stepsSeen = 0;
+            // The first step is the journal's creation, after both names were checked.
+            SetMoveStepHook(+[] {
+                if (++stepsSeen != 1)
+                    return;
+                SetMoveStepHook(nullptr);
+                MovePair(racedPair->trash, racedPair->relay, "A.MSG", "A.RCP", TLoneMessage::MoveAlone);
+            });
+            const std::string what = layout + (alone ? ", the message alone" : ", a pair");
+            EXPECT_EQ(Code([&] { MovePair(p.trash, p.relay, "A.MSG", "A.RCP", TLoneMessage::MoveAlone); }), 2)
+                << what;
+            SetMoveStepHook(nullptr);
+            EXPECT_EQ(Snapshot(p.relay), before) << what << ": the winner's move stands";
+            EXPECT_TRUE(Snapshot(p.trash).empty()) << what << ": nothing came back";
+            EXPECT_TRUE(p.state.Journals().empty()) << what;
+        }
+    }
+}
+
 TEST(MovePair, KeepsWholeNamesAndTheirBytes) {
     Pair p;
     const std::string longBase = std::string(26, 'x') + ".RCP.evil";
