@@ -71,6 +71,19 @@ wait_for test "$(wc -l <"$log")" -eq $((lines_before + 1)) || fail "the activity
 tail -1 "$log" | grep -Eq '^\[[0-9]{2}/[A-Za-z]{3}/[0-9]{4}:[0-9]{2}:[0-9]{2}:[0-9]{2}\] SPAM: X-ANTIRELAY: ' ||
     fail "unexpected activity line: $(tail -1 "$log")"
 
+# A message whose envelope went is shown after a refresh (F5) and archived
+# alone, with its activity line where it has an X-ANTIRELAY line.
+lone=$(ls "$quarantine" | grep -i '\.msg$' | LC_ALL=C sort -r | head -1)
+logged=$(grep -c '^X-ANTIRELAY:' "$quarantine/$lone" || true)
+rm "$quarantine/${lone%.*}.RCP"
+xdotool key F5
+sleep 0.5
+xdotool key alt+a
+lone_archived() { [ -e "$work/demo/archive/$lone" ] && [ ! -e "$quarantine/$lone" ]; }
+wait_for lone_archived || fail "Archive did not take $lone, shown without its envelope"
+wait_for test "$(wc -l <"$log")" -eq $((lines_before + 1 + logged)) ||
+    fail "archiving $lone alone did not write its activity line"
+
 # Esc hides the window behind the icon in the notification area. The refresh
 # that follows cannot display the next message (its envelope cannot be read):
 # the error box shows while the window is hidden, and closing it ends nothing.

@@ -116,10 +116,13 @@ std::string JournalText(const TMoveJournal& journal) {
                                    &journal.Envelope};
     std::string text(Heading);
     text += '\n';
-    for (std::size_t i = 0; i < 4; ++i)
-        text += std::string(Keys[i]) + " " + Hex(*values[i]) + "\n";
+    for (std::size_t i = 0; i < 4; ++i) {
+        // A message that moves alone has no envelope line.
+        if (values[i] != &journal.Envelope || journal.FileCount() == 2)
+            text += std::string(Keys[i]) + " " + Hex(*values[i]) + "\n";
+    }
     text += "token " + journal.Token + "\n";
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < journal.FileCount(); ++i) {
         const TJournalFile& file = journal.Files[i];
         text += std::string(FileKeys[i]) + (file.Travel == TTravel::Copy ? " copy " : " rename ") +
                 IdentityText(file.Checked) + "\n";
@@ -139,36 +142,45 @@ std::optional<TMoveJournal> ParseJournal(const std::string& text) {
     // A step line cut short was never flushed whole: the step did not happen.
     if (!rest.empty() && !StartsAStep(rest))
         return std::nullopt;
-    if (lines.size() < 8 || lines[0] != Heading)
+    if (lines.empty() || lines[0] != Heading)
         return std::nullopt;
+    std::size_t next = 1;
+    auto valueOf = [&](std::string_view key) {
+        return next < lines.size() ? ValueOf(lines[next], key) : std::nullopt;
+    };
     TMoveJournal journal;
     std::string* values[] = {&journal.SourceFolder, &journal.TargetFolder, &journal.Message,
                              &journal.Envelope};
     for (std::size_t i = 0; i < 4; ++i) {
-        auto value = ValueOf(lines[i + 1], Keys[i]);
+        auto value = valueOf(Keys[i]);
+        // Only the envelope may be absent: the message moves alone.
+        if (!value && values[i] == &journal.Envelope)
+            continue;
         auto bytes = value ? Unhex(*value) : std::nullopt;
         if (!bytes || bytes->empty())
             return std::nullopt;
         *values[i] = std::move(*bytes);
+        ++next;
     }
-    auto token = ValueOf(lines[5], "token");
+    auto token = valueOf("token");
     if (!token || !IsMoveToken(std::string(*token)))
         return std::nullopt;
     journal.Token = *token;
-    for (std::size_t i = 0; i < 2; ++i) {
-        auto value = ValueOf(lines[6 + i], FileKeys[i]);
+    ++next;
+    for (std::size_t i = 0; i < journal.FileCount(); ++i) {
+        auto value = valueOf(FileKeys[i]);
         auto file = value ? FileOf(*value) : std::nullopt;
         if (!file)
             return std::nullopt;
         journal.Files[i] = *file;
+        ++next;
     }
-    std::size_t next = 8;
     // The copies are made in order, the message's first; the commit follows them all.
     bool copiesWhole = true;
-    for (std::size_t i = 0; i < 2 && copiesWhole; ++i) {
+    for (std::size_t i = 0; i < journal.FileCount() && copiesWhole; ++i) {
         if (journal.Files[i].Travel != TTravel::Copy)
             continue;
-        auto value = next < lines.size() ? ValueOf(lines[next], CopyKeys[i]) : std::nullopt;
+        auto value = valueOf(CopyKeys[i]);
         journal.Files[i].Copy = value ? IdentityOf(*value) : std::nullopt;
         copiesWhole = journal.Files[i].Copy.has_value();
         next += copiesWhole;
@@ -184,7 +196,8 @@ std::optional<TMoveJournal> ParseJournal(const std::string& text) {
             ++next;
         }
     }
-    if (next != lines.size() || !IsPlainName(journal.Message) || !IsPlainName(journal.Envelope))
+    if (next != lines.size() || !IsPlainName(journal.Message) ||
+        (!journal.Envelope.empty() && !IsPlainName(journal.Envelope)) || journal.Message == journal.Envelope)
         return std::nullopt;
     return journal;
 }

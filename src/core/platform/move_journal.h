@@ -1,22 +1,24 @@
 #pragma once
-// The journal of one pair move: what the move is, and how far it got. It lies
+// The journal of one move of a message with its envelope, or of a message
+// alone: what the move is, and how far it got. It lies
 // in the user's own state folder and is read back only by the recovery at the
 // next start, which trusts nothing in it that it did not check.
 
 #include "core/platform/files.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace gryndle::platform {
 
-// How one file of a pair travels: renamed within one file system (it is never
+// How one file of a move travels: renamed within one file system (it is never
 // erased then), or copied to the other (its original erased only once the
 // copy stands in place).
 enum class TTravel { Rename, Copy };
 
-// One file of the pair: how it travels, the identity of the file that was
+// One file of the move: how it travels, the identity of the file that was
 // checked before the move, and, once made, the identity of its copy. The
 // recovery counts the file as claimed, staged or placed only where a name
 // holds one of these identities.
@@ -30,13 +32,17 @@ struct TJournalFile {
 struct TMoveJournal {
     std::string SourceFolder; // without a trailing delimiter
     std::string TargetFolder;
-    std::string Message; // the names in their folders
-    std::string Envelope;
-    std::string Token;                   // names the move's hidden claimed and copied files
-    std::array<TJournalFile, 2> Files{}; // the message's and the envelope's, in that order
-    bool Committed = false;              // both files are staged whole in the target folder
-    bool Placed = false;  // after its commit, both stood in place: only originals are left to drop
-    bool Aborted = false; // after its commit, the move was turned back: it is undone
+    std::string Message;  // the names in their folders
+    std::string Envelope; // empty: the message moves alone
+    std::string Token;    // names the move's hidden claimed and copied files
+    // The message's and the envelope's, in that order; the first alone where the message moves alone.
+    std::array<TJournalFile, 2> Files{};
+    bool Committed = false; // every file of the move is staged whole in the target folder
+    bool Placed = false;    // after its commit, all stood in place: only originals are left to drop
+    bool Aborted = false;   // after its commit, the move was turned back: it is undone
+
+    // How many files the move takes: the message, and its envelope unless the message moves alone.
+    std::size_t FileCount() const { return Envelope.empty() ? 1 : 2; }
 };
 
 inline constexpr const char* JournalCommitLine = "commit\n";
@@ -45,7 +51,8 @@ inline constexpr const char* JournalAbortLine = "abort\n";
 
 // The journal's opening lines, written before anything is staged; every name
 // is written as hexadecimal bytes, so that any byte, a line feed included,
-// comes back as it was.
+// comes back as it was. A message that moves alone has no envelope lines: a
+// reader that expects them refuses the journal rather than guess a file.
 std::string JournalText(const TMoveJournal& journal);
 
 // The step line that records the identity of the copy of file 0 (the

@@ -46,7 +46,7 @@ std::string NewToken() {
     return text;
 }
 
-// One file of the pair and the four names it can stand under during a move.
+// One file of the move and the four names it can stand under during it.
 struct Piece {
     std::string Original; // in the source folder, before the move
     std::string Claimed;  // hidden in the source folder: this move's, no other process's
@@ -54,9 +54,10 @@ struct Piece {
     std::string Final;    // in the target folder, after the move
 };
 
-// The message and its envelope, in the order they are staged.
+// The message and, unless it moves alone, its envelope, in the order they are
+// staged; Pieces[i] is the file of the journal's Files[i].
 struct Plan {
-    Piece Pieces[2];
+    std::vector<Piece> Pieces;
 };
 
 Plan PlanOf(const TMoveJournal& journal) {
@@ -64,10 +65,11 @@ Plan PlanOf(const TMoveJournal& journal) {
     const std::string target = journal.TargetFolder + PathDelim;
     const std::string hidden = ".gryndle-" + journal.Token;
     Plan plan;
-    plan.Pieces[0] = {source + journal.Message, source + hidden + ".claimed-msg",
-                      target + hidden + ".copy-msg", target + journal.Message};
-    plan.Pieces[1] = {source + journal.Envelope, source + hidden + ".claimed-rcp",
-                      target + hidden + ".copy-rcp", target + journal.Envelope};
+    plan.Pieces.push_back({source + journal.Message, source + hidden + ".claimed-msg",
+                           target + hidden + ".copy-msg", target + journal.Message});
+    if (journal.FileCount() == 2)
+        plan.Pieces.push_back({source + journal.Envelope, source + hidden + ".claimed-rcp",
+                               target + hidden + ".copy-rcp", target + journal.Envelope});
     return plan;
 }
 
@@ -126,7 +128,7 @@ bool CopiedFrom(const std::string& copyName, const FileIdentity& copy, const std
     }
 }
 
-// Done: both checked files are back under their names. Lost: a file of the move
+// Done: every checked file is back under its name. Lost: a file of the move
 // stands under none of its names (another process claimed it first, or a
 // stranger moved it): there is nothing of it left to put back. Stuck: a file of
 // the move could not go back (its name is taken); the journal must stay.
@@ -139,15 +141,17 @@ enum class UndoOutcome { Done, Lost, Stuck };
 UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
     UndoOutcome outcome = UndoOutcome::Done;
     bool back[2] = {false, false};
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
         const Piece& piece = plan.Pieces[i];
         const FileIdentity& checked = journal.Files[i].Checked;
         back[i] = Names(piece.Original, checked);
         if (back[i])
             continue;
         bool found = false;
+        // Before its commit the move put nothing under a final name: a checked file there is another
+        // process's, which took it first.
         for (const std::string* name : {&piece.Claimed, &piece.Staged, &piece.Final}) {
-            if (!Names(*name, checked))
+            if ((name == &piece.Final && !journal.Committed) || !Names(*name, checked))
                 continue;
             found = true;
             back[i] = RenameNoReplace(*name, piece.Original) == 0 && Names(piece.Original, checked);
@@ -158,7 +162,7 @@ UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
         if (!found && outcome == UndoOutcome::Done)
             outcome = UndoOutcome::Lost;
     }
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
         const std::optional<FileIdentity>& copy = journal.Files[i].Copy;
         if (journal.Files[i].Travel != TTravel::Copy || !copy)
             continue;
@@ -182,14 +186,14 @@ UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
     return outcome;
 }
 
-// Puts both staged files in place, the envelope first so that the message
+// Puts the staged files in place, the envelope first so that the message
 // never stands in the target folder without it. Only a name that holds the
 // move's own file is put in place, and the final name is checked to hold it
 // after the rename; a copy counts as the move's own only with its original's
 // bytes while the original stands. Gives 0, or the code of the failed step:
 // FileNotFound when a file of the move is no longer where it was staged.
 int Place(const Plan& plan, const TMoveJournal& journal) {
-    for (int i : {1, 0}) {
+    for (std::size_t i = plan.Pieces.size(); i-- > 0;) {
         const Piece& piece = plan.Pieces[i];
         const TJournalFile& file = journal.Files[i];
         std::optional<FileIdentity> placed = PlacedIdentity(file);
@@ -215,7 +219,7 @@ int Place(const Plan& plan, const TMoveJournal& journal) {
     return 0;
 }
 
-// Once both stood in place with their originals' bytes (the journal says so):
+// Once all stood in place with their originals' bytes (the journal says so):
 // erases the originals that were copied, each only where its hidden name still
 // holds it and its final name its bytes. A recovery may come after an original
 // was erased and a stranger's new file got its freed file number, or after a
@@ -224,7 +228,7 @@ int Place(const Plan& plan, const TMoveJournal& journal) {
 bool DropOriginals(const Plan& plan, const TMoveJournal& journal) {
     movesteps::SyncFolder(journal.TargetFolder);
     bool done = true;
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
         const Piece& piece = plan.Pieces[i];
         const TJournalFile& file = journal.Files[i];
         if (file.Travel != TTravel::Copy || !Names(piece.Claimed, file.Checked))
@@ -279,7 +283,7 @@ std::string Distrust(const TMoveJournal& journal, const Plan& plan, const std::v
 // number the entry has.
 std::vector<std::string> StrangersIn(const Plan& plan, const TMoveJournal& journal, bool settled) {
     std::vector<std::string> found;
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
         for (const std::string* path : {&plan.Pieces[i].Claimed, &plan.Pieces[i].Staged}) {
             movesteps::Entry entry = Inspect(*path);
             if (entry.Type != Kind::Missing &&
@@ -306,23 +310,35 @@ void SetMoveStepHook(void (*hook)()) {
     stepHook = hook;
 }
 
-void MovePair(const std::string& sourceFolder, const std::string& targetFolder, const std::string& message,
-              const std::string& envelope) {
+namespace {
+
+// Moves the message with its envelope, or alone where lone allows it and no
+// envelope stands. False when the message was to move alone and an envelope
+// came before the message was claimed: nothing has moved, and the two are to
+// move as a pair.
+bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder, const std::string& message,
+               const std::string& envelope, TLoneMessage lone) {
     TMoveJournal record{WithoutDelimiter(sourceFolder), WithoutDelimiter(targetFolder), message, envelope,
                         NewToken()};
-    if (!IsPlainName(message) || !IsPlainName(envelope) || message == envelope)
-        throw EInOutError(oscode::PathNotFound);
+    const std::string envelopePath = record.SourceFolder + PathDelim + envelope;
+    movesteps::Entry messageEntry = Inspect(record.SourceFolder + PathDelim + message);
+    if (int code = SourceCheck(messageEntry))
+        throw EInOutError(code);
+    record.Files[0].Checked = messageEntry.Identity;
+    movesteps::Entry envelopeEntry = Inspect(envelopePath);
+    if (int code = SourceCheck(envelopeEntry);
+        code == oscode::FileNotFound && lone == TLoneMessage::MoveAlone)
+        record.Envelope.clear();
+    else if (code != 0)
+        throw EInOutError(code);
+    else
+        record.Files[1].Checked = envelopeEntry.Identity;
     const Plan plan = PlanOf(record);
-    for (int i = 0; i < 2; ++i) {
-        movesteps::Entry entry = Inspect(plan.Pieces[i].Original);
-        if (int code = SourceCheck(entry))
-            throw EInOutError(code);
-        record.Files[i].Checked = entry.Identity;
-    }
     if (!movesteps::IsFolder(record.TargetFolder))
         throw EInOutError(oscode::PathNotFound);
-    for (const Piece& piece : plan.Pieces) {
-        if (KindOf(piece.Final) != Kind::Missing)
+    // The envelope's name too where the message moves alone: it is never put beside an envelope not its own.
+    for (const std::string* name : {&message, &envelope}) {
+        if (KindOf(record.TargetFolder + PathDelim + *name) != Kind::Missing)
             throw EInOutError(oscode::AlreadyExists);
     }
     std::optional<std::uint64_t> from = movesteps::VolumeOf(record.SourceFolder),
@@ -338,7 +354,7 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
         LockedFile::Create(state + PathDelim + UnfinishedPrefix + record.Token,
                            JournalPath(state, record.Token), JournalText(record));
 
-    // Until the commit, every failure puts both files back and forgets the move;
+    // Until the commit, every failure puts the files back and forgets the move;
     // should that fail too, the journal stays for the next start.
     auto fail = [&](int code) {
         if (Undo(plan, record) != UndoOutcome::Stuck)
@@ -346,7 +362,7 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
         throw EInOutError(code);
     };
     // The claim: a rename within the source folder, which one process alone can win.
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
         const Piece& piece = plan.Pieces[i];
         if (int code = RenameNoReplace(piece.Original, piece.Claimed))
             fail(code);
@@ -356,7 +372,14 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
             fail(oscode::AccessDenied);
         }
     }
-    for (int i = 0; i < 2; ++i) {
+    // An envelope written while the message was not yet claimed goes with it.
+    if (record.FileCount() == 1 && KindOf(envelopePath) != Kind::Missing) {
+        if (Undo(plan, record) == UndoOutcome::Stuck)
+            throw EInOutError(oscode::AccessDenied); // the journal stays for the next start
+        journal->Remove();
+        return false;
+    }
+    for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
         const Piece& piece = plan.Pieces[i];
         TJournalFile& file = record.Files[i];
         int code = 0;
@@ -367,11 +390,11 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
                 code = oscode::AccessDenied;
             }
         } else {
-            code = movesteps::CopyToNew(piece.Claimed, file.Checked, piece.Staged,
-                                        [&](const FileIdentity& copy) {
-                                            file.Copy = copy;
-                                            return journal->Append(JournalCopyLine(i, copy));
-                                        });
+            code = movesteps::CopyToNew(
+                piece.Claimed, file.Checked, piece.Staged, [&](const FileIdentity& copy) {
+                    file.Copy = copy;
+                    return journal->Append(JournalCopyLine(static_cast<int>(i), copy));
+                });
             if (code == 0 && !Holds(piece.Staged, *file.Copy))
                 code = oscode::AccessDenied;
         }
@@ -385,6 +408,7 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
     movesteps::SyncFolder(record.TargetFolder);
     if (int code = journal->Append(JournalCommitLine))
         fail(code);
+    record.Committed = true;
     if (int code = Place(plan, record)) {
         if (journal->Append(JournalAbortLine) == 0)
             fail(code);
@@ -394,6 +418,17 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
     // trusted only with its original's bytes.
     if (journal->Append(JournalPlacedLine) == 0 && DropOriginals(plan, record))
         journal->Remove();
+    return true;
+}
+
+} // namespace
+
+void MovePair(const std::string& sourceFolder, const std::string& targetFolder, const std::string& message,
+              const std::string& envelope, TLoneMessage lone) {
+    if (!IsPlainName(message) || !IsPlainName(envelope) || message == envelope)
+        throw EInOutError(oscode::PathNotFound);
+    if (!MoveFiles(sourceFolder, targetFolder, message, envelope, lone))
+        MoveFiles(sourceFolder, targetFolder, message, envelope, TLoneMessage::Refuse);
 }
 
 void ErasePair(const std::string& folder, const std::string& message, const std::string& envelope) {

@@ -2,12 +2,17 @@
 // A message and its envelope moved from one folder into another as one unit:
 // both are checked before either moves, one process wins a race for them, the
 // move is journalled in the user's own state folder, and a move cut short by a
-// crash is finished or undone as a pair at the next start.
+// crash is finished or undone as a pair at the next start. A message without
+// an envelope may move alone, as a unit of one file with the same guarantees.
 
 #include <string>
 #include <vector>
 
 namespace gryndle::platform {
+
+// What a move does with a message whose envelope is missing: refuses it, or
+// moves the message alone.
+enum class TLoneMessage { Refuse, MoveAlone };
 
 // Moves sourceFolder/message and sourceFolder/envelope into targetFolder under
 // the same names, never replacing a file there. Nothing moves unless both
@@ -19,8 +24,12 @@ namespace gryndle::platform {
 // source missing (also when another process took it first), 3 no target
 // folder, 5 a link, a swapped file or no right, 183 a target name taken,
 // otherwise the system's code. Folders may end with the path delimiter.
+// With MoveAlone, a message whose envelope is missing when the move starts
+// moves alone (the envelope's target name must be free all the same, so that
+// it never stands beside an envelope not its own); an envelope that appears
+// before the message is claimed makes it a move of the pair.
 void MovePair(const std::string& sourceFolder, const std::string& targetFolder, const std::string& message,
-              const std::string& envelope);
+              const std::string& envelope, TLoneMessage lone = TLoneMessage::Refuse);
 
 // Erases folder/message itself (a link, not what it points to), then the
 // envelope where it is there, silently. Raises EInOutError with the system's
@@ -28,9 +37,10 @@ void MovePair(const std::string& sourceFolder, const std::string& targetFolder, 
 // was gone already (another process took it first), 5 for a folder or no right.
 void ErasePair(const std::string& folder, const std::string& message, const std::string& envelope);
 
-// Finishes or undoes every pair move whose process ended before it was done,
-// from the journals in the user's state folder, so that both files end whole
-// under their names in one of the two folders. A journal is acted on only when
+// Finishes or undoes every move whose process ended before it was done, from
+// the journals in the user's state folder, so that the files of each move
+// (a pair, or a message alone) end whole under their names in one of the two
+// folders. A journal is acted on only when
 // its process no longer holds it, both of its folders are among the given ones
 // (the configured quarantine, relay and archive folders) and every file it
 // leads to is a regular file; anything else is left alone. Only names that

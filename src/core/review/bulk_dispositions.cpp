@@ -12,7 +12,7 @@ void DisposeOf(const std::string& name, TDisposition disposition, const TBulkPla
     if (disposition == TDisposition::Delete)
         EraseMessagePair(places.TrashDirectory, name);
     else
-        MoveMessagePair(places.TrashDirectory, places.TargetDirectory, name);
+        MoveMessagePair(places.TrashDirectory, places.TargetDirectory, name, LoneMessageRule(disposition));
     if (!antiRelay.empty())
         WriteActivityLine(places.ActivityLog, places.Stamp() + DispositionTag(disposition) + antiRelay);
 }

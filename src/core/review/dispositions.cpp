@@ -1,7 +1,6 @@
 #include "core/review/dispositions.h"
 
 #include "core/platform/files.h"
-#include "core/platform/pair_move.h"
 #include "core/platform/text_writer.h"
 #include "core/review/envelope_name.h"
 #include "core/support/fileutils.h"
@@ -34,8 +33,13 @@ void EraseMessagePair(const std::string& trashDirectory, const std::string& name
 }
 
 void MoveMessagePair(const std::string& trashDirectory, const std::string& targetDirectory,
-                     const std::string& name) {
-    platform::MovePair(trashDirectory, targetDirectory, name, OnlyEnvelopeName(trashDirectory, name));
+                     const std::string& name, platform::TLoneMessage lone) {
+    platform::MovePair(trashDirectory, targetDirectory, name, OnlyEnvelopeName(trashDirectory, name), lone);
+}
+
+platform::TLoneMessage LoneMessageRule(TDisposition disposition) {
+    return disposition == TDisposition::Archive ? platform::TLoneMessage::MoveAlone
+                                                : platform::TLoneMessage::Refuse;
 }
 
 std::string ActivityLogPath() {

@@ -3,6 +3,7 @@
 // of the activity log that records them.
 
 #include "core/platform/clock.h"
+#include "core/platform/pair_move.h"
 #include "core/platform/text_writer.h"
 
 #include <string>
@@ -29,9 +30,14 @@ void EraseMessagePair(const std::string& trashDirectory, const std::string& name
 // target folder as one unit, never replacing a file there (platform::MovePair):
 // on failure EInOutError, and both files are still in the quarantine. Where
 // more than one spelling of the envelope stands, EAmbiguousEnvelope and
-// nothing moves.
+// nothing moves. Where none stands when the move starts, the message moves
+// alone with MoveAlone, and is refused (EInOutError 2) otherwise.
 void MoveMessagePair(const std::string& trashDirectory, const std::string& targetDirectory,
-                     const std::string& name);
+                     const std::string& name, platform::TLoneMessage lone = platform::TLoneMessage::Refuse);
+
+// Relay refuses a message without its envelope, which the mail server needs to
+// deliver it; Archive keeps such a message alone.
+platform::TLoneMessage LoneMessageRule(TDisposition disposition);
 
 // The activity log: beside the program, with the program's name and ".LOG",
 // while the program's folder can be written (a build folder, a portable copy).

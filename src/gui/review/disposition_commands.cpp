@@ -63,8 +63,9 @@ void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::s
     if (!line.empty())
         OpenActivityLog(log);
     const char* role = disposition == TDisposition::Relay ? "relay folder" : "archive folder";
-    ConcerningFile({name + " and its envelope", Settings.TrashDirectory, targetDirectory, role},
-                   [&] { MoveMessagePair(Settings.TrashDirectory, targetDirectory, name); });
+    ConcerningFile({name + " and its envelope", Settings.TrashDirectory, targetDirectory, role}, [&] {
+        MoveMessagePair(Settings.TrashDirectory, targetDirectory, name, LoneMessageRule(disposition));
+    });
     if (log)
         LogDisposition(*log, disposition, line);
     RefreshQuarantine();

@@ -142,7 +142,7 @@ void TForm1::ShowSelectedMessage() {
         envelope = ReadEnvelopeFile(Settings.TrashDirectory + envelopeName, ShownLimits());
     } catch (const EInOutError& error) {
         // A message whose envelope is gone is shown and stays the target of
-        // Delete, which needs none: it would otherwise stall every refresh.
+        // Delete and Archive, which need none: it would otherwise stall every refresh.
         if (error.ErrorCode() != oscode::FileNotFound)
             throw EDetailedError(error.what(),
                                  FileErrorDetail(error.ErrorCode(), {envelopeName, Settings.TrashDirectory}));

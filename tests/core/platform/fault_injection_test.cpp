@@ -63,22 +63,29 @@ TEST(FaultInjection, AFullDiskDuringACrossDeviceMoveLosesNothing) {
     if (!target.Mounted())
         GTEST_SKIP() << "no right to mount a file system here";
     testkit::StateHome state;
-    // The message alone does not fit; then the message fits and the envelope after it does not.
+    // The message alone does not fit; then the message fits and the envelope after it does not; then a
+    // message without an envelope (none written), archived alone, does not fit.
     const std::pair<std::string, std::string> pairs[] = {
         {std::string(3 << 20, 'm'), "Recipient: <a@example>\r\n"},
         {std::string(600 << 10, 'm'), std::string(600 << 10, 'e')},
+        {std::string(3 << 20, 'm'), ""},
     };
     for (const auto& [message, envelope] : pairs) {
         TempDir quarantine;
         WriteFile(quarantine / "A.MSG", message);
-        WriteFile(quarantine / "A.RCP", envelope);
-        int code = ErrorCode([&] { MoveMessagePair(quarantine.Folder(), target.Folder(), "A.MSG"); });
+        if (!envelope.empty())
+            WriteFile(quarantine / "A.RCP", envelope);
+        const auto rule = LoneMessageRule(envelope.empty() ? TDisposition::Archive : TDisposition::Relay);
+        int code = ErrorCode([&] { MoveMessagePair(quarantine.Folder(), target.Folder(), "A.MSG", rule); });
         EXPECT_EQ(code, ENOSPC) << "the system's own code for a full disk";
         EXPECT_EQ(InOutErrorText(code), "I/O error " + std::to_string(ENOSPC));
         EXPECT_TRUE(ReadFile(quarantine / "A.MSG") == message);
-        EXPECT_TRUE(ReadFile(quarantine / "A.RCP") == envelope);
+        if (!envelope.empty()) {
+            EXPECT_TRUE(ReadFile(quarantine / "A.RCP") == envelope);
+        }
         EXPECT_TRUE(Entries(target.Folder()).empty()) << "no partial file, no temporary copy";
-        EXPECT_EQ(Entries(quarantine.Path()).size(), 2u) << "nothing hidden left in the quarantine";
+        EXPECT_EQ(Entries(quarantine.Path()).size(), envelope.empty() ? 1u : 2u)
+            << "nothing hidden left in the quarantine";
         EXPECT_TRUE(state.Journals().empty());
     }
 }

@@ -28,7 +28,10 @@ TEST(MoveJournal, EveryByteOfANameComesBackAndNothingElseIsRead) {
             everyByte += static_cast<char>(c);
     }
     TMoveJournal written{"/q\nx", "/r", everyByte + ".MSG", "a\nb.RCP", "0123abcd-ef-1"};
-    const std::string text = JournalText(written);
+    // A message that moves alone, copied to another file system.
+    TMoveJournal alone{"/q", "/r", everyByte + ".MSG", "", "0123abcd-ef-2"};
+    alone.Files[0] = {TTravel::Copy, {7, 9}, std::nullopt};
+    const std::string text = JournalText(written), aloneText = JournalText(alone);
     for (const auto& [steps, committed, placed, aborted] : {std::tuple{"", false, false, false},
                                                             {"commit\n", true, false, false},
                                                             {"commit\nplaced\n", true, true, false},
@@ -42,11 +45,33 @@ TEST(MoveJournal, EveryByteOfANameComesBackAndNothingElseIsRead) {
         EXPECT_EQ(read->Message, written.Message);
         EXPECT_EQ(read->Envelope, written.Envelope);
         EXPECT_EQ(read->Token, written.Token);
+        EXPECT_EQ(read->FileCount(), 2u);
         EXPECT_EQ(read->Committed, committed) << steps;
         EXPECT_EQ(read->Placed, placed) << steps;
         EXPECT_EQ(read->Aborted, aborted) << steps;
+
+        auto readAlone = ParseJournal(aloneText + "copy-message 5 b\n" + steps);
+        ASSERT_TRUE(readAlone.has_value()) << "alone, " << steps;
+        EXPECT_EQ(readAlone->Message, alone.Message);
+        EXPECT_EQ(readAlone->FileCount(), 1u) << "the message alone";
+        EXPECT_EQ(readAlone->Files[0].Checked, alone.Files[0].Checked);
+        EXPECT_EQ(readAlone->Files[0].Copy, (FileIdentity{5, 11}));
+        EXPECT_EQ(readAlone->Committed, committed) << "alone, " << steps;
+        EXPECT_EQ(readAlone->Placed, placed) << "alone, " << steps;
     }
+    EXPECT_EQ(aloneText.find("envelope"), std::string::npos)
+        << "no envelope line: a reader that expects one refuses the journal";
+    const std::string envelopeFile = "envelope-file rename 7 a\n";
+    const std::string pairText = JournalText({"/q", "/r", "A.MSG", "A.RCP", "1"});
     const std::string refused[] = {
+        // A journal of a message alone with any trace of an envelope, or without its message's lines.
+        aloneText + envelopeFile,
+        aloneText + "copy-message 5 b\ncopy-envelope 5 c\ncommit\n",
+        aloneText + "commit\n",
+        JournalText({"/q", "/r", "A.MSG", "", "1"}) + envelopeFile,
+        pairText.substr(0, pairText.find("envelope-file")),
+        JournalText({"/q", "/r", "A.MSG", "A.MSG", "1"}),
+        JournalText({"/q", "/r", "", "A.RCP", "1"}),
         "",
         text + "abort\n",
         text + "commit\ncommit\n",

@@ -1,6 +1,7 @@
 // A message and its envelope move as one unit: both are checked before either
 // moves, a failure leaves both where they were, a link is never followed, and
-// Delete erases the entries themselves and says when it could not.
+// Delete erases the entries themselves and says when it could not. A message
+// whose envelope is missing moves alone only where the caller allows it.
 
 #include "core/platform/errors.h"
 #include "core/platform/files.h"
@@ -79,24 +80,59 @@ std::vector<std::pair<std::string, std::pair<std::string, std::string>>> Layouts
 }
 
 TEST(MovePair, ChecksBothFilesFirstAndMovesBothOrNothing) {
+    const auto Refuse = TLoneMessage::Refuse, Alone = TLoneMessage::MoveAlone;
     struct Case {
         const char* what;
         std::function<void(Pair&)> prepare;
+        TLoneMessage lone;
         int code;
     };
+    const auto noEnvelope = [](Pair& p) { fs::remove(p.trash + "A.RCP"); };
     std::vector<Case> cases = {
-        {"both move", [](Pair&) {}, 0},
-        {"message missing", [](Pair& p) { fs::remove(p.trash + "A.MSG"); }, 2},
-        {"envelope missing", [](Pair& p) { fs::remove(p.trash + "A.RCP"); }, 2},
-        {"no target folder", [](Pair& p) { fs::remove_all(p.relay); }, 3},
-        {"message name taken", [](Pair& p) { WriteFile(p.relay + "A.MSG", "theirs"); }, 183},
-        {"envelope name taken", [](Pair& p) { WriteFile(p.relay + "A.RCP", "theirs"); }, 183},
+        {"both move", [](Pair&) {}, Refuse, 0},
+        {"message missing", [](Pair& p) { fs::remove(p.trash + "A.MSG"); }, Refuse, 2},
+        {"envelope missing", noEnvelope, Refuse, 2},
+        {"no target folder", [](Pair& p) { fs::remove_all(p.relay); }, Refuse, 3},
+        {"message name taken", [](Pair& p) { WriteFile(p.relay + "A.MSG", "theirs"); }, Refuse, 183},
+        {"envelope name taken", [](Pair& p) { WriteFile(p.relay + "A.RCP", "theirs"); }, Refuse, 183},
         {"message is a folder",
          [](Pair& p) {
              fs::remove(p.trash + "A.MSG");
              fs::create_directory(p.trash + "A.MSG");
          },
-         5},
+         Refuse, 5},
+        {"alone allowed: both there still move as a pair", [](Pair&) {}, Alone, 0},
+        {"alone allowed: the message alone", noEnvelope, Alone, 0},
+        {"alone allowed: message missing too",
+         [](Pair& p) {
+             fs::remove(p.trash + "A.MSG");
+             fs::remove(p.trash + "A.RCP");
+         },
+         Alone, 2},
+        {"alone: no target folder",
+         [&](Pair& p) {
+             noEnvelope(p);
+             fs::remove_all(p.relay);
+         },
+         Alone, 3},
+        {"alone: message name taken",
+         [&](Pair& p) {
+             noEnvelope(p);
+             WriteFile(p.relay + "A.MSG", "theirs");
+         },
+         Alone, 183},
+        {"alone: envelope name taken, never beside an envelope not its own",
+         [&](Pair& p) {
+             noEnvelope(p);
+             WriteFile(p.relay + "A.RCP", "theirs");
+         },
+         Alone, 183},
+        {"alone allowed: an envelope that is a folder is no missing envelope",
+         [](Pair& p) {
+             fs::remove(p.trash + "A.RCP");
+             fs::create_directory(p.trash + "A.RCP");
+         },
+         Alone, 5},
 #ifndef _WIN32
         {"message is a link",
          [](Pair& p) {
@@ -104,14 +140,22 @@ TEST(MovePair, ChecksBothFilesFirstAndMovesBothOrNothing) {
              fs::remove(p.trash + "A.MSG");
              fs::create_symlink(p.dir / "secret", p.trash + "A.MSG");
          },
-         5},
+         Refuse, 5},
         {"envelope is a link",
          [](Pair& p) {
              WriteFile(p.dir / "secret", "secret");
              fs::remove(p.trash + "A.RCP");
              fs::create_symlink(p.dir / "secret", p.trash + "A.RCP");
          },
-         5},
+         Refuse, 5},
+        {"alone allowed: an envelope that is a dangling link is no missing envelope",
+         [](Pair& p) {
+             fs::remove(p.trash + "A.RCP");
+             fs::create_symlink(p.dir / "nothing", p.trash + "A.RCP");
+         },
+         Alone, 5},
+        {"alone allowed: a second name of the envelope is refused as for a pair",
+         [](Pair& p) { fs::create_hard_link(p.trash + "A.RCP", p.trash + "second"); }, Alone, 5},
 #endif
     };
     for (const auto& [layout, roots] : Layouts()) {
@@ -120,12 +164,10 @@ TEST(MovePair, ChecksBothFilesFirstAndMovesBothOrNothing) {
             c.prepare(p);
             auto trashBefore = Snapshot(p.trash);
             auto relayBefore = fs::exists(p.relay) ? Snapshot(p.relay) : decltype(trashBefore){};
-            EXPECT_EQ(Code([&] { MovePair(p.trash, p.relay, "A.MSG", "A.RCP"); }), c.code)
+            EXPECT_EQ(Code([&] { MovePair(p.trash, p.relay, "A.MSG", "A.RCP", c.lone); }), c.code)
                 << layout << ": " << c.what;
             if (c.code == 0) {
-                EXPECT_EQ(Snapshot(p.relay),
-                          (std::map<std::string, std::string>{{"A.MSG", "message"}, {"A.RCP", "envelope"}}))
-                    << layout;
+                EXPECT_EQ(Snapshot(p.relay), trashBefore) << layout << ": " << c.what << ": what stood moved";
                 EXPECT_TRUE(Snapshot(p.trash).empty()) << layout;
             } else {
                 EXPECT_EQ(Snapshot(p.trash), trashBefore) << layout << ": " << c.what << ": nothing moved";
@@ -134,6 +176,64 @@ TEST(MovePair, ChecksBothFilesFirstAndMovesBothOrNothing) {
                 }
             }
             EXPECT_TRUE(p.state.Journals().empty()) << layout << ": " << c.what << ": no journal left";
+        }
+    }
+}
+
+// The envelope may be written just after its message: one that stands before
+// the message is claimed goes with it, never left behind in the quarantine.
+std::string arrivingEnvelope;
+int stepsSeen = 0;
+
+TEST(MovePair, AnEnvelopeThatComesBeforeTheMessageIsClaimedMovesWithIt) {
+    for (const auto& [layout, roots] : Layouts()) {
+        Pair p(roots.first, roots.second);
+        fs::remove(p.trash + "A.RCP");
+        arrivingEnvelope = p.trash + "A.RCP";
+        stepsSeen = 0;
+        // The first step is the journal's creation, after the envelope was found missing.
+        SetMoveStepHook(+[] {
+            if (++stepsSeen == 1)
+                WriteFile(arrivingEnvelope, "envelope");
+        });
+        MovePair(p.trash, p.relay, "A.MSG", "A.RCP", TLoneMessage::MoveAlone);
+        SetMoveStepHook(nullptr);
+        EXPECT_EQ(Snapshot(p.relay),
+                  (std::map<std::string, std::string>{{"A.MSG", "message"}, {"A.RCP", "envelope"}}))
+            << layout;
+        EXPECT_TRUE(Snapshot(p.trash).empty()) << layout;
+        EXPECT_TRUE(p.state.Journals().empty()) << layout;
+    }
+}
+
+// Another process may take the same message into the same folder between this
+// one's check and its claim: the files it placed are its own, and this move,
+// which claimed nothing, never brings them back.
+Pair* racedPair = nullptr;
+
+TEST(MovePair, AMoveThatLosesTheRaceLeavesTheWinnersFilesInPlace) {
+    for (const auto& [layout, roots] : Layouts()) {
+        for (bool alone : {false, true}) {
+            Pair p(roots.first, roots.second);
+            if (alone)
+                fs::remove(p.trash + "A.RCP");
+            auto before = Snapshot(p.trash);
+            racedPair = &p;
+            stepsSeen = 0;
+            // The first step is the journal's creation, after both names were checked.
+            SetMoveStepHook(+[] {
+                if (++stepsSeen != 1)
+                    return;
+                SetMoveStepHook(nullptr);
+                MovePair(racedPair->trash, racedPair->relay, "A.MSG", "A.RCP", TLoneMessage::MoveAlone);
+            });
+            const std::string what = layout + (alone ? ", the message alone" : ", a pair");
+            EXPECT_EQ(Code([&] { MovePair(p.trash, p.relay, "A.MSG", "A.RCP", TLoneMessage::MoveAlone); }), 2)
+                << what;
+            SetMoveStepHook(nullptr);
+            EXPECT_EQ(Snapshot(p.relay), before) << what << ": the winner's move stands";
+            EXPECT_TRUE(Snapshot(p.trash).empty()) << what << ": nothing came back";
+            EXPECT_TRUE(p.state.Journals().empty()) << what;
         }
     }
 }

@@ -4,7 +4,8 @@
 // Whatever the stranger does, no message is erased, replaced, doubled or
 // redirected: the relay folder's final names hold the real bytes or nothing,
 // the real message and envelope each stand in exactly one place (unless the
-// stranger took one away), and every planted file is left as it was.
+// stranger took one away), and every planted file is left as it was. A message
+// without its envelope, moved alone, is held to the same.
 
 #include "core/platform/pair_move.h"
 #include "testkit/errors.h"
@@ -50,15 +51,24 @@ std::map<std::string, std::string> Entries(const std::string& folder) {
     return entries;
 }
 
-// A quarantine holding A.MSG and A.RCP and a relay folder, each on the file
-// system asked for, and a state folder of their own.
+// Where the two folders lie: one file system, or the quarantine or the relay
+// folder on another; and whether the message has its envelope or moves alone.
+struct Layout {
+    std::string Name;
+    std::string TrashRoot, RelayRoot; // a temporary folder of the test's own where empty
+    bool Alone = false;
+};
+
+// A quarantine holding A.MSG and A.RCP (or A.MSG alone) and a relay folder,
+// each on the file system asked for, and a state folder of their own.
 struct World {
     testkit::TempDir dir;
     testkit::StateHome state;
     std::string trash, relay;
-    World(const std::string& trashRoot, const std::string& relayRoot)
-        : trash(trashRoot.empty() ? dir / "trash" : trashRoot),
-          relay(relayRoot.empty() ? dir / "relay" : relayRoot) {
+    bool alone;
+    explicit World(const Layout& layout)
+        : trash(layout.TrashRoot.empty() ? dir / "trash" : layout.TrashRoot),
+          relay(layout.RelayRoot.empty() ? dir / "relay" : layout.RelayRoot), alone(layout.Alone) {
         Reset();
     }
     ~World() {
@@ -72,10 +82,13 @@ struct World {
         }
         fs::remove_all(state.JournalFolder());
         WriteFile(trash + "/A.MSG", RealMessage);
-        WriteFile(trash + "/A.RCP", RealEnvelope);
+        if (!alone)
+            WriteFile(trash + "/A.RCP", RealEnvelope);
     }
     int Move() const {
-        return testkit::IoErrorCodeOf([&] { MovePair(trash, relay, "A.MSG", "A.RCP"); });
+        return testkit::IoErrorCodeOf([&] {
+            MovePair(trash, relay, "A.MSG", "A.RCP", alone ? TLoneMessage::MoveAlone : TLoneMessage::Refuse);
+        });
     }
     std::vector<std::string> Recover() const { return RecoverInterruptedMoves({trash, relay}); }
 
@@ -87,9 +100,11 @@ struct World {
             if (inRelay.count(name) && inRelay[name] != (name[2] == 'M' ? RealMessage : RealEnvelope))
                 return std::string("the relay folder's ") + name + " is " + inRelay[name];
         }
-        if (inRelay.count("A.MSG") != inRelay.count("A.RCP"))
+        if (alone ? inRelay.count("A.RCP") > 0 : inRelay.count("A.MSG") != inRelay.count("A.RCP"))
             return "the pair is split";
         for (const std::string& real : {RealMessage, RealEnvelope}) {
+            if (alone && real == RealEnvelope)
+                continue;
             int copies = 0;
             for (const auto* folder : {&inTrash, &inRelay}) {
                 for (const auto& [name, bytes] : *folder)
@@ -98,9 +113,9 @@ struct World {
             if (copies > 1 || (copies == 0 && !taken))
                 return std::to_string(copies) + " files hold " + real;
         }
-        if (!taken &&
-            !(inRelay.count("A.MSG") || (inTrash.count("A.MSG") && inTrash["A.MSG"] == RealMessage &&
-                                         inTrash.count("A.RCP") && inTrash["A.RCP"] == RealEnvelope)))
+        if (!taken && !(inRelay.count("A.MSG") ||
+                        (inTrash.count("A.MSG") && inTrash["A.MSG"] == RealMessage &&
+                         (alone || (inTrash.count("A.RCP") && inTrash["A.RCP"] == RealEnvelope)))))
             return "the pair is under neither folder's names";
         return std::string();
     }
@@ -115,12 +130,15 @@ struct World {
     }
 };
 
-std::vector<std::pair<std::string, std::pair<std::string, std::string>>> Layouts() {
-    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> layouts = {
-        {"one file system", {"", ""}}};
-    if (std::string other = testkit::OtherFileSystemFolder(); !other.empty()) {
-        layouts.push_back({"quarantine elsewhere", {other, ""}});
-        layouts.push_back({"relay elsewhere", {"", testkit::OtherFileSystemFolder()}});
+std::vector<Layout> Layouts() {
+    std::vector<Layout> layouts;
+    for (bool alone : {false, true}) {
+        const std::string what = alone ? ", the message alone" : "";
+        layouts.push_back({"one file system" + what, "", "", alone});
+        if (std::string other = testkit::OtherFileSystemFolder(); !other.empty()) {
+            layouts.push_back({"quarantine elsewhere" + what, other, "", alone});
+            layouts.push_back({"relay elsewhere" + what, "", testkit::OtherFileSystemFolder(), alone});
+        }
     }
     return layouts;
 }
@@ -221,9 +239,10 @@ TEST(StrangerFiles, NothingPlantedOrSwappedDuringALiveMoveReplacesOrRedirectsThe
               }
           }}},
     };
-    for (const auto& [layout, roots] : Layouts()) {
+    for (const Layout& shape : Layouts()) {
+        const std::string& layout = shape.Name;
         for (const auto& [what, who] : strangers) {
-            World world(roots.first, roots.second);
+            World world(shape);
             watched = &world;
             stranger = &who;
             phase = 0;
@@ -296,8 +315,9 @@ TEST(StrangerFiles, NothingPlantedOrDeletedAfterACrashMakesTheRecoveryReplaceOrE
              return false;
          }},
     };
-    for (const auto& [layout, roots] : Layouts()) {
-        World world(roots.first, roots.second);
+    for (const Layout& shape : Layouts()) {
+        const std::string& layout = shape.Name;
+        World world(shape);
         for (const auto& [what, plant] : plants) {
             int killed = 0;
             for (int step = 1;; ++step) {
@@ -350,7 +370,7 @@ std::string HarmOfSecondNames(const World& w) {
     }
     for (const std::string& folder : {w.trash, w.relay}) {
         if (fs::exists(folder + "/A.MSG") && ReadFile(folder + "/A.MSG") == RealMessage &&
-            fs::exists(folder + "/A.RCP") && ReadFile(folder + "/A.RCP") == RealEnvelope)
+            (w.alone || (fs::exists(folder + "/A.RCP") && ReadFile(folder + "/A.RCP") == RealEnvelope)))
             return std::string();
     }
     return "the pair is under neither folder's names";
@@ -384,8 +404,9 @@ bool MoveMeetingStrangerAt(World& world, int step, bool crash, void (*act)(const
 }
 
 TEST(StrangerFiles, ASecondNameGivenToAFileOfTheMoveNeverLeavesItHidden) {
-    for (const auto& [layout, roots] : Layouts()) {
-        World world(roots.first, roots.second);
+    for (const Layout& shape : Layouts()) {
+        const std::string& layout = shape.Name;
+        World world(shape);
         for (bool crash : {false, true}) {
             for (int step = 1; MoveMeetingStrangerAt(world, step, crash, GiveSecondNames); ++step) {
                 world.Recover();
@@ -420,13 +441,16 @@ TEST(StrangerFiles, AStrangersFileUnderACopysFreedNumberIsNeitherPlacedNorCostsT
     std::string other = testkit::OtherFileSystemFolder();
     if (other.empty())
         GTEST_SKIP() << "no second file system at hand";
-    // The copies are made in the temporary folder's file system, which may reuse file numbers.
-    World world(other, "");
     reused = 0;
-    for (bool crash : {false, true}) {
-        for (int step = 1; MoveMeetingStrangerAt(world, step, crash, ReplaceCopies); ++step) {
-            world.Recover();
-            EXPECT_EQ(world.Harm(false), "") << (crash ? "killed at step " : "live, at step ") << step;
+    for (bool alone : {false, true}) {
+        // The copies are made in the temporary folder's file system, which may reuse file numbers.
+        World world({"quarantine elsewhere", other, "", alone});
+        for (bool crash : {false, true}) {
+            for (int step = 1; MoveMeetingStrangerAt(world, step, crash, ReplaceCopies); ++step) {
+                world.Recover();
+                EXPECT_EQ(world.Harm(false), "")
+                    << (alone ? "alone, " : "") << (crash ? "killed at step " : "live, at step ") << step;
+            }
         }
     }
     if (reused == 0)
@@ -476,14 +500,23 @@ TEST(StrangerFiles, AStrangersFileUnderACopysFreedNumberIsNeitherPlacedNorCostsT
     }
 }
 
-// Relays of many messages, a pair of its own each round, while the stranger
-// plants; a relay that the stranger spoiled is refused with nothing moved.
+// Every third message has no envelope and moves alone, as Archive moves it.
+bool AloneIn(int round) {
+    return round % 3 == 2;
+}
+
+// Moves of many messages, a pair of its own each round, while the stranger
+// plants; a move that the stranger spoiled is refused with nothing moved.
 void RelayMany(const std::string& trash, const std::string& relay, int rounds) {
     for (int round = 0; round < rounds; ++round) {
         const std::string name = "M" + std::to_string(round);
         WriteFile(trash + "/" + name + ".MSG", "message " + std::to_string(round));
-        WriteFile(trash + "/" + name + ".RCP", "envelope " + std::to_string(round));
-        testkit::IoErrorCodeOf([&] { MovePair(trash, relay, name + ".MSG", name + ".RCP"); });
+        if (!AloneIn(round))
+            WriteFile(trash + "/" + name + ".RCP", "envelope " + std::to_string(round));
+        testkit::IoErrorCodeOf([&] {
+            MovePair(trash, relay, name + ".MSG", name + ".RCP",
+                     AloneIn(round) ? TLoneMessage::MoveAlone : TLoneMessage::Refuse);
+        });
     }
 }
 
@@ -504,11 +537,14 @@ std::string HarmOfRelays(const std::string& trash, const std::string& relay, int
         const std::string name = "M" + std::to_string(round), number = std::to_string(round);
         const std::string message = "message " + number, envelope = "envelope " + number;
         if (inRelay.count(name + ".MSG") || inRelay.count(name + ".RCP")) {
-            if (inRelay[name + ".MSG"] != message || inRelay[name + ".RCP"] != envelope)
+            if (inRelay[name + ".MSG"] != message ||
+                inRelay[name + ".RCP"] != (AloneIn(round) ? "" : envelope))
                 return name + ": the relay folder holds " + inRelay[name + ".MSG"] + " and " +
                        inRelay[name + ".RCP"];
         }
         for (const std::string& real : {message, envelope}) {
+            if (AloneIn(round) && real == envelope)
+                continue;
             int copies = 0;
             for (const auto* folder : {&inTrash, &inRelay}) {
                 for (const auto& [entry, bytes] : *folder)
@@ -524,7 +560,7 @@ std::string HarmOfRelays(const std::string& trash, const std::string& relay, int
 } // namespace
 
 TEST(StrangerFiles, ARacingStrangerInANonStickyFolderNeverGetsItsFileRelayed) {
-    World world("", "");
+    World world({"one file system", "", ""});
     fs::remove(world.trash + "/A.MSG");
     fs::remove(world.trash + "/A.RCP");
     pid_t planter = fork();

@@ -93,6 +93,29 @@ TEST(DisposeOfMessages, MovesEachPairAsOneUnitAndStopsWhenCancelled) {
     EXPECT_TRUE(Exists(r.trash + "Q02.MSG") && Exists(r.trash + "Q01.RCP"));
 }
 
+// A message without its envelope among them: Archive takes it alone and logs
+// it as any other; Relay stops there, as the single command does.
+TEST(DisposeOfMessages, ArchiveTakesAMessageWithoutItsEnvelopeAloneAndRelayStopsAtIt) {
+    Quarantine q(5);
+    platform::EraseFile(q.trash + "Q03.RCP");
+    TBulkOutcome archived = DisposeOfMessages(q.names, TDisposition::Archive, q.Places(q.archive), Always);
+    EXPECT_EQ(archived.Done, 5u);
+    EXPECT_EQ(archived.Error, "");
+    EXPECT_TRUE(Exists(q.archive + "Q03.MSG") && !Exists(q.archive + "Q03.RCP"));
+    EXPECT_FALSE(Exists(q.trash + "Q03.MSG"));
+    ASSERT_EQ(q.LogLines().size(), 5u);
+    EXPECT_EQ(q.LogLines()[2], "[stamp] SPAM: X-ANTIRELAY: refused Q03\r");
+
+    Quarantine r(5);
+    platform::EraseFile(r.trash + "Q03.RCP");
+    TBulkOutcome relayed = DisposeOfMessages(r.names, TDisposition::Relay, r.Places(r.archive), Always);
+    EXPECT_EQ(relayed.Done, 2u);
+    EXPECT_EQ(relayed.FailedName, "Q03.MSG");
+    EXPECT_EQ(relayed.Error, "File not found");
+    EXPECT_TRUE(Exists(r.trash + "Q03.MSG"));
+    EXPECT_EQ(r.LogLines().size(), 2u);
+}
+
 TEST(BulkConfirmationQuestion, NamesTheCount) {
     EXPECT_EQ(BulkConfirmationQuestion(TDisposition::Delete, 12),
               "You are about to delete 12 messages\r\nAre you sure?");

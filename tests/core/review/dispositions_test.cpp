@@ -74,6 +74,29 @@ TEST(MoveMessagePair, MovesThePairOrNothing) {
     }
 }
 
+// The mail server delivers nothing without an envelope; an archive keeps a
+// message with or without one.
+TEST(MoveMessagePair, ArchiveMovesAMessageWithoutItsEnvelopeAloneAndRelayRefusesIt) {
+    for (TDisposition disposition : {TDisposition::Relay, TDisposition::Archive}) {
+        const bool archive = disposition == TDisposition::Archive;
+        Folders f;
+        platform::EraseFile(f.trash + "A.RCP");
+        EXPECT_EQ(MoveCode([&] { MoveMessagePair(f.trash, f.relay, "A.MSG", LoneMessageRule(disposition)); }),
+                  archive ? 0 : 2)
+            << DispositionVerb(disposition);
+        EXPECT_EQ(Exists(f.relay + "A.MSG") && ReadFile(f.relay + "A.MSG") == "message", archive);
+        EXPECT_EQ(Exists(f.trash + "A.MSG"), !archive);
+        EXPECT_FALSE(Exists(f.relay + "A.RCP"));
+    }
+    // An envelope in another letter case is the message's envelope: the pair moves.
+    Folders f;
+    platform::EraseFile(f.trash + "A.RCP");
+    WriteFile(f.trash + "A.rcp", "envelope");
+    MoveMessagePair(f.trash, f.relay, "A.MSG", LoneMessageRule(TDisposition::Archive));
+    EXPECT_EQ(ReadFile(f.relay + "A.rcp"), "envelope");
+    EXPECT_FALSE(Exists(f.trash + "A.rcp"));
+}
+
 TEST(MoveMessagePair, TakesTheOneEnvelopeInAnyLetterCaseAndRefusesWhereSeveralStand) {
     struct Case {
         const char* message;

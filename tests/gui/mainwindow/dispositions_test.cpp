@@ -129,16 +129,41 @@ TEST_F(DispositionTest, AFailedMoveIsShownAndNothingFollows) {
     EXPECT_EQ(ListItems(), QStringList{"A.MSG"}) << "no refresh after a failure";
 }
 
-TEST_F(DispositionTest, AGoneEnvelopeStopsTheMoveBeforeAnythingMoves) {
+TEST_F(DispositionTest, AGoneEnvelopeStopsTheRelayBeforeAnythingMoves) {
     AddMessage("A.MSG", Spam);
     TForm1& form = Start();
     std::filesystem::remove(InQuarantine("A.RCP"));
-    Click(form.ArchiveButton);
-    ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File not found.");
-    EXPECT_FALSE(Exists(Archive("A.MSG")));
+    boxes_.Answer(mrYes);
+    Click(form.TransferButton);
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(BoxLines(boxes_.Shown[1])[0], "File not found.");
+    EXPECT_FALSE(Exists(Relay("A.MSG")));
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")));
     EXPECT_EQ(LogText(), "");
+}
+
+// Archive keeps a message whether or not its envelope stands: it decides from
+// what stands when it moves, so an envelope gone after the display leaves the
+// message to go alone, and one that came after it goes with its message.
+TEST_F(DispositionTest, ArchiveTakesTheMessageAloneOrWithTheEnvelopeThatStandsWhenItMoves) {
+    AddMessage("B.MSG", Spam);
+    testkit::WriteFile(InQuarantine("C.MSG"), Spam);
+    TForm1& form = Start();
+    ASSERT_EQ(form.CurrentMessage, "C.MSG");
+    ASSERT_EQ(form.SMTPFromLabel->text(), "MAIL FROM: (no envelope)");
+    testkit::WriteFile(InQuarantine("C.RCP"), "Recipient: <late@example>\r\n");
+    Click(form.ArchiveButton);
+    EXPECT_TRUE(boxes_.Shown.empty());
+    EXPECT_EQ(ReadFile(Archive("C.RCP")), "Recipient: <late@example>\r\n") << "not left behind";
+    EXPECT_FALSE(Exists(InQuarantine("C.RCP")));
+
+    ASSERT_EQ(form.CurrentMessage, "B.MSG");
+    std::filesystem::remove(InQuarantine("B.RCP"));
+    Click(form.ArchiveButton);
+    EXPECT_TRUE(boxes_.Shown.empty());
+    EXPECT_EQ(ReadFile(Archive("B.MSG")), Spam);
+    EXPECT_FALSE(Exists(Archive("B.RCP")) || Exists(InQuarantine("B.MSG")));
+    EXPECT_EQ(QString::fromStdString(LogText()).split("\r\n", Qt::SkipEmptyParts).size(), 2);
 }
 
 TEST_F(DispositionTest, ADeleteThatErasedNothingIsShownNotLogged) {

@@ -171,8 +171,9 @@ TEST_F(MainWindowTest, AMessageThatCannotBeReadIsNoTarget) {
 }
 
 // A message whose envelope is gone would otherwise stop every refresh at
-// itself: it is shown whole, can be deleted, and the count still signals.
-TEST_F(MainWindowTest, AMessageWithoutItsEnvelopeIsShownAndCanBeDeleted) {
+// itself: it is shown whole, can be deleted or archived, and the count still
+// signals.
+TEST_F(MainWindowTest, AMessageWithoutItsEnvelopeIsShownAndCanBeDeletedOrArchived) {
     UseFolders();
     AddMessage("A.MSG", Message, Envelope);
     testkit::WriteFile(InQuarantine("B.MSG"), Message);
@@ -183,7 +184,8 @@ TEST_F(MainWindowTest, AMessageWithoutItsEnvelopeIsShownAndCanBeDeleted) {
     EXPECT_EQ(form.MessageMemo->toPlainText(), "Buy now.");
     EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM: (no envelope)");
     EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO: (no envelope)");
-    EXPECT_TRUE(ButtonsEnabled({form.DeleteButton, form.ViewButton}));
+    EXPECT_TRUE(
+        ButtonsEnabled({form.DeleteButton, form.ViewButton, form.ArchiveButton, form.TransferButton}));
     EXPECT_EQ(form.LastMessageCount, 2) << "the first cycle signalled";
     EXPECT_EQ(form.AnimIcon1->Hint(), "Spam Waiting...");
 
@@ -194,8 +196,18 @@ TEST_F(MainWindowTest, AMessageWithoutItsEnvelopeIsShownAndCanBeDeleted) {
         << "Relay moves a message only with its envelope";
     EXPECT_TRUE(testkit::Exists(InQuarantine("B.MSG")));
 
-    Click(form.DeleteButton);
+    Click(form.ArchiveButton);
+    EXPECT_EQ(boxes_.Shown.size(), 2u) << "Archive takes it alone";
+    const std::string archived = dir_ / "archive" + platform::PathDelim + "B.MSG";
+    EXPECT_EQ(testkit::ReadFile(archived), Message);
     EXPECT_FALSE(testkit::Exists(InQuarantine("B.MSG")));
+    EXPECT_EQ(form.CurrentMessage, "A.MSG");
+
+    testkit::WriteFile(InQuarantine("C.MSG"), Message);
+    form.RefreshQuarantine();
+    ASSERT_EQ(form.CurrentMessage, "C.MSG");
+    Click(form.DeleteButton);
+    EXPECT_FALSE(testkit::Exists(InQuarantine("C.MSG")));
     EXPECT_EQ(form.CurrentMessage, "A.MSG");
 }
 
