@@ -37,8 +37,17 @@ void TForm1::RefreshQuarantine() {
     messageList_->SetItems({});
     QuarantineListing.BeforeProbe(Settings.TrashDirectory);
     if (DirIsWritable(Settings.TrashDirectory)) {
-        ConcerningFile(FileAt(Settings.LogFile), [&] { LoadLogIndex(LogIndex, Settings.LogFile); });
-        QuarantineListing.Refresh(MessageNames, Settings.TrashDirectory);
+        // The folder is listed while the log is read: each takes seconds on a
+        // quarantine of a million messages. A log that cannot be read leaves
+        // the names as they were.
+        QuarantineListing.Start(MessageNames, Settings.TrashDirectory);
+        try {
+            ConcerningFile(FileAt(Settings.LogFile), [&] { LoadLogIndex(LogIndex, Settings.LogFile); });
+        } catch (...) {
+            QuarantineListing.Abandon();
+            throw;
+        }
+        QuarantineListing.Finish(MessageNames);
         LogIndex.Sort();
         FillMessageList();
     } else {
