@@ -56,13 +56,8 @@ constexpr int LengthBits = 34;
 bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t (&words)[3]) {
     if (name.size() > MaxNameLength)
         return false;
-    std::uint8_t digits[MaxNameLength] = {};
-    std::uint8_t missing = 1;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        digits[i] = digitOf[static_cast<unsigned char>(name[i])];
-        missing &= digits[i] != 0 ? 1 : 0;
-    }
-    // Sums of independent products rather than one long chain of them.
+    // Characters past the end count 0: only the name's own are multiplied in,
+    // each word a sum of independent products rather than one long chain.
     constexpr auto powers = [] {
         std::array<std::uint64_t, 11> p{};
         p[10] = 1;
@@ -70,16 +65,22 @@ bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t 
             p[static_cast<std::size_t>(i)] = p[static_cast<std::size_t>(i) + 1] * Base;
         return p;
     }();
-    const std::uint8_t* digit = digits;
+    std::uint8_t missing = 0;
+    std::size_t at = 0;
     for (int w = 0; w < 3; ++w) {
-        std::uint64_t word = 0;
         const std::size_t count = WordChars[w];
-        for (std::size_t i = 0; i < count; ++i)
-            word += digit[i] * powers[11 - count + i];
-        digit += count;
+        const std::size_t used = std::min(count, name.size() - std::min(name.size(), at));
+        const std::uint64_t* power = powers.data() + (11 - count);
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < used; ++i) {
+            const std::uint8_t digit = digitOf[static_cast<unsigned char>(name[at + i])];
+            missing |= digit == 0 ? 1 : 0;
+            word += digit * power[i];
+        }
         words[w] = word;
+        at += count;
     }
-    return missing == 1;
+    return missing == 0;
 }
 
 // The sort's order as an object, so that the sorts inline it.
@@ -135,6 +136,7 @@ public:
     }
     std::size_t Count() const { return count_; }
     const TLogRecord* First() const { return count_ > 0 ? &pieces_.front().front() : nullptr; }
+    const TLogRecord* Last() const { return count_ > 0 ? &pieces_.back().back() : nullptr; }
     template <class Visit> void ForEach(Visit visit) const {
         for (const std::vector<TLogRecord>& piece : pieces_) {
             for (const TLogRecord& record : piece)
@@ -208,6 +210,35 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
     const RecordDigit bucketOf(differ);
     if (bucketOf.AllAlike())
         return;
+    // A set small enough for the cache is dealt out of place through a buffer
+    // of this thread's: no chains of swaps, each record's bucket found once.
+    constexpr std::size_t ThroughBuffer = 1 << 16;
+    if (count <= ThroughBuffer) {
+        thread_local TLogRecords buffer;
+        thread_local std::vector<std::uint8_t> bucketOfRecord;
+        buffer.resize(std::max(buffer.size(), count));
+        bucketOfRecord.resize(std::max(bucketOfRecord.size(), count));
+        std::size_t sizes[256] = {};
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto bucket = static_cast<std::uint8_t>(bucketOf(first[i]));
+            bucketOfRecord[i] = bucket;
+            ++sizes[bucket];
+        }
+        std::size_t starts[257];
+        starts[0] = 0;
+        for (int b = 0; b < 256; ++b)
+            starts[b + 1] = starts[b] + sizes[b];
+        std::size_t next[256];
+        std::copy(starts, starts + 256, next);
+        for (std::size_t i = 0; i < count; ++i)
+            buffer[next[bucketOfRecord[i]]++] = first[i];
+        std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count), first);
+        for (int b = 0; b < 256; ++b) {
+            if (starts[b + 1] - starts[b] > 1)
+                SortRecords(first + starts[b], first + starts[b + 1], depth + 1);
+        }
+        return;
+    }
     std::size_t next[256] = {};
     for (const TLogRecord* record = first; record != last; ++record)
         ++next[bucketOf(*record)];
@@ -260,9 +291,13 @@ void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
         if (reference == nullptr)
             reference = part->First();
     }
+    // Room for the lines a refresh appends without moving every record; a
+    // room much bigger, kept from a bigger log, is given back.
+    const std::size_t wanted = count + count / 32 + 1024;
     records.clear();
-    // Room for the lines a refresh appends without moving every record.
-    records.reserve(count + count / 32 + 1024);
+    if (records.capacity() > 2 * wanted)
+        records = TLogRecords();
+    records.reserve(wanted);
     if (count == 0)
         return;
     const bool share = count >= (1 << 16) && std::thread::hardware_concurrency() >= 2;
@@ -423,9 +458,11 @@ struct TLogIndex::Scanned {
             if (line.NameLength == 0 || line.Offset >= OffsetLimit ||
                 !PackName(std::string_view(line.Name, line.NameLength), Digits.folded, key))
                 continue;
-            LastRecord = TLogRecord(key, line.Offset, line.Length);
-            LastRecordOffset = line.Offset;
-            Records.Add(*LastRecord);
+            Records.Add(TLogRecord(key, line.Offset, line.Length));
+        }
+        if (const TLogRecord* last = Records.Last()) {
+            LastRecord = *last;
+            LastRecordOffset = last->Offset();
         }
         ReadUpTo = scanner.ReadUpTo();
         LastLineStart = scanner.LastLineStart();
@@ -594,7 +631,11 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
 }
 
 void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
-    // The last load's records are given back before this one's are gathered.
+    // The last load's records are dropped before this one's are gathered, but
+    // their memory is kept to deal the new ones into: memory the system hands
+    // out afresh costs more than writing the records.
+    TLogRecords room = std::move(records_);
+    room.clear();
     records_ = TLogRecords();
     source_.reset();
     const TReadAt readAt = reading.ReadAt();
@@ -641,7 +682,8 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     std::vector<RecordPieces*> parts{&first.Records};
     if (both)
         parts.push_back(&rest.Records);
-    DealSorted(records_, parts);
+    DealSorted(room, parts);
+    records_ = std::move(room);
     sorted_ = true;
     Remember(reading, both ? rest : first);
 }
