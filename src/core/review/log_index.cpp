@@ -1,6 +1,7 @@
 #include "core/review/log_index.h"
 
 #include "core/platform/byte_scan.h"
+#include "core/platform/errors.h"
 #include "core/review/log_scan.h"
 #include "core/review/name_order.h"
 #include "core/support/fileutils.h"
@@ -291,13 +292,9 @@ void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
         if (reference == nullptr)
             reference = part->First();
     }
-    // Room for the lines a refresh appends without moving every record; a
-    // room much bigger, kept from a bigger log, is given back.
-    const std::size_t wanted = count + count / 32 + 1024;
     records.clear();
-    if (records.capacity() > 2 * wanted)
-        records = TLogRecords();
-    records.reserve(wanted);
+    // Room for the lines a refresh appends without moving every record.
+    records.reserve(count + count / 32 + 1024);
     if (count == 0)
         return;
     const bool share = count >= (1 << 16) && std::thread::hardware_concurrency() >= 2;
@@ -591,6 +588,17 @@ void TLogIndex::Load(const std::string& logFile) {
     }
 }
 
+bool TLogIndex::GoesOnFrom(const std::string& logFile) const {
+    if (!source_ || source_->Path != logFile || !PlainFileExists(logFile))
+        return false;
+    try {
+        Reading reading(logFile);
+        return reading.Size() >= source_->End && Unchanged(reading);
+    } catch (const EInOutError&) {
+        return false;
+    }
+}
+
 void TLogIndex::LoadText(std::string_view text) {
     std::string copy(text);
     Reading reading{std::string_view(copy)};
@@ -631,11 +639,7 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
 }
 
 void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
-    // The last load's records are dropped before this one's are gathered, but
-    // their memory is kept to deal the new ones into: memory the system hands
-    // out afresh costs more than writing the records.
-    TLogRecords room = std::move(records_);
-    room.clear();
+    // The last load's records are given back before this one's are gathered.
     records_ = TLogRecords();
     source_.reset();
     const TReadAt readAt = reading.ReadAt();
@@ -682,8 +686,7 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     std::vector<RecordPieces*> parts{&first.Records};
     if (both)
         parts.push_back(&rest.Records);
-    DealSorted(room, parts);
-    records_ = std::move(room);
+    DealSorted(records_, parts);
     sorted_ = true;
     Remember(reading, both ? rest : first);
 }

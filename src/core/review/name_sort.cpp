@@ -34,7 +34,8 @@ void MergeRange(TSortedNames& a, std::size_t i, std::size_t iEnd, TSortedNames& 
                 std::size_t jEnd, TSortedNames& out, std::size_t at) {
     auto take = [&](TSortedNames& from, std::size_t& index) {
         out.Names[at] = std::move(from.Names[index]);
-        out.Keys[at] = from.Keys[index];
+        if (!out.Keys.empty())
+            out.Keys[at] = from.Keys[index];
         ++index;
         ++at;
     };
@@ -50,12 +51,14 @@ void MergeRange(TSortedNames& a, std::size_t i, std::size_t iEnd, TSortedNames& 
         take(b, j);
 }
 
-// The two runs as one; with two cores, each merges one half of the result.
-TSortedNames Merge(TSortedNames a, TSortedNames b, bool twoCores) {
+// The two runs as one, their keys kept for merging on unless this is the last
+// merge; with two cores, each merges one half of the result.
+TSortedNames Merge(TSortedNames a, TSortedNames b, bool twoCores, bool last) {
     const std::size_t total = a.Names.size() + b.Names.size();
     TSortedNames merged;
     merged.Names.resize(total);
-    merged.Keys.resize(total);
+    if (!last)
+        merged.Keys.resize(total);
     if (!twoCores || total < (1 << 16)) {
         MergeRange(a, 0, a.Names.size(), b, 0, b.Names.size(), merged, 0);
         return merged;
@@ -105,7 +108,7 @@ TSortedNames SortNames(std::vector<std::string> names) {
 }
 
 std::vector<std::string> MergeSortedNames(TSortedNames a, TSortedNames b) {
-    return Merge(std::move(a), std::move(b), HasTwoCores()).Names;
+    return Merge(std::move(a), std::move(b), HasTwoCores(), true).Names;
 }
 
 void TNameMerger::Add(std::vector<std::string> block) {
@@ -113,7 +116,7 @@ void TNameMerger::Add(std::vector<std::string> block) {
     while (runs_.size() >= 2 && runs_.back().Names.size() >= runs_[runs_.size() - 2].Names.size()) {
         TSortedNames last = std::move(runs_.back());
         runs_.pop_back();
-        runs_.back() = Merge(std::move(runs_.back()), std::move(last), false);
+        runs_.back() = Merge(std::move(runs_.back()), std::move(last), false, false);
     }
 }
 
@@ -124,7 +127,7 @@ std::vector<std::string> TNameMerger::Take() {
     while (runs_.size() >= 2) {
         TSortedNames last = std::move(runs_.back());
         runs_.pop_back();
-        runs_.back() = Merge(std::move(runs_.back()), std::move(last), twoCores);
+        runs_.back() = Merge(std::move(runs_.back()), std::move(last), twoCores, runs_.size() == 1);
     }
     std::vector<std::string> names = std::move(runs_.front().Names);
     runs_.clear();
