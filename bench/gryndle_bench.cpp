@@ -277,8 +277,8 @@ void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::st
 }
 
 // The details view on the quarantine: its first screen read from cold (its
-// summaries forgotten by showing an empty folder first), a scroll a page at a
-// time from top to bottom with each page painted, and a refresh with it over
+// summaries forgotten by showing an empty folder first), a scroll from top to
+// bottom a page at a time (at most 10,000 pages) with each page painted, and a refresh with it over
 // one without, the two taken in turns so that a busy machine weighs on both alike.
 void MeasureDetails(TForm1& form, const fs::path& scratch) {
     const std::string quarantine = Settings.TrashDirectory;
@@ -305,9 +305,11 @@ void MeasureDetails(TForm1& form, const fs::path& scratch) {
     auto* view = form.findChild<QTreeView*>("MessageDetailsView");
     QScrollBar* scroll = view->verticalScrollBar();
     double longest = 0;
-    for (int value = 0; value < scroll->maximum(); value += scroll->pageStep()) {
+    // At most 10,000 pages, spread over the list: each new page reads its summaries.
+    const int step = std::max(scroll->pageStep(), scroll->maximum() / 10000);
+    for (int value = 0; value < scroll->maximum(); value += step) {
         longest = std::max(longest, Milliseconds([&] {
-                               scroll->setValue(value + scroll->pageStep());
+                               scroll->setValue(value + step);
                                view->viewport()->repaint();
                            }));
     }

@@ -1,9 +1,10 @@
 #pragma once
 // Fast searches over raw bytes for the text-file reader and the log index,
-// sixteen bytes at a time where the processor has SSE2, byte by byte elsewhere.
-// Both forms give the same results.
+// sixteen or thirty-two bytes at a time where the processor has SSE2 or AVX2,
+// byte by byte elsewhere. Every form gives the same results.
 
 #include <cstddef>
+#include <vector>
 
 namespace gryndle::platform {
 
@@ -26,5 +27,9 @@ const char* FindFirstOf3Plain(const char* from, const char* to, char a, char b, 
 std::size_t FindDotMsgPlain(const char* data, std::size_t size);
 std::size_t FindDotMsgOrBytePlain(const char* data, std::size_t size, char stop);
 const char* FindLastOf2Plain(const char* from, const char* to, char a, char b);
+
+// Every form of FindDotMsgOrByte this processor runs, the plain loop last, for tests.
+using TDotMsgOrByteSearch = std::size_t (*)(const char* data, std::size_t size, char stop);
+std::vector<TDotMsgOrByteSearch> DotMsgOrByteForms();
 
 } // namespace gryndle::platform

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace gryndle::platform {
 
@@ -145,6 +146,6 @@ void SetCurrentFolder(const std::string& folder);
 
 // Whether a file name matches a pattern of "*" and "?", ignoring the case of
 // the letters a to z.
-bool MatchesPattern(const std::string& name, const std::string& pattern);
+bool MatchesPattern(std::string_view name, std::string_view pattern);
 
 } // namespace gryndle::platform

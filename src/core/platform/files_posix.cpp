@@ -195,7 +195,8 @@ bool FileSearch::FindNext(SearchRec& found) {
         return false;
     DIR* dir = static_cast<DIR*>(handle_);
     while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
+        // Most entries of a quarantine do not match: they are never copied.
+        const std::string_view name = entry->d_name;
         if (!MatchesPattern(name, namePattern_))
             continue;
         int attr = 0;
@@ -210,7 +211,7 @@ bool FileSearch::FindNext(SearchRec& found) {
             attr |= fa::Hidden;
         if (attr & excluded_)
             continue;
-        found.Name = std::move(name);
+        found.Name = name;
         found.Attr = attr;
         return true;
     }

@@ -1,6 +1,7 @@
 #include "core/review/log_index.h"
 
 #include "core/platform/byte_scan.h"
+#include "core/platform/errors.h"
 #include "core/review/log_scan.h"
 #include "core/review/name_order.h"
 #include "core/support/fileutils.h"
@@ -56,13 +57,8 @@ constexpr int LengthBits = 34;
 bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t (&words)[3]) {
     if (name.size() > MaxNameLength)
         return false;
-    std::uint8_t digits[MaxNameLength] = {};
-    std::uint8_t missing = 1;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        digits[i] = digitOf[static_cast<unsigned char>(name[i])];
-        missing &= digits[i] != 0 ? 1 : 0;
-    }
-    // Sums of independent products rather than one long chain of them.
+    // Characters past the end count 0: only the name's own are multiplied in,
+    // each word a sum of independent products rather than one long chain.
     constexpr auto powers = [] {
         std::array<std::uint64_t, 11> p{};
         p[10] = 1;
@@ -70,16 +66,22 @@ bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t 
             p[static_cast<std::size_t>(i)] = p[static_cast<std::size_t>(i) + 1] * Base;
         return p;
     }();
-    const std::uint8_t* digit = digits;
+    std::uint8_t missing = 0;
+    std::size_t at = 0;
     for (int w = 0; w < 3; ++w) {
-        std::uint64_t word = 0;
         const std::size_t count = WordChars[w];
-        for (std::size_t i = 0; i < count; ++i)
-            word += digit[i] * powers[11 - count + i];
-        digit += count;
+        const std::size_t used = std::min(count, name.size() - std::min(name.size(), at));
+        const std::uint64_t* power = powers.data() + (11 - count);
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < used; ++i) {
+            const std::uint8_t digit = digitOf[static_cast<unsigned char>(name[at + i])];
+            missing |= digit == 0 ? 1 : 0;
+            word += digit * power[i];
+        }
         words[w] = word;
+        at += count;
     }
-    return missing == 1;
+    return missing == 0;
 }
 
 // The sort's order as an object, so that the sorts inline it.
@@ -135,6 +137,7 @@ public:
     }
     std::size_t Count() const { return count_; }
     const TLogRecord* First() const { return count_ > 0 ? &pieces_.front().front() : nullptr; }
+    const TLogRecord* Last() const { return count_ > 0 ? &pieces_.back().back() : nullptr; }
     template <class Visit> void ForEach(Visit visit) const {
         for (const std::vector<TLogRecord>& piece : pieces_) {
             for (const TLogRecord& record : piece)
@@ -208,6 +211,35 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
     const RecordDigit bucketOf(differ);
     if (bucketOf.AllAlike())
         return;
+    // A set small enough for the cache is dealt out of place through a buffer
+    // of this thread's: no chains of swaps, each record's bucket found once.
+    constexpr std::size_t ThroughBuffer = 1 << 16;
+    if (count <= ThroughBuffer) {
+        thread_local TLogRecords buffer;
+        thread_local std::vector<std::uint8_t> bucketOfRecord;
+        buffer.resize(std::max(buffer.size(), count));
+        bucketOfRecord.resize(std::max(bucketOfRecord.size(), count));
+        std::size_t sizes[256] = {};
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto bucket = static_cast<std::uint8_t>(bucketOf(first[i]));
+            bucketOfRecord[i] = bucket;
+            ++sizes[bucket];
+        }
+        std::size_t starts[257];
+        starts[0] = 0;
+        for (int b = 0; b < 256; ++b)
+            starts[b + 1] = starts[b] + sizes[b];
+        std::size_t next[256];
+        std::copy(starts, starts + 256, next);
+        for (std::size_t i = 0; i < count; ++i)
+            buffer[next[bucketOfRecord[i]]++] = first[i];
+        std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count), first);
+        for (int b = 0; b < 256; ++b) {
+            if (starts[b + 1] - starts[b] > 1)
+                SortRecords(first + starts[b], first + starts[b + 1], depth + 1);
+        }
+        return;
+    }
     std::size_t next[256] = {};
     for (const TLogRecord* record = first; record != last; ++record)
         ++next[bucketOf(*record)];
@@ -423,9 +455,11 @@ struct TLogIndex::Scanned {
             if (line.NameLength == 0 || line.Offset >= OffsetLimit ||
                 !PackName(std::string_view(line.Name, line.NameLength), Digits.folded, key))
                 continue;
-            LastRecord = TLogRecord(key, line.Offset, line.Length);
-            LastRecordOffset = line.Offset;
-            Records.Add(*LastRecord);
+            Records.Add(TLogRecord(key, line.Offset, line.Length));
+        }
+        if (const TLogRecord* last = Records.Last()) {
+            LastRecord = *last;
+            LastRecordOffset = last->Offset();
         }
         ReadUpTo = scanner.ReadUpTo();
         LastLineStart = scanner.LastLineStart();
@@ -551,6 +585,17 @@ void TLogIndex::Load(const std::string& logFile) {
     } catch (...) {
         Clear();
         throw;
+    }
+}
+
+bool TLogIndex::GoesOnFrom(const std::string& logFile) const {
+    if (!source_ || source_->Path != logFile || !PlainFileExists(logFile))
+        return false;
+    try {
+        Reading reading(logFile);
+        return reading.Size() >= source_->End && Unchanged(reading);
+    } catch (const EInOutError&) {
+        return false;
     }
 }
 

@@ -125,6 +125,10 @@ public:
     // it whole. Raises EInOutError when the file cannot be opened or read,
     // leaving the index empty.
     void Load(const std::string& logFile);
+    // Whether a Load of logFile now would read on from the last load (the file
+    // is the one loaded, grown or as it was) rather than read it whole. False
+    // when it cannot be told; the Load then says why.
+    bool GoesOnFrom(const std::string& logFile) const;
     // The same for log text in memory, which the index copies to read lines
     // back from: goes on from the last LoadText when the text only grew.
     void LoadText(std::string_view text);

@@ -3,9 +3,15 @@
 #include "core/platform/files.h"
 #include "core/review/name_order.h"
 
-#include <algorithm>
+#include "core/review/name_sort.h"
+#include "core/support/two_cores.h"
+
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace gryndle {
@@ -51,77 +57,139 @@ std::string ListedName(const std::string& name) {
     return name.substr(0, MaxNameLength);
 }
 
-// Sorted by the first sixteen bytes of each name as two numbers, whole names
-// compared only where those are alike: a million names sort without chasing a
-// million strings in memory. Two cores sort a half each.
 void SortMessageNames(TMessageNames& names) {
-    struct Keyed {
-        std::uint64_t High;
-        std::uint64_t Low;
-        std::size_t Index;
-    };
-    std::vector<Keyed> keys(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::uint64_t prefix[2] = {};
-        for (std::size_t b = 0; b < 16; ++b) {
-            const unsigned byte = b < names[i].size() ? static_cast<unsigned char>(names[i][b]) : 0u;
-            prefix[b / 8] = (prefix[b / 8] << 8) | byte;
+    if (names.size() < (1 << 16) || !HasTwoCores()) {
+        names = std::move(SortNames(std::move(names)).Names);
+        return;
+    }
+    // Two cores sort a half each.
+    const auto middle = names.begin() + static_cast<std::ptrdiff_t>(names.size() / 2);
+    TMessageNames secondHalf(std::make_move_iterator(middle), std::make_move_iterator(names.end()));
+    names.erase(middle, names.end());
+    TSortedNames halves[2];
+    OnTwoCores([&] { halves[1] = SortNames(std::move(secondHalf)); },
+               [&] { halves[0] = SortNames(std::move(names)); });
+    names = MergeSortedNames(std::move(halves[0]), std::move(halves[1]));
+}
+
+void ListQuarantineSorted(TMessageNames& names, const std::string& trashDirectory, std::size_t blockSize) {
+    if (!HasTwoCores()) {
+        ScanQuarantine(names, trashDirectory);
+        SortMessageNames(names);
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable handedOn;
+    std::deque<TMessageNames> listedBlocks;
+    bool listed = false;
+    TNameMerger merger;
+    auto hand = [&](TMessageNames& block, bool last) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!block.empty())
+                listedBlocks.push_back(std::move(block));
+            listed = last;
         }
-        keys[i] = {prefix[0], prefix[1], i};
-    }
-    auto before = [&names](const Keyed& a, const Keyed& b) {
-        if (a.High != b.High)
-            return a.High > b.High;
-        if (a.Low != b.Low)
-            return a.Low > b.Low;
-        return CompareNamesDescending(names[a.Index], names[b.Index]) < 0;
+        handedOn.notify_one();
+        block = TMessageNames();
+        if (!last)
+            block.reserve(blockSize);
     };
-    const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() / 2);
-    if (keys.size() >= (1 << 16) && std::thread::hardware_concurrency() >= 2) {
-        std::thread other([&] { std::sort(keys.begin(), middle, before); });
-        std::sort(middle, keys.end(), before);
-        other.join();
-        std::inplace_merge(keys.begin(), middle, keys.end(), before);
-    } else {
-        std::sort(keys.begin(), keys.end(), before);
-    }
-    TMessageNames sorted;
-    sorted.reserve(names.size());
-    for (const Keyed& key : keys)
-        sorted.push_back(std::move(names[key.Index]));
-    names.swap(sorted);
+    OnTwoCores(
+        [&] {
+            TMessageNames block;
+            block.reserve(blockSize);
+            // The sorting side waits for the end however the listing ends.
+            try {
+                platform::FileSearch search;
+                platform::SearchRec found;
+                for (bool more = search.FindFirst(trashDirectory + "*.msg", platform::fa::AnyFile, found);
+                     more; more = search.FindNext(found)) {
+                    block.push_back(std::move(found.Name));
+                    if (block.size() == blockSize)
+                        hand(block, false);
+                }
+                search.FindClose();
+            } catch (...) {
+                TMessageNames none;
+                hand(none, true);
+                throw;
+            }
+            hand(block, true);
+        },
+        [&] {
+            for (;;) {
+                TMessageNames block;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    handedOn.wait(lock, [&] { return !listedBlocks.empty() || listed; });
+                    if (listedBlocks.empty())
+                        return;
+                    block = std::move(listedBlocks.front());
+                    listedBlocks.pop_front();
+                }
+                merger.Add(std::move(block));
+            }
+        });
+    names = merger.Take();
 }
 
 void TQuarantineListing::BeforeProbe(const std::string& trashDirectory) {
     before_ = platform::StampFolder(trashDirectory);
 }
 
-bool TQuarantineListing::Refresh(TMessageNames& names, const std::string& trashDirectory) {
+void TQuarantineListing::Start(const TMessageNames& names, const std::string& trashDirectory) {
+    Abandon();
     // Nothing but the last probe changed the folder since it settled: its
     // stamp before this refresh's probe is the one noted after that one.
     const bool unchanged = folder_ == trashDirectory && settled_ && before_ && *before_ == *settled_ &&
                            names.size() == count_ && kept_ + 1 < FullListingEvery;
     before_.reset();
-    settled_ = SettledStamp(trashDirectory);
-    if (unchanged) {
+    startedIn_ = trashDirectory;
+    pending_ = std::async(std::launch::async, [trashDirectory, unchanged] {
+        Listed listed;
+        // Taken before the listing: a change made while it runs moves the stamp past this one.
+        listed.Settled = SettledStamp(trashDirectory);
+        if (!unchanged)
+            ListQuarantineSorted(listed.Names.emplace(), trashDirectory);
+        return listed;
+    });
+}
+
+bool TQuarantineListing::Finish(TMessageNames& names) {
+    if (!pending_.valid())
+        throw std::logic_error("no listing under way");
+    Listed listed;
+    try {
+        listed = pending_.get();
+    } catch (...) {
+        settled_.reset();
+        throw;
+    }
+    settled_ = listed.Settled;
+    if (!listed.Names) {
         ++kept_;
         return false;
     }
     kept_ = 0;
     ++listings_;
-    TMessageNames listed;
-    try {
-        ScanQuarantine(listed, trashDirectory);
-        SortMessageNames(listed);
-    } catch (...) {
-        settled_.reset();
-        throw;
-    }
-    folder_ = trashDirectory;
-    count_ = listed.size();
-    const bool changed = listed != names;
-    names.swap(listed);
+    folder_ = startedIn_;
+    count_ = listed.Names->size();
+    const bool changed = *listed.Names != names;
+    names.swap(*listed.Names);
     return changed;
+}
+
+void TQuarantineListing::Abandon() {
+    // The refresh failed and says why; nothing of its listing counts.
+    if (pending_.valid())
+        pending_.wait();
+    pending_ = {};
+}
+
+bool TQuarantineListing::Refresh(TMessageNames& names, const std::string& trashDirectory) {
+    Start(names, trashDirectory);
+    return Finish(names);
 }
 
 } // namespace gryndle

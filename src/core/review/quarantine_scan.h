@@ -3,6 +3,7 @@
 
 #include "core/platform/folder_stamp.h"
 
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ void ScanQuarantine(TMessageNames& names, const std::string& trashDirectory);
 // that order are also in the order of their listed names.
 void SortMessageNames(TMessageNames& names);
 
+// ScanQuarantine and SortMessageNames at once: one core reads the folder and
+// hands its names on in blocks, the other sorts each block as it comes, and
+// the blocks are merged once the folder is read.
+void ListQuarantineSorted(TMessageNames& names, const std::string& trashDirectory,
+                          std::size_t blockSize = 1 << 15);
+
 // Whether any change made to a folder from clockNs on moves its stamp: the
 // stamp counts below the second (FAT, ext3, HFS+ and many network shares count
 // whole ones, and a change within the same second would leave it as it is), and
@@ -45,13 +52,27 @@ public:
 
     // Notes the folder's stamp before the refresh's probe file changes it.
     void BeforeProbe(const std::string& trashDirectory);
-    // The listing after the probe: names listed again and sorted, or kept as
-    // they are. True when the names changed.
+    // The listing after the probe, on a thread of its own while the refresh
+    // reads the log: the names are to be listed again and sorted, or kept as
+    // they are.
+    void Start(const TMessageNames& names, const std::string& trashDirectory);
+    // Waits for the listing and puts it into names. True when the names
+    // changed. Raises what the listing raised.
+    bool Finish(TMessageNames& names);
+    // Waits for the listing and keeps nothing of it: the refresh failed.
+    void Abandon();
+    // Start and Finish.
     bool Refresh(TMessageNames& names, const std::string& trashDirectory);
     // How many times the folder was listed.
     int Listings() const { return listings_; }
 
 private:
+    struct Listed {
+        std::optional<platform::FolderStamp> Settled;
+        std::optional<TMessageNames> Names; // none: the names are kept
+    };
+    std::future<Listed> pending_;
+    std::string startedIn_;
     std::string folder_;
     std::optional<platform::FolderStamp> before_;
     // The stamp after the last refresh's probe; none when it cannot be trusted.

@@ -37,8 +37,22 @@ void TForm1::RefreshQuarantine() {
     messageList_->SetItems({});
     QuarantineListing.BeforeProbe(Settings.TrashDirectory);
     if (DirIsWritable(Settings.TrashDirectory)) {
-        ConcerningFile(FileAt(Settings.LogFile), [&] { LoadLogIndex(LogIndex, Settings.LogFile); });
-        QuarantineListing.Refresh(MessageNames, Settings.TrashDirectory);
+        // While the log only grew, the folder is listed as its new lines are
+        // read; a log read whole takes both cores and the most memory, and the
+        // folder is listed after it. A log that cannot be read leaves the
+        // names as they were.
+        const bool alongside = LogIndex.GoesOnFrom(Settings.LogFile);
+        if (alongside)
+            QuarantineListing.Start(MessageNames, Settings.TrashDirectory);
+        try {
+            ConcerningFile(FileAt(Settings.LogFile), [&] { LoadLogIndex(LogIndex, Settings.LogFile); });
+        } catch (...) {
+            QuarantineListing.Abandon();
+            throw;
+        }
+        if (!alongside)
+            QuarantineListing.Start(MessageNames, Settings.TrashDirectory);
+        QuarantineListing.Finish(MessageNames);
         LogIndex.Sort();
         FillMessageList();
     } else {

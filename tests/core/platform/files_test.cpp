@@ -33,6 +33,8 @@ TEST(MatchesPattern, MatchesWildcardsRegardlessOfLetterCase) {
         {"abc.msgx", "*.msg", false}, {"abc.rcp", "*.msg", false}, {"a.msg.rcp", "*.msg", false},
         {"x.msg.msg", "*.msg", true}, {"noext", "*.*", true},      {".", "*.*", true},
         {"ab", "a?", true},           {"a", "a?", false},          {"aXbYc", "a*b*c", true},
+        {"msg", "*.msg", false},      {"", "*.msg", false},        {"anything", "*", true},
+        {"a.mSg", "*.MSG", true},     {"a.msh", "*.ms?", true},    {"a.b.msg", "*.*.msg", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

@@ -130,6 +130,15 @@ TEST(LoadLogIndex, GoingOnFromTheLastLoadGivesWhatAWholeLoadGives) {
             break;
         }
         SCOPED_TRACE("step " + std::to_string(step) + ": " + change);
+        // What a refresh asks before it lists the quarantine alongside the load.
+        const bool goesOn = kept.GoesOnFrom(log);
+        if (step > 0 && (change == "nothing" || change == "append")) {
+            EXPECT_TRUE(goesOn);
+        }
+        if (change == "rotation") {
+            EXPECT_FALSE(goesOn);
+        }
+        EXPECT_FALSE(kept.GoesOnFrom(log + ".1"));
         LoadLogIndex(kept, log);
         TLogIndex whole;
         LoadLogIndex(whole, log);

@@ -315,9 +315,9 @@ TEST(TLogIndex, SortsABigIndexAsOneSortWould) {
 TEST(ByteScans, FindWhatThePlainLoopsFind) {
     std::mt19937 random(3);
     const std::string alphabet = ".mMsSgGx\r\n\x1a";
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 4000; ++round) {
         std::string text;
-        for (std::size_t length = random() % 80; length > 0; --length)
+        for (std::size_t length = random() % 160; length > 0; --length)
             text += alphabet[random() % alphabet.size()];
         const char* begin = text.data();
         const char* end = begin + text.size();
@@ -326,6 +326,9 @@ TEST(ByteScans, FindWhatThePlainLoopsFind) {
         EXPECT_EQ(platform::FindDotMsg(begin, text.size()), platform::FindDotMsgPlain(begin, text.size()));
         EXPECT_EQ(platform::FindDotMsgOrByte(begin, text.size(), '\x1a'),
                   platform::FindDotMsgOrBytePlain(begin, text.size(), '\x1a'));
+        for (platform::TDotMsgOrByteSearch search : platform::DotMsgOrByteForms())
+            EXPECT_EQ(search(begin, text.size(), '\x1a'),
+                      platform::FindDotMsgOrBytePlain(begin, text.size(), '\x1a'));
         EXPECT_EQ(platform::FindLastOf2(begin, end, '\r', '\n'),
                   platform::FindLastOf2Plain(begin, end, '\r', '\n'));
     }

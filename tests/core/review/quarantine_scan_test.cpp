@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace gryndle {
@@ -81,6 +82,35 @@ TEST(StampTellsLaterChanges, OnlyAStampBelowTheSecondThatTheClockHasPassed) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(StampTellsLaterChanges({1, 2, c.Stamp}, c.Clock), c.Tells) << c.Stamp << " at " << c.Clock;
+}
+
+// The listing read and sorted in blocks on two cores is the listing read
+// whole and sorted, however the blocks fall: names alike in their first
+// sixteen bytes and beyond, in any letter case, a folder among them.
+TEST(ListQuarantineSorted, GivesTheOrderOfOneSortedListing) {
+    TempDir dir;
+    std::mt19937 random(5);
+    const std::string alphabet = "Qq0m~ ";
+    for (int i = 0; i < 300; ++i) {
+        std::string name = random() % 2 ? "QUEUED0000000000" : "";
+        for (std::size_t length = random() % 6; length > 0; --length)
+            name += alphabet[random() % alphabet.size()];
+        WriteFile(dir / (name + (random() % 2 ? ".MSG" : ".msg")), "");
+        WriteFile(dir / (name + ".RCP"), "");
+    }
+    testkit::MakeFolder(dir / "FOLDER.MSG");
+    TMessageNames expected;
+    ScanQuarantine(expected, dir.Folder());
+    SortMessageNames(expected);
+    ASSERT_GT(expected.size(), 200u);
+    for (std::size_t blockSize : {1, 7, 64, 1 << 15}) {
+        TMessageNames names{"stale.msg"};
+        ListQuarantineSorted(names, dir.Folder(), blockSize);
+        EXPECT_EQ(names, expected) << "blocks of " << blockSize;
+    }
+    TMessageNames names{"stale.msg"};
+    ListQuarantineSorted(names, dir / "missing" + platform::PathDelim);
+    EXPECT_TRUE(names.empty());
 }
 
 // One refresh as the cycle runs it: the stamp, the probe file, the listing.
@@ -180,6 +210,26 @@ TEST(TQuarantineListing, KeepsTheListingOfAnUnchangedFolder) {
     WriteFile(other / "B.MSG", "");
     EXPECT_TRUE(Refresh(listing, names, other));
     EXPECT_EQ(names, (TMessageNames{"B.MSG"}));
+}
+
+// A refresh whose log cannot be read keeps nothing of its listing: the names
+// stay as they were, and the next refresh lists what changed meanwhile.
+TEST(TQuarantineListing, AnAbandonedListingChangesNothing) {
+    TempDir dir;
+    WriteFile(dir / "A.MSG", "");
+    TQuarantineListing listing;
+    TMessageNames names;
+    Refresh(listing, names, dir);
+    WriteFile(dir / "B.MSG", "");
+    listing.BeforeProbe(dir.Folder());
+    ASSERT_TRUE(DirIsWritable(dir.Folder()));
+    listing.Start(names, dir.Folder());
+    listing.Abandon();
+    EXPECT_EQ(names, (TMessageNames{"A.MSG"}));
+    EXPECT_EQ(listing.Listings(), 1);
+    EXPECT_THROW(listing.Finish(names), std::logic_error);
+    EXPECT_TRUE(Refresh(listing, names, dir));
+    EXPECT_EQ(names, (TMessageNames{"B.MSG", "A.MSG"}));
 }
 
 } // namespace
