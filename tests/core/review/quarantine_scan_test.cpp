@@ -102,7 +102,8 @@ TEST(ListQuarantineSorted, GivesTheOrderOfOneSortedListing) {
     TMessageNames expected;
     ScanQuarantine(expected, dir.Folder());
     SortMessageNames(expected);
-    ASSERT_GT(expected.size(), 200u);
+    // Fewer where letter case makes no other name.
+    ASSERT_GT(expected.size(), 100u);
     for (std::size_t blockSize : {1, 7, 64, 1 << 15}) {
         TMessageNames names{"stale.msg"};
         ListQuarantineSorted(names, dir.Folder(), blockSize);
