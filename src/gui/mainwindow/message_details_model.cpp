@@ -2,6 +2,7 @@
 
 #include "core/support/pathutils.h"
 #include "core/support/strutils.h"
+#include "gui/mainwindow/bounded_text.h"
 #include "gui/mainwindow/whole_text.h"
 #include "gui/platform/local_text.h"
 #include "gui/review/header_text.h"
@@ -109,7 +110,8 @@ QVariant MessageDetailsModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return QVariant();
     if (column == NameColumn)
-        return role == Qt::DisplayRole ? QVariant(ListedText(position)) : QVariant();
+        // Find matches the name itself; the row shows it as one line, in its order.
+        return role == Qt::DisplayRole ? QVariant(ShownLine(ListedText(position))) : QVariant();
     const Entry& entry = Look(position, NeedsContents(column));
     if (role == Qt::ToolTipRole) {
         // The header value as written, a hover away from its decoded text.

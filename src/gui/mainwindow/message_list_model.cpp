@@ -1,6 +1,7 @@
 #include "gui/mainwindow/message_list_model.h"
 
 #include "core/support/strutils.h"
+#include "gui/mainwindow/bounded_text.h"
 #include "gui/platform/local_text.h"
 
 namespace gryndle {
@@ -10,7 +11,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     if (names_.empty())
         return items_[index.row()];
-    return Local(UpperAscii(ListedName(names_[static_cast<std::size_t>(index.row())])));
+    // A file name may hold line breaks, directional controls and marks: one line, in its order.
+    return ShownLine(Local(UpperAscii(ListedName(names_[static_cast<std::size_t>(index.row())]))));
 }
 
 } // namespace gryndle

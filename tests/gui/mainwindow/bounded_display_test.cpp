@@ -5,11 +5,13 @@
 #include "core/support/shown_text.h"
 #include "main_window_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QTreeView>
 
 namespace gryndle {
 namespace {
@@ -104,6 +106,39 @@ TEST_F(MainWindowTest, HostileTextShowsAsOneBoundedLinePerLabelInItsOrder) {
     }
     EXPECT_EQ(Count(form.HeaderMemo->toPlainText()).DirectionalControls, 0u);
 }
+
+#ifndef _WIN32
+// A file name may hold line breaks, directional controls and marks (not on
+// Windows, whose names hold no line feed and are read in its code page): each
+// row of the list and of the details view shows it as one line in its order.
+TEST_F(MainWindowTest, HostileNamesShowAsOneLinePerRow) {
+    UseFolders();
+    AddMessage("A\nB" + LineSeparator + RLO + "C" + Repeated(Acute, 12) + ".MSG",
+               "Subject: x\r\n\r\nbody\r\n", "Recipient: <b@example>\r\n");
+    TForm1& form = Create();
+    auto expectOneLine = [](QAbstractItemModel* model) {
+        ASSERT_EQ(model->rowCount(), 1);
+        const QString row = model->index(0, 0).data().toString();
+        const LayoutCounts counts = Count(row);
+        EXPECT_EQ(counts.Breaks, 0u) << row.toStdString();
+        EXPECT_EQ(counts.DirectionalControls, 0u) << row.toStdString();
+        EXPECT_LE(counts.LongestMarkRun, TLineBounds().MarksPerCharacter) << row.toStdString();
+        EXPECT_TRUE(row.startsWith(QString::fromUtf8("A\u240AB"))) << row.toStdString();
+        EXPECT_TRUE(row.contains(QString::fromUtf8("\u27E8RLO\u27E9C"))) << row.toStdString();
+    };
+    {
+        SCOPED_TRACE("the list");
+        expectOneLine(form.MessageListBox->model());
+    }
+    auto* details = form.findChild<QAction*>("Details1");
+    auto* detailsView = form.findChild<QTreeView*>("MessageDetailsView");
+    ASSERT_NE(details, nullptr);
+    ASSERT_NE(detailsView, nullptr);
+    details->trigger();
+    SCOPED_TRACE("the details view");
+    expectOneLine(detailsView->model());
+}
+#endif
 
 TEST_F(MainWindowTest, TooltipsOfHostileTextFitTheScreen) {
     UseFolders();
