@@ -6,15 +6,14 @@
 #include "core/review/name_order.h"
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
+#include "core/support/two_cores.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <stdexcept>
-#include <thread>
 
 namespace gryndle {
 
@@ -266,16 +265,14 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
             SortRecords(first + bucketStart[b], first + end[b], depth + 1);
     };
     constexpr std::size_t ShareFrom = 1 << 16;
-    if (depth > 0 || count < ShareFrom || std::thread::hardware_concurrency() < 2) {
+    if (depth > 0 || count < ShareFrom || !HasTwoCores()) {
         sortBuckets(0, 256);
         return;
     }
     unsigned half = 0;
     while (half < 256 && end[half] < count / 2)
         ++half;
-    std::thread other([&] { sortBuckets(0, half); });
-    sortBuckets(half, 256);
-    other.join();
+    OnTwoCores([&] { sortBuckets(0, half); }, [&] { sortBuckets(half, 256); });
 }
 
 namespace {
@@ -297,12 +294,10 @@ void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
     records.reserve(count + count / 32 + 1024);
     if (count == 0)
         return;
-    const bool share = count >= (1 << 16) && std::thread::hardware_concurrency() >= 2;
+    const bool share = count >= (1 << 16) && HasTwoCores();
     auto eachPart = [&](auto work) {
         if (share && parts.size() == 2) {
-            std::thread other([&] { work(1); });
-            work(0);
-            other.join();
+            OnTwoCores([&] { work(1); }, [&] { work(0); });
         } else {
             for (std::size_t p = 0; p < parts.size(); ++p)
                 work(p);
@@ -360,9 +355,7 @@ void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
     std::size_t half = 0;
     while (half < buckets && bucketStart[half + 1] < count / 2)
         ++half;
-    std::thread other([&] { sortBuckets(0, half); });
-    sortBuckets(half, buckets);
-    other.join();
+    OnTwoCores([&] { sortBuckets(0, half); }, [&] { sortBuckets(half, buckets); });
 }
 
 } // namespace
@@ -589,11 +582,11 @@ void TLogIndex::Load(const std::string& logFile) {
 }
 
 bool TLogIndex::GoesOnFrom(const std::string& logFile) const {
-    if (!source_ || source_->Path != logFile || !PlainFileExists(logFile))
+    if (!source_ || !PlainFileExists(logFile))
         return false;
     try {
         Reading reading(logFile);
-        return reading.Size() >= source_->End && Unchanged(reading);
+        return Continues(reading, reading.Size());
     } catch (const EInOutError&) {
         return false;
     }
@@ -612,8 +605,12 @@ void TLogIndex::LoadFrom(Reading& reading, std::uint64_t size) {
     path_ = reading.Path;
 }
 
+bool TLogIndex::Continues(Reading& reading, std::uint64_t size) const {
+    return source_ && source_->Path == reading.Path && size >= source_->End && Unchanged(reading);
+}
+
 bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
-    if (!source_ || source_->Path != reading.Path || size < source_->End || !Unchanged(reading))
+    if (!Continues(reading, size))
         return false;
     const Source last = *source_;
     if (last.EndedByCtrlZ)
@@ -648,7 +645,7 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     constexpr std::uint64_t ShareFrom = 32 << 20;
     std::optional<Reading> second;
     std::optional<std::uint64_t> split;
-    if (size >= ShareFrom && std::thread::hardware_concurrency() >= 2) {
+    if (size >= ShareFrom && HasTwoCores()) {
         split = LineStartFrom(readAt, size / 2, size);
         if (split && reading.File) {
             second.emplace(reading.Path);
@@ -661,23 +658,8 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     Scanned first;
     Scanned rest;
     if (split) {
-        std::exception_ptr failure;
-        std::thread other([&] {
-            try {
-                rest.Scan(second->ReadAt(), *split, UINT64_MAX);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        try {
-            first.Scan(readAt, 0, *split);
-        } catch (...) {
-            other.join();
-            throw;
-        }
-        other.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        OnTwoCores([&] { rest.Scan(second->ReadAt(), *split, UINT64_MAX); },
+                   [&] { first.Scan(readAt, 0, *split); });
     } else {
         first.Scan(readAt, 0, UINT64_MAX);
     }

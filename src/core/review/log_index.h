@@ -156,6 +156,8 @@ private:
     // Goes on from the last load when the source is that text, grown; false,
     // having changed nothing, otherwise.
     bool GoOn(Reading& reading, std::uint64_t size);
+    // Whether the source is the one last loaded, as it was or grown to size.
+    bool Continues(Reading& reading, std::uint64_t size) const;
     void ReadWhole(Reading& reading, std::uint64_t size);
     void Remember(Reading& reading, const Scanned& scanned);
     // Merges the sorted records added into the sorted index, taking out the one at dropAt.

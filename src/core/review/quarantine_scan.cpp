@@ -18,6 +18,16 @@ namespace gryndle {
 
 namespace {
 
+// Hands take each name of the folder that matches "*.msg" in any letter case, folders included.
+template <class Take> void EachMessageName(const std::string& trashDirectory, Take take) {
+    platform::FileSearch search;
+    platform::SearchRec found;
+    for (bool more = search.FindFirst(trashDirectory + "*.msg", platform::fa::AnyFile, found); more;
+         more = search.FindNext(found))
+        take(std::move(found.Name));
+    search.FindClose();
+}
+
 // The folder's stamp once it tells every later change; none when it does not
 // come to do so soon.
 std::optional<platform::FolderStamp> SettledStamp(const std::string& folder) {
@@ -45,12 +55,7 @@ void ClearMessageNames(TMessageNames& names) {
 
 void ScanQuarantine(TMessageNames& names, const std::string& trashDirectory) {
     ClearMessageNames(names);
-    platform::FileSearch search;
-    platform::SearchRec found;
-    for (bool more = search.FindFirst(trashDirectory + "*.msg", platform::fa::AnyFile, found); more;
-         more = search.FindNext(found))
-        names.push_back(found.Name);
-    search.FindClose();
+    EachMessageName(trashDirectory, [&names](std::string name) { names.push_back(std::move(name)); });
 }
 
 std::string ListedName(const std::string& name) {
@@ -101,15 +106,11 @@ void ListQuarantineSorted(TMessageNames& names, const std::string& trashDirector
             block.reserve(blockSize);
             // The sorting side waits for the end however the listing ends.
             try {
-                platform::FileSearch search;
-                platform::SearchRec found;
-                for (bool more = search.FindFirst(trashDirectory + "*.msg", platform::fa::AnyFile, found);
-                     more; more = search.FindNext(found)) {
-                    block.push_back(std::move(found.Name));
+                EachMessageName(trashDirectory, [&](std::string name) {
+                    block.push_back(std::move(name));
                     if (block.size() == blockSize)
                         hand(block, false);
-                }
-                search.FindClose();
+                });
             } catch (...) {
                 TMessageNames none;
                 hand(none, true);

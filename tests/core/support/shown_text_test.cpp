@@ -1,5 +1,6 @@
 #include "core/support/joining_characters.h"
 #include "core/support/shown_text.h"
+#include "testkit/mark_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -86,16 +87,7 @@ std::size_t LayoutBreaks(std::u16string_view text) {
         std::count_if(text.begin(), text.end(), [](char16_t c) { return IsLayoutBreak(c); }));
 }
 
-// The longest run of characters that join the one before them.
-std::size_t LongestMarkRun(std::u16string_view text) {
-    std::size_t longest = 0;
-    std::size_t run = 0;
-    for (std::size_t i = 0, units = 0; i < text.size(); i += units) {
-        run = JoinsPrevious(CharacterAt(text, i, units)) ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
+using testkit::LongestMarkRun;
 
 TEST(ShownLineText, HostileShapesComeOutAsOneBoundedLine) {
     const TLineBounds bounds;

@@ -5,6 +5,7 @@
 #include "core/support/joining_characters.h"
 #include "core/support/shown_text.h"
 #include "gui/dialogs/viewfile.h"
+#include "testkit/mark_runs.h"
 #include "testkit/tempdir.h"
 
 #include <QCoreApplication>
@@ -36,15 +37,8 @@ void Fill(TViewFileDialog& dialog) {
 
 // The longest run of characters that join the one before them, over the whole text.
 std::size_t LongestMarkRun(const QString& text) {
-    const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                   static_cast<std::size_t>(text.size()));
-    std::size_t longest = 0;
-    std::size_t run = 0;
-    for (std::size_t i = 0, units = 0; i < view.size(); i += units) {
-        run = JoinsPrevious(CharacterAt(view, i, units)) ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return longest;
+    return testkit::LongestMarkRun(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                       static_cast<std::size_t>(text.size())));
 }
 
 TEST(TViewFileDialog, SeparatorsTheTextBoxWouldTakeForBlocksShowAsSymbols) {
