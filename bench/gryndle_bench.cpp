@@ -530,7 +530,7 @@ int main(int argc, char** argv) {
                             5,
                             [&] {
                                 forget();
-                                form.QuarantineListing = TQuarantineListing();
+                                form.QuarantineListing.Forget();
                                 form.MessageNames.clear();
                             },
                             [&] { form.RefreshQuarantine(); }));

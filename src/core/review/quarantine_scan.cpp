@@ -2,10 +2,10 @@
 
 #include "core/platform/files.h"
 #include "core/review/name_order.h"
-
 #include "core/review/name_sort.h"
 #include "core/support/two_cores.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -18,11 +18,13 @@ namespace gryndle {
 
 namespace {
 
+constexpr const char* MessagePattern = "*.msg";
+
 // Hands take each name of the folder that matches "*.msg" in any letter case, folders included.
 template <class Take> void EachMessageName(const std::string& trashDirectory, Take take) {
     platform::FileSearch search;
     platform::SearchRec found;
-    for (bool more = search.FindFirst(trashDirectory + "*.msg", platform::fa::AnyFile, found); more;
+    for (bool more = search.FindFirst(trashDirectory + MessagePattern, platform::fa::AnyFile, found); more;
          more = search.FindNext(found))
         take(std::move(found.Name));
     search.FindClose();
@@ -40,6 +42,27 @@ std::optional<platform::FolderStamp> SettledStamp(const std::string& folder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return stamp;
+}
+
+// The told names that the listing would hold, each looked at again: whether it
+// stands now. None when one of them cannot be looked at.
+std::optional<TNameChanges> LookAgain(const std::string& trashDirectory,
+                                      const std::vector<std::string>& told) {
+    TNameChanges changes;
+    for (const std::string& name : told) {
+        if (!platform::MatchesPattern(name, MessagePattern))
+            continue;
+        const std::optional<bool> stands = platform::EntryStands(trashDirectory + name);
+        if (!stands)
+            return std::nullopt;
+        (*stands ? changes.Standing : changes.Gone).push_back(name);
+    }
+    auto greater = [](const std::string& a, const std::string& b) {
+        return CompareNamesDescending(a, b) < 0;
+    };
+    std::sort(changes.Standing.begin(), changes.Standing.end(), greater);
+    std::sort(changes.Gone.begin(), changes.Gone.end(), greater);
+    return changes;
 }
 
 } // namespace
@@ -141,18 +164,33 @@ void TQuarantineListing::BeforeProbe(const std::string& trashDirectory) {
 
 void TQuarantineListing::Start(const TMessageNames& names, const std::string& trashDirectory) {
     Abandon();
+    const bool sameListing =
+        folder_ == trashDirectory && names.size() == count_ && kept_ + 1 < FullListingEvery;
+    const bool updated = sameListing && feed_.Watching();
     // Nothing but the last probe changed the folder since it settled: its
     // stamp before this refresh's probe is the one noted after that one.
-    const bool unchanged = folder_ == trashDirectory && settled_ && before_ && *before_ == *settled_ &&
-                           names.size() == count_ && kept_ + 1 < FullListingEvery;
+    const bool unchanged = sameListing && !updated && settled_ && before_ && *before_ == *settled_;
+    if (!updated)
+        feed_.Stop();
     before_.reset();
     startedIn_ = trashDirectory;
-    pending_ = std::async(std::launch::async, [trashDirectory, unchanged] {
+    pending_ = std::async(std::launch::async, [this, trashDirectory, updated, unchanged] {
         Listed listed;
-        // Taken before the listing: a change made while it runs moves the stamp past this one.
+        if (updated) {
+            if (std::optional<std::vector<std::string>> told = feed_.Take(trashDirectory)) {
+                listed.Changes = LookAgain(trashDirectory, *told);
+                if (listed.Changes)
+                    return listed;
+            }
+            feed_.Stop();
+        }
+        // Taken before the listing: a change made while it runs moves the stamp past this one,
+        // and is told by a feed that watches from here on.
         listed.Settled = SettledStamp(trashDirectory);
-        if (!unchanged)
+        if (!unchanged) {
+            feed_.Watch(trashDirectory);
             ListQuarantineSorted(listed.Names.emplace(), trashDirectory);
+        }
         return listed;
     });
 }
@@ -165,9 +203,17 @@ bool TQuarantineListing::Finish(TMessageNames& names) {
         listed = pending_.get();
     } catch (...) {
         settled_.reset();
+        feed_.Stop();
         throw;
     }
     settled_ = listed.Settled;
+    if (listed.Changes) {
+        ++kept_;
+        ++updates_;
+        const bool changed = ApplyNameChanges(names, *listed.Changes);
+        count_ = names.size();
+        return changed;
+    }
     if (!listed.Names) {
         ++kept_;
         return false;
@@ -182,10 +228,20 @@ bool TQuarantineListing::Finish(TMessageNames& names) {
 }
 
 void TQuarantineListing::Abandon() {
-    // The refresh failed and says why; nothing of its listing counts.
-    if (pending_.valid())
-        pending_.wait();
+    // The refresh failed and says why; nothing of its listing counts, and the
+    // changes it was told are told again by the next full listing.
+    if (!pending_.valid())
+        return;
+    pending_.wait();
     pending_ = {};
+    feed_.Stop();
+}
+
+void TQuarantineListing::Forget() {
+    Abandon();
+    feed_.Stop();
+    settled_.reset();
+    folder_.clear();
 }
 
 bool TQuarantineListing::Refresh(TMessageNames& names, const std::string& trashDirectory) {

@@ -1,7 +1,9 @@
 #pragma once
 // The listing of the messages waiting in the quarantine folder.
 
+#include "core/platform/folder_feed.h"
 #include "core/platform/folder_stamp.h"
+#include "core/review/name_changes.h"
 
 #include <future>
 #include <optional>
@@ -41,11 +43,15 @@ void ListQuarantineSorted(TMessageNames& names, const std::string& trashDirector
 bool StampTellsLaterChanges(const platform::FolderStamp& stamp, std::int64_t clockNs);
 
 // The listing kept from one refresh to the next: a folder of a million messages
-// takes a second to list, and most refreshes find nothing changed. The folder
-// is listed again when it is another folder, or its change stamp moved, or the
-// stamp cannot be trusted (whole seconds only, or not yet in the past), and
-// in any case on every FullListingEvery-th refresh: some file systems (network
-// shares among them) stamp late or coarsely.
+// takes a second to list, and most refreshes find little or nothing changed.
+// Where the system tells a folder's changes (a local file system on Linux),
+// the names it told are looked at again and the listing brought up to date
+// with them. Elsewhere the folder is listed again when it is another folder,
+// or its change stamp moved, or the stamp cannot be trusted (whole seconds
+// only, or not yet in the past). Either way it is listed whole on every
+// FullListingEvery-th refresh, and at once when the system may have left a
+// change untold: some file systems (network shares among them) stamp late
+// or coarsely.
 class TQuarantineListing {
 public:
     static constexpr int FullListingEvery = 5;
@@ -61,16 +67,23 @@ public:
     bool Finish(TMessageNames& names);
     // Waits for the listing and keeps nothing of it: the refresh failed.
     void Abandon();
+    // Lists the folder whole at the next refresh, as at the first.
+    void Forget();
     // Start and Finish.
     bool Refresh(TMessageNames& names, const std::string& trashDirectory);
-    // How many times the folder was listed.
+    // How many times the folder was listed whole.
     int Listings() const { return listings_; }
+    // How many refreshes brought the listing up to date with the names the system told.
+    int Updates() const { return updates_; }
 
 private:
     struct Listed {
         std::optional<platform::FolderStamp> Settled;
-        std::optional<TMessageNames> Names; // none: the names are kept
+        std::optional<TMessageNames> Names; // none: the names are kept or updated
+        std::optional<TNameChanges> Changes;
     };
+    // Before the listing under way: that ends first.
+    platform::FolderFeed feed_;
     std::future<Listed> pending_;
     std::string startedIn_;
     std::string folder_;
@@ -80,6 +93,7 @@ private:
     std::size_t count_ = 0;
     int kept_ = 0;
     int listings_ = 0;
+    int updates_ = 0;
 };
 
 } // namespace gryndle

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace gryndle {
@@ -121,9 +124,17 @@ bool Refresh(TQuarantineListing& listing, TMessageNames& names, const TempDir& d
     return listing.Refresh(names, dir.Folder());
 }
 
+// Whether the system tells this folder's changes, so that a refresh looks
+// again at the names told instead of listing.
+bool ChangesAreTold(const TempDir& dir) {
+    platform::FolderFeed feed;
+    return feed.Watch(dir.Folder());
+}
+
 // Whatever changes the folder right after a listing, within the same second or
 // the same tick of the clock, the next refresh lists it; a change whose stamp
-// looks as before (a coarse or late file system) is seen by the next full
+// looks as before (a coarse or late file system) is seen by the next refresh
+// where the system tells the folder's changes, and otherwise by the next full
 // listing, at most FullListingEvery refreshes on.
 TEST(TQuarantineListing, AChangedFolderIsAlwaysSeenByTheNextFullListing) {
     namespace fs = std::filesystem;
@@ -177,6 +188,13 @@ TEST(TQuarantineListing, AChangedFolderIsAlwaysSeenByTheNextFullListing) {
                 continue;
             }
             fs::last_write_time(dir.Path(), stamp);
+            if (ChangesAreTold(dir)) {
+                EXPECT_TRUE(Refresh(listing, names, dir));
+                EXPECT_EQ(names, change.After);
+                EXPECT_EQ(listing.Listings(), listings) << "brought up to date, not listed";
+                EXPECT_EQ(listing.Updates(), 1);
+                continue;
+            }
             int refreshes = 0;
             while (names != change.After && refreshes < TQuarantineListing::FullListingEvery) {
                 Refresh(listing, names, dir);
@@ -231,6 +249,128 @@ TEST(TQuarantineListing, AnAbandonedListingChangesNothing) {
     EXPECT_THROW(listing.Finish(names), std::logic_error);
     EXPECT_TRUE(Refresh(listing, names, dir));
     EXPECT_EQ(names, (TMessageNames{"B.MSG", "A.MSG"}));
+}
+
+// Folders, links, names that cannot match, letter cases: the names to look
+// again at, made at random into a folder the refreshes follow.
+void ChangeAtRandom(const TempDir& dir, std::mt19937& random) {
+    namespace fs = std::filesystem;
+    static const char* const endings[] = {".MSG", ".msg", ".Msg", ".RCP", ".MSGX", ""};
+    const std::string name = std::string(1, "ABCDEFGH"[random() % 8]) + endings[random() % 6];
+    const std::string other = std::string(1, "ABCDEFGH"[random() % 8]) + endings[random() % 6];
+    std::error_code ignored; // a change of something not there changes nothing
+    switch (random() % 6) {
+    case 0:
+        std::ofstream(dir / name, std::ios::binary) << "";
+        break;
+    case 1:
+        fs::remove_all(dir / name, ignored);
+        break;
+    case 2:
+        fs::rename(dir / name, dir / other, ignored);
+        break;
+    case 3:
+        fs::create_directory(dir / name, ignored);
+        break;
+#ifndef _WIN32
+    case 4:
+        fs::create_symlink("nowhere", dir / name, ignored);
+        break;
+#endif
+    default:
+        fs::create_hard_link(dir / other, dir / name, ignored);
+        break;
+    }
+}
+
+// However the folder changes, between refreshes or while one runs, each
+// refresh gives what a fresh listing gives once the changes are done.
+TEST(TQuarantineListing, FollowsEveryChangeAsAFullListingWould) {
+    TempDir dir;
+    std::mt19937 random(17);
+    TQuarantineListing listing;
+    TMessageNames names;
+    auto fresh = [&] {
+        TMessageNames listed;
+        ScanQuarantine(listed, dir.Folder());
+        SortMessageNames(listed);
+        return listed;
+    };
+    for (int round = 0; round < 200; ++round) {
+        for (std::size_t count = random() % 4; count > 0; --count)
+            ChangeAtRandom(dir, random);
+        Refresh(listing, names, dir);
+        ASSERT_EQ(names, fresh()) << "round " << round;
+    }
+    if (ChangesAreTold(dir)) {
+        EXPECT_GT(listing.Updates(), 100);
+    }
+
+    // Changes made while a refresh runs, a full listing or not, are seen by
+    // the refresh after them.
+    for (int round = 0; round < 40; ++round) {
+        std::mt19937 changing(static_cast<unsigned>(round));
+        std::atomic<bool> refreshed = false;
+        std::thread changer([&] {
+            for (int i = 0; i < 20 || !refreshed; ++i)
+                ChangeAtRandom(dir, changing);
+        });
+        if (round % 2 == 0)
+            listing.Forget();
+        Refresh(listing, names, dir);
+        refreshed = true;
+        changer.join();
+        Refresh(listing, names, dir);
+        ASSERT_EQ(names, fresh()) << "round " << round;
+    }
+}
+
+// Where a change may have gone untold, the refresh lists the folder whole:
+// more changes than the system keeps, another folder put in the place of the
+// listed one, a refresh that failed after it was told the changes.
+TEST(TQuarantineListing, ListsWholeWhereAChangeMayHaveGoneUntold) {
+    namespace fs = std::filesystem;
+    TempDir parent;
+    if (!ChangesAreTold(parent))
+        GTEST_SKIP() << "the system does not tell this folder's changes: every changed folder is listed";
+    const std::string folder = parent / "Q" + platform::PathDelim;
+    fs::create_directory(parent / "Q");
+    WriteFile(folder + "A.MSG", "");
+    TQuarantineListing listing;
+    TMessageNames names;
+    auto refresh = [&] {
+        listing.BeforeProbe(folder);
+        EXPECT_TRUE(DirIsWritable(folder));
+        return listing.Refresh(names, folder);
+    };
+    refresh();
+    refresh();
+    ASSERT_EQ(listing.Updates(), 1);
+    ASSERT_EQ(listing.Listings(), 1);
+
+    // The system keeps some 16,000 changes by default.
+    for (int i = 0; i < 20000; ++i)
+        WriteFile(folder + "F" + std::to_string(i), "");
+    WriteFile(folder + "B.MSG", "");
+    EXPECT_TRUE(refresh());
+    EXPECT_EQ(names, (TMessageNames{"B.MSG", "A.MSG"}));
+    EXPECT_EQ(listing.Listings(), 2);
+
+    fs::rename(parent / "Q", parent / "OLD");
+    fs::create_directory(parent / "Q");
+    WriteFile(folder + "C.MSG", "");
+    EXPECT_TRUE(refresh());
+    EXPECT_EQ(names, (TMessageNames{"C.MSG"}));
+    EXPECT_EQ(listing.Listings(), 3);
+
+    WriteFile(folder + "D.MSG", "");
+    listing.BeforeProbe(folder);
+    ASSERT_TRUE(DirIsWritable(folder));
+    listing.Start(names, folder);
+    listing.Abandon();
+    EXPECT_TRUE(refresh());
+    EXPECT_EQ(names, (TMessageNames{"D.MSG", "C.MSG"}));
+    EXPECT_EQ(listing.Listings(), 4);
 }
 
 } // namespace
