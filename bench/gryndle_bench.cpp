@@ -317,7 +317,9 @@ void MeasureDetails(TForm1& form, const fs::path& scratch) {
 
     std::vector<double> plain;
     std::vector<double> detailed;
-    for (int run = 0; run < 7; ++run) {
+    // Ten turns each: the folder is listed whole on every fifth refresh, as
+    // often in either.
+    for (int run = 0; run < 10; ++run) {
         for (std::vector<double>* times : {&plain, &detailed}) {
             details->trigger();
             times->push_back(Milliseconds([&] {
