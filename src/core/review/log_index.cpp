@@ -316,18 +316,44 @@ void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
             differ[w] |= part[static_cast<std::size_t>(w)];
     }
     // Enough buckets that each holds some thousands of records, which the
-    // sort then reorders within the processor's cache.
-    const RecordDigit bucketOf(differ, count >= (1 << 20) ? 12 : 8);
-    if (bucketOf.AllAlike()) {
+    // sort then reorders within the processor's cache. The values of a digit
+    // are as unevenly spread as the characters of the names (a few letters
+    // and digits of the many a name may hold): sixteen bits are counted, and
+    // neighbouring values joined into buckets of about the same size, so that
+    // no bucket holds a crowd to be dealt again and again.
+    const bool big = count >= (1 << 20);
+    const RecordDigit digitOf(differ, big ? 16 : 8);
+    if (digitOf.AllAlike()) {
         for (RecordPieces* part : parts)
             part->MoveInto(records);
         return;
     }
-    const std::size_t buckets = bucketOf.Buckets();
-    std::vector<std::vector<std::size_t>> next(parts.size(), std::vector<std::size_t>(buckets));
+    const std::size_t values = digitOf.Buckets();
+    std::vector<std::vector<std::size_t>> counted(parts.size(), std::vector<std::size_t>(values));
     eachPart([&](std::size_t p) {
-        parts[p]->ForEach([&](const TLogRecord& record) { ++next[p][bucketOf(record)]; });
+        parts[p]->ForEach([&](const TLogRecord& record) { ++counted[p][digitOf(record)]; });
     });
+    const std::size_t bucketSize = count / (big ? 4096 : 256) + 1;
+    std::vector<std::uint32_t> bucketOfValue(values);
+    std::size_t buckets = 0;
+    std::size_t inBucket = 0;
+    for (std::size_t value = 0; value < values; ++value) {
+        std::size_t size = 0;
+        for (const auto& part : counted)
+            size += part[value];
+        if (buckets == 0 || (inBucket > 0 && inBucket + size > bucketSize)) {
+            ++buckets;
+            inBucket = 0;
+        }
+        bucketOfValue[value] = static_cast<std::uint32_t>(buckets - 1);
+        inBucket += size;
+    }
+    auto bucketOf = [&](const TLogRecord& record) { return bucketOfValue[digitOf(record)]; };
+    std::vector<std::vector<std::size_t>> next(parts.size(), std::vector<std::size_t>(buckets));
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        for (std::size_t value = 0; value < values; ++value)
+            next[p][bucketOfValue[value]] += counted[p][value];
+    }
     std::vector<std::size_t> bucketStart(buckets + 1);
     std::size_t start = 0;
     for (std::size_t b = 0; b < buckets; ++b) {

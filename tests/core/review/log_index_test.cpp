@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -188,7 +189,8 @@ TEST(TLogScanner, FindsWhatReadingEveryLineFindsWhateverItsBuffer) {
 }
 
 // A log big enough to be read by two cores gives the records of one plain
-// reading of its lines, also when a Ctrl-Z or a long line stands anywhere.
+// reading of its lines, also when a Ctrl-Z or a long line stands anywhere, and
+// when a million names begin alike and differ in a few characters of a few.
 TEST(LoadLogIndex, ReadingInTwoHalvesGivesTheRecordsOfOnePlainReading) {
     TempDir dir;
     const std::string log = dir / "mail.log";
@@ -199,11 +201,20 @@ TEST(LoadLogIndex, ReadingInTwoHalvesGivesTheRecordsOfOnePlainReading) {
                                   "stored <X1.MSG>\n",
                                   "id=Q7.MSG size 40\r\n"};
     std::mt19937 random(17);
-    for (const char* variant : {"plain", "ctrl-z early", "ctrl-z late", "long line across the middle"}) {
-        std::string text;
-        while (text.size() < (40u << 20))
-            text += pieces[random() % std::size(pieces)];
+    for (const char* variant :
+         {"plain", "ctrl-z early", "ctrl-z late", "long line across the middle", "many names alike"}) {
         const std::string_view shape(variant);
+        std::string text;
+        while (text.size() < (40u << 20)) {
+            if (shape != "many names alike") {
+                text += pieces[random() % std::size(pieces)];
+                continue;
+            }
+            char line[64];
+            std::snprintf(line, sizeof line, "queued message QUEUED00%05X.msg x\n",
+                          static_cast<unsigned>(random() % 0x30000));
+            text += line;
+        }
         if (shape == "ctrl-z early")
             text[text.size() / 3] = '\x1a';
         else if (shape == "ctrl-z late")
