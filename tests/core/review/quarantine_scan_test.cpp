@@ -16,6 +16,12 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace gryndle {
 namespace {
 
@@ -109,11 +115,11 @@ TEST(ListQuarantineSorted, GivesTheOrderOfOneSortedListing) {
     ASSERT_GT(expected.size(), 100u);
     for (std::size_t blockSize : {1, 7, 64, 1 << 15}) {
         TMessageNames names{"stale.msg"};
-        ListQuarantineSorted(names, dir.Folder(), blockSize);
+        EXPECT_TRUE(ListQuarantineSorted(names, dir.Folder(), blockSize)) << "blocks of " << blockSize;
         EXPECT_EQ(names, expected) << "blocks of " << blockSize;
     }
     TMessageNames names{"stale.msg"};
-    ListQuarantineSorted(names, dir / "missing" + platform::PathDelim);
+    EXPECT_FALSE(ListQuarantineSorted(names, dir / "missing" + platform::PathDelim));
     EXPECT_TRUE(names.empty());
 }
 
@@ -250,6 +256,49 @@ TEST(TQuarantineListing, AnAbandonedListingChangesNothing) {
     EXPECT_TRUE(Refresh(listing, names, dir));
     EXPECT_EQ(names, (TMessageNames{"B.MSG", "A.MSG"}));
 }
+
+#ifndef _WIN32
+// While it stands, this process can open no more files, as when its table of
+// open files is full.
+class NoFileOpens {
+public:
+    NoFileOpens() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        // The lowest free descriptor: every one below it is taken.
+        const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        close(lowest);
+        rlimit none = saved_;
+        none.rlim_cur = static_cast<rlim_t>(lowest);
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoFileOpens() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFileOpens(const NoFileOpens&) = delete;
+    NoFileOpens& operator=(const NoFileOpens&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// A listing that could not read the folder lacks names that neither the stamp
+// nor the system's feed will tell, since nothing changes the folder: the next
+// refresh lists it again.
+TEST(TQuarantineListing, AFolderThatCouldNotBeReadIsListedAgain) {
+    TempDir dir;
+    WriteFile(dir / "A.MSG", "");
+    TQuarantineListing listing;
+    TMessageNames names;
+    listing.BeforeProbe(dir.Folder());
+    ASSERT_TRUE(DirIsWritable(dir.Folder()));
+    {
+        NoFileOpens full;
+        listing.Start(names, dir.Folder());
+        listing.Finish(names);
+    }
+    ASSERT_EQ(names, TMessageNames{}) << "the folder was read after all";
+    Refresh(listing, names, dir);
+    EXPECT_EQ(names, (TMessageNames{"A.MSG"}));
+}
+#endif
 
 // Folders, links, names that cannot match, letter cases: the names to look
 // again at, made at random into a folder the refreshes follow.
