@@ -217,9 +217,17 @@ bool TQuarantineListing::Finish(TMessageNames& names) {
     }
     settled_ = listed.Settled;
     if (listed.Changes) {
+        bool changed = false;
+        try {
+            changed = ApplyNameChanges(names, std::move(*listed.Changes));
+        } catch (...) {
+            // The names are as they were, but the changes told are spent: the
+            // next refresh lists the folder whole.
+            Forget();
+            throw;
+        }
         ++kept_;
         ++updates_;
-        const bool changed = ApplyNameChanges(names, *listed.Changes);
         count_ = names.size();
         return changed;
     }

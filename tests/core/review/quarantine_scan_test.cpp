@@ -17,7 +17,10 @@
 #include <vector>
 
 #ifndef _WIN32
+#include "testkit/failing_allocation.h"
+
 #include <fcntl.h>
+#include <new>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -297,6 +300,56 @@ TEST(TQuarantineListing, AFolderThatCouldNotBeReadIsListedAgain) {
     ASSERT_EQ(names, TMessageNames{}) << "the folder was read after all";
     Refresh(listing, names, dir);
     EXPECT_EQ(names, (TMessageNames{"A.MSG"}));
+}
+#endif
+
+#ifndef _WIN32
+// Whichever allocation fails while the names are brought up to date, they stay
+// as they were, and the refresh after it still gives what a fresh listing
+// does, though the failed one spent the changes told.
+TEST(TQuarantineListing, AnUpdateOutOfMemoryLeavesTheNamesAndListsWholeNext) {
+    if (!ChangesAreTold(TempDir()))
+        GTEST_SKIP() << "the system does not tell this folder's changes: nothing is brought up to date";
+    // Longer than a string holds in itself: every copy of one allocates.
+    const std::string first = "QUEUED00000000000001.MSG";
+    const std::string second = "QUEUED00000000000002.MSG";
+    const std::string third = "QUEUED00000000000003.MSG";
+    const std::string fourth = "QUEUED00000000000004.MSG";
+    for (long failing = 0;; ++failing) {
+        ASSERT_LT(failing, 100) << "the update never got through";
+        TempDir dir;
+        WriteFile(dir / first, "");
+        WriteFile(dir / third, "");
+        TQuarantineListing listing;
+        TMessageNames names;
+        Refresh(listing, names, dir);
+        // No room to spare: one name more needs more.
+        names.shrink_to_fit();
+        WriteFile(dir / second, "");
+        WriteFile(dir / fourth, "");
+        std::filesystem::remove(dir / first);
+        const TMessageNames before = names;
+        listing.BeforeProbe(dir.Folder());
+        ASSERT_TRUE(DirIsWritable(dir.Folder()));
+        listing.Start(names, dir.Folder());
+        bool failed = false;
+        {
+            testkit::FailingAllocation fails(failing);
+            try {
+                listing.Finish(names);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+        if (failed)
+            EXPECT_EQ(names, before) << "allocation " << failing << " failed";
+        else
+            EXPECT_EQ(listing.Updates(), 1) << "brought up to date";
+        Refresh(listing, names, dir);
+        ASSERT_EQ(names, (TMessageNames{fourth, third, second})) << "allocation " << failing << " failed";
+        if (!failed)
+            break;
+    }
 }
 #endif
 
