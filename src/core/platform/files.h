@@ -112,12 +112,16 @@ public:
     bool FindFirst(const std::string& pattern, int attrMask, SearchRec& found);
     bool FindNext(SearchRec& found);
     void FindClose();
+    // Whether the search went through the whole folder: false when the folder
+    // could not be opened or reading it failed, so that names may be missing.
+    bool Whole() const { return whole_; }
 
 private:
     std::string folder_;
     std::string namePattern_;
     int excluded_ = 0;
     void* handle_ = nullptr;
+    bool whole_ = false;
 };
 
 #ifndef _WIN32

@@ -184,6 +184,7 @@ bool FileSearch::FindFirst(const std::string& pattern, int attrMask, SearchRec& 
     folder_ = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);
     namePattern_ = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     excluded_ = ~attrMask & (fa::Hidden | fa::SysFile | fa::VolumeID | fa::Directory);
+    whole_ = false;
     handle_ = opendir(folder_.c_str());
     if (handle_ == nullptr)
         return false;
@@ -194,7 +195,14 @@ bool FileSearch::FindNext(SearchRec& found) {
     if (handle_ == nullptr)
         return false;
     DIR* dir = static_cast<DIR*>(handle_);
-    while (dirent* entry = readdir(dir)) {
+    for (;;) {
+        // The end and a failed read both give no entry; only a failure sets errno.
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) {
+            whole_ = errno == 0;
+            return false;
+        }
         // Most entries of a quarantine do not match: they are never copied.
         const std::string_view name = entry->d_name;
         if (!MatchesPattern(name, namePattern_))
@@ -215,7 +223,6 @@ bool FileSearch::FindNext(SearchRec& found) {
         found.Attr = attr;
         return true;
     }
-    return false;
 }
 
 void FileSearch::FindClose() {

@@ -160,12 +160,19 @@ bool FileSearch::FindFirst(const std::string& pattern, int attrMask, SearchRec& 
     excluded_ = ~attrMask & (fa::Hidden | fa::SysFile | fa::VolumeID | fa::Directory);
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA(pattern.c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE)
+    if (search == INVALID_HANDLE_VALUE) {
+        // A folder that is there holds no name that matches.
+        const DWORD error = GetLastError();
+        whole_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
         return false;
+    }
+    whole_ = false;
     handle_ = search;
     while (AttributesOf(data) & excluded_) {
-        if (!FindNextFileA(search, &data))
+        if (!FindNextFileA(search, &data)) {
+            whole_ = GetLastError() == ERROR_NO_MORE_FILES;
             return false;
+        }
     }
     found.Name = data.cFileName;
     found.Attr = AttributesOf(data);
@@ -177,8 +184,10 @@ bool FileSearch::FindNext(SearchRec& found) {
         return false;
     WIN32_FIND_DATAA data;
     do {
-        if (!FindNextFileA(static_cast<HANDLE>(handle_), &data))
+        if (!FindNextFileA(static_cast<HANDLE>(handle_), &data)) {
+            whole_ = GetLastError() == ERROR_NO_MORE_FILES;
             return false;
+        }
     } while (AttributesOf(data) & excluded_);
     found.Name = data.cFileName;
     found.Attr = AttributesOf(data);

@@ -7,27 +7,38 @@
 
 namespace gryndle {
 
-bool ApplyNameChanges(std::vector<std::string>& names, const TNameChanges& changes) {
-    std::vector<std::string> touched;
-    touched.reserve(changes.Standing.size() + changes.Gone.size());
+bool ApplyNameChanges(std::vector<std::string>& names, TNameChanges changes) {
     auto greater = [](const std::string& a, const std::string& b) {
         return CompareNamesDescending(a, b) < 0;
     };
-    std::merge(changes.Standing.begin(), changes.Standing.end(), changes.Gone.begin(), changes.Gone.end(),
-               std::back_inserter(touched), greater);
-    // Every touched name out, in one pass: both lists run greatest first.
+    // The one allocation comes first: once it is made, the names only move, and
+    // a failure leaves them as they were. Room for the names that stay listed
+    // and the standing ones, no more: a rename does not grow a million names.
+    std::size_t listedTouched = 0;
+    for (const std::vector<std::string>* touched : {&changes.Standing, &changes.Gone}) {
+        for (const std::string& name : *touched)
+            listedTouched += std::binary_search(names.begin(), names.end(), name, greater) ? 1 : 0;
+    }
+    const std::size_t most = names.size() - listedTouched + changes.Standing.size();
+    if (names.capacity() < most)
+        names.reserve(std::max(most, 2 * names.size()));
+    // Every touched name out, in one pass: all three lists run greatest first.
     bool changed = false;
     std::size_t kept = 0;
     std::size_t standingFound = 0;
-    auto next = touched.begin();
+    auto standing = changes.Standing.cbegin();
+    auto gone = changes.Gone.cbegin();
     for (std::string& name : names) {
-        while (next != touched.end() && greater(*next, name))
-            ++next;
-        if (next != touched.end() && *next == name) {
-            if (std::binary_search(changes.Standing.begin(), changes.Standing.end(), name, greater))
-                ++standingFound;
-            else
-                changed = true;
+        while (standing != changes.Standing.cend() && greater(*standing, name))
+            ++standing;
+        while (gone != changes.Gone.cend() && greater(*gone, name))
+            ++gone;
+        if (standing != changes.Standing.cend() && *standing == name) {
+            ++standingFound;
+            continue;
+        }
+        if (gone != changes.Gone.cend() && *gone == name) {
+            changed = true;
             continue;
         }
         if (&names[kept] != &name)
@@ -44,7 +55,7 @@ bool ApplyNameChanges(std::vector<std::string>& names, const TNameChanges& chang
         if (fromNames != names.rend() && greater(*fromStanding, *fromNames))
             *out++ = std::move(*fromNames++);
         else
-            *out++ = *fromStanding++;
+            *out++ = std::move(*fromStanding++);
     }
     return changed;
 }

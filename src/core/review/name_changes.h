@@ -15,7 +15,8 @@ struct TNameChanges {
 };
 
 // Puts each standing name into the names once and takes every gone one out,
-// keeping their order. True when the names changed.
-bool ApplyNameChanges(std::vector<std::string>& names, const TNameChanges& changes);
+// keeping their order. True when the names changed. When memory runs out, the
+// names are as they were.
+bool ApplyNameChanges(std::vector<std::string>& names, TNameChanges changes);
 
 } // namespace gryndle

@@ -20,14 +20,16 @@ namespace {
 
 constexpr const char* MessagePattern = "*.msg";
 
-// Hands take each name of the folder that matches "*.msg" in any letter case, folders included.
-template <class Take> void EachMessageName(const std::string& trashDirectory, Take take) {
+// Hands take each name of the folder that matches "*.msg" in any letter case,
+// folders included. False when the folder could not be read whole.
+template <class Take> bool EachMessageName(const std::string& trashDirectory, Take take) {
     platform::FileSearch search;
     platform::SearchRec found;
     for (bool more = search.FindFirst(trashDirectory + MessagePattern, platform::fa::AnyFile, found); more;
          more = search.FindNext(found))
         take(std::move(found.Name));
     search.FindClose();
+    return search.Whole();
 }
 
 // The folder's stamp once it tells every later change; none when it does not
@@ -76,9 +78,9 @@ void ClearMessageNames(TMessageNames& names) {
     names.shrink_to_fit();
 }
 
-void ScanQuarantine(TMessageNames& names, const std::string& trashDirectory) {
+bool ScanQuarantine(TMessageNames& names, const std::string& trashDirectory) {
     ClearMessageNames(names);
-    EachMessageName(trashDirectory, [&names](std::string name) { names.push_back(std::move(name)); });
+    return EachMessageName(trashDirectory, [&names](std::string name) { names.push_back(std::move(name)); });
 }
 
 std::string ListedName(const std::string& name) {
@@ -100,16 +102,17 @@ void SortMessageNames(TMessageNames& names) {
     names = MergeSortedNames(std::move(halves[0]), std::move(halves[1]));
 }
 
-void ListQuarantineSorted(TMessageNames& names, const std::string& trashDirectory, std::size_t blockSize) {
+bool ListQuarantineSorted(TMessageNames& names, const std::string& trashDirectory, std::size_t blockSize) {
     if (!HasTwoCores()) {
-        ScanQuarantine(names, trashDirectory);
+        const bool whole = ScanQuarantine(names, trashDirectory);
         SortMessageNames(names);
-        return;
+        return whole;
     }
     std::mutex mutex;
     std::condition_variable handedOn;
     std::deque<TMessageNames> listedBlocks;
     bool listed = false;
+    bool whole = false;
     TNameMerger merger;
     auto hand = [&](TMessageNames& block, bool last) {
         {
@@ -129,7 +132,7 @@ void ListQuarantineSorted(TMessageNames& names, const std::string& trashDirector
             block.reserve(blockSize);
             // The sorting side waits for the end however the listing ends.
             try {
-                EachMessageName(trashDirectory, [&](std::string name) {
+                whole = EachMessageName(trashDirectory, [&](std::string name) {
                     block.push_back(std::move(name));
                     if (block.size() == blockSize)
                         hand(block, false);
@@ -156,6 +159,7 @@ void ListQuarantineSorted(TMessageNames& names, const std::string& trashDirector
             }
         });
     names = merger.Take();
+    return whole;
 }
 
 void TQuarantineListing::BeforeProbe(const std::string& trashDirectory) {
@@ -189,7 +193,12 @@ void TQuarantineListing::Start(const TMessageNames& names, const std::string& tr
         listed.Settled = SettledStamp(trashDirectory);
         if (!unchanged) {
             feed_.Watch(trashDirectory);
-            ListQuarantineSorted(listed.Names.emplace(), trashDirectory);
+            // Names the listing could not read are missing from it, and neither
+            // the stamp nor the feed would tell them: the next refresh lists again.
+            if (!ListQuarantineSorted(listed.Names.emplace(), trashDirectory)) {
+                listed.Settled.reset();
+                feed_.Stop();
+            }
         }
         return listed;
     });
@@ -208,9 +217,17 @@ bool TQuarantineListing::Finish(TMessageNames& names) {
     }
     settled_ = listed.Settled;
     if (listed.Changes) {
+        bool changed = false;
+        try {
+            changed = ApplyNameChanges(names, std::move(*listed.Changes));
+        } catch (...) {
+            // The names are as they were, but the changes told are spent: the
+            // next refresh lists the folder whole.
+            Forget();
+            throw;
+        }
         ++kept_;
         ++updates_;
-        const bool changed = ApplyNameChanges(names, *listed.Changes);
         count_ = names.size();
         return changed;
     }

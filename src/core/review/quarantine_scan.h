@@ -23,8 +23,10 @@ std::string ListedName(const std::string& name);
 void ClearMessageNames(TMessageNames& names);
 
 // Rebuilds the list from every entry of trashDirectory (which ends with the path
-// delimiter) that matches "*.msg" in any letter case, folders included.
-void ScanQuarantine(TMessageNames& names, const std::string& trashDirectory);
+// delimiter) that matches "*.msg" in any letter case, folders included. False
+// when the folder could not be read whole (not there, no right to read it, no
+// file could be opened, a failed read): names may be missing.
+bool ScanQuarantine(TMessageNames& names, const std::string& trashDirectory);
 
 // Puts the names in descending byte order, the greatest first. Whole names in
 // that order are also in the order of their listed names.
@@ -32,8 +34,8 @@ void SortMessageNames(TMessageNames& names);
 
 // ScanQuarantine and SortMessageNames at once: one core reads the folder and
 // hands its names on in blocks, the other sorts each block as it comes, and
-// the blocks are merged once the folder is read.
-void ListQuarantineSorted(TMessageNames& names, const std::string& trashDirectory,
+// the blocks are merged once the folder is read. False as for ScanQuarantine.
+bool ListQuarantineSorted(TMessageNames& names, const std::string& trashDirectory,
                           std::size_t blockSize = 1 << 15);
 
 // Whether any change made to a folder from clockNs on moves its stamp: the

@@ -16,6 +16,15 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include "testkit/failing_allocation.h"
+
+#include <fcntl.h>
+#include <new>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace gryndle {
 namespace {
 
@@ -109,11 +118,11 @@ TEST(ListQuarantineSorted, GivesTheOrderOfOneSortedListing) {
     ASSERT_GT(expected.size(), 100u);
     for (std::size_t blockSize : {1, 7, 64, 1 << 15}) {
         TMessageNames names{"stale.msg"};
-        ListQuarantineSorted(names, dir.Folder(), blockSize);
+        EXPECT_TRUE(ListQuarantineSorted(names, dir.Folder(), blockSize)) << "blocks of " << blockSize;
         EXPECT_EQ(names, expected) << "blocks of " << blockSize;
     }
     TMessageNames names{"stale.msg"};
-    ListQuarantineSorted(names, dir / "missing" + platform::PathDelim);
+    EXPECT_FALSE(ListQuarantineSorted(names, dir / "missing" + platform::PathDelim));
     EXPECT_TRUE(names.empty());
 }
 
@@ -250,6 +259,99 @@ TEST(TQuarantineListing, AnAbandonedListingChangesNothing) {
     EXPECT_TRUE(Refresh(listing, names, dir));
     EXPECT_EQ(names, (TMessageNames{"B.MSG", "A.MSG"}));
 }
+
+#ifndef _WIN32
+// While it stands, this process can open no more files, as when its table of
+// open files is full.
+class NoFileOpens {
+public:
+    NoFileOpens() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        // The lowest free descriptor: every one below it is taken.
+        const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        close(lowest);
+        rlimit none = saved_;
+        none.rlim_cur = static_cast<rlim_t>(lowest);
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoFileOpens() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFileOpens(const NoFileOpens&) = delete;
+    NoFileOpens& operator=(const NoFileOpens&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// A listing that could not read the folder lacks names that neither the stamp
+// nor the system's feed will tell, since nothing changes the folder: the next
+// refresh lists it again.
+TEST(TQuarantineListing, AFolderThatCouldNotBeReadIsListedAgain) {
+    TempDir dir;
+    WriteFile(dir / "A.MSG", "");
+    TQuarantineListing listing;
+    TMessageNames names;
+    listing.BeforeProbe(dir.Folder());
+    ASSERT_TRUE(DirIsWritable(dir.Folder()));
+    {
+        NoFileOpens full;
+        listing.Start(names, dir.Folder());
+        listing.Finish(names);
+    }
+    ASSERT_EQ(names, TMessageNames{}) << "the folder was read after all";
+    Refresh(listing, names, dir);
+    EXPECT_EQ(names, (TMessageNames{"A.MSG"}));
+}
+#endif
+
+#ifndef _WIN32
+// Whichever allocation fails while the names are brought up to date, they stay
+// as they were, and the refresh after it still gives what a fresh listing
+// does, though the failed one spent the changes told.
+TEST(TQuarantineListing, AnUpdateOutOfMemoryLeavesTheNamesAndListsWholeNext) {
+    if (!ChangesAreTold(TempDir()))
+        GTEST_SKIP() << "the system does not tell this folder's changes: nothing is brought up to date";
+    // Longer than a string holds in itself: every copy of one allocates.
+    const std::string first = "QUEUED00000000000001.MSG";
+    const std::string second = "QUEUED00000000000002.MSG";
+    const std::string third = "QUEUED00000000000003.MSG";
+    const std::string fourth = "QUEUED00000000000004.MSG";
+    for (long failing = 0;; ++failing) {
+        ASSERT_LT(failing, 100) << "the update never got through";
+        TempDir dir;
+        WriteFile(dir / first, "");
+        WriteFile(dir / third, "");
+        TQuarantineListing listing;
+        TMessageNames names;
+        Refresh(listing, names, dir);
+        // No room to spare: one name more needs more.
+        names.shrink_to_fit();
+        WriteFile(dir / second, "");
+        WriteFile(dir / fourth, "");
+        std::filesystem::remove(dir / first);
+        const TMessageNames before = names;
+        listing.BeforeProbe(dir.Folder());
+        ASSERT_TRUE(DirIsWritable(dir.Folder()));
+        listing.Start(names, dir.Folder());
+        bool failed = false;
+        {
+            testkit::FailingAllocation fails(failing);
+            try {
+                listing.Finish(names);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+        if (failed)
+            EXPECT_EQ(names, before) << "allocation " << failing << " failed";
+        else
+            EXPECT_EQ(listing.Updates(), 1) << "brought up to date";
+        Refresh(listing, names, dir);
+        ASSERT_EQ(names, (TMessageNames{fourth, third, second})) << "allocation " << failing << " failed";
+        if (!failed)
+            break;
+    }
+}
+#endif
 
 // Folders, links, names that cannot match, letter cases: the names to look
 // again at, made at random into a folder the refreshes follow.
