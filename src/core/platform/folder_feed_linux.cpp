@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -15,7 +17,8 @@ namespace {
 
 // File systems whose every change is made through this machine's kernel, so
 // inotify hears it. Network and user-space file systems are changed from
-// elsewhere unheard; overlays miss changes made to their layers underneath.
+// elsewhere unheard; overlays miss changes made to their layers underneath;
+// a ZFS dataset rolled back or received changes under its folders unheard.
 bool TellsEveryChange(long type) {
     switch (static_cast<unsigned long>(type)) {
     case 0xEF53:     // ext2, ext3, ext4
@@ -23,11 +26,18 @@ bool TellsEveryChange(long type) {
     case 0x9123683E: // Btrfs
     case 0x01021994: // tmpfs
     case 0xF2F52010: // F2FS
-    case 0x2FC12FC1: // ZFS
         return true;
     default:
         return false;
     }
+}
+
+// A folder that finds names in any letter case finds "a.msg" by "A.MSG", and
+// one whose names are encrypted changes every name when its key comes or
+// goes: what stands under a told name is not what the listing read.
+bool NamesShiftUnheard(int folder) {
+    int flags = 0;
+    return ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_CASEFOLD_FL | FS_ENCRYPT_FL)) != 0;
 }
 
 constexpr std::uint32_t EntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
@@ -48,7 +58,8 @@ bool FolderFeed::Watch(const std::string& folder) {
     struct stat st;
     struct statfs fs;
     int handle = -1;
-    if (fstat(opened, &st) == 0 && fstatfs(opened, &fs) == 0 && TellsEveryChange(fs.f_type))
+    if (fstat(opened, &st) == 0 && fstatfs(opened, &fs) == 0 && TellsEveryChange(fs.f_type) &&
+        !NamesShiftUnheard(opened))
         handle = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (handle >= 0) {
         // Watched through the open folder, not its path: the folder whose
