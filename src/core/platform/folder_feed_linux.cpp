@@ -1,5 +1,7 @@
 #include "core/platform/folder_feed.h"
 
+#include "core/platform/folder_stamp.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -106,9 +108,8 @@ std::optional<std::vector<std::string>> FolderFeed::Take(const std::string& fold
             at += sizeof(inotify_event) + event->len;
         }
     }
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != volume_ ||
-        static_cast<std::uint64_t>(st.st_ino) != folder_) {
+    const std::optional<FolderStamp> now = StampFolder(folder);
+    if (!now || now->Volume != volume_ || now->Folder != folder_) {
         Stop();
         return std::nullopt;
     }

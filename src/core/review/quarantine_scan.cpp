@@ -174,8 +174,6 @@ void TQuarantineListing::Start(const TMessageNames& names, const std::string& tr
     // Nothing but the last probe changed the folder since it settled: its
     // stamp before this refresh's probe is the one noted after that one.
     const bool unchanged = sameListing && !updated && settled_ && before_ && *before_ == *settled_;
-    if (!updated)
-        feed_.Stop();
     before_.reset();
     startedIn_ = trashDirectory;
     pending_ = std::async(std::launch::async, [this, trashDirectory, updated, unchanged] {
@@ -186,10 +184,9 @@ void TQuarantineListing::Start(const TMessageNames& names, const std::string& tr
                 if (listed.Changes)
                     return listed;
             }
-            feed_.Stop();
         }
         // Taken before the listing: a change made while it runs moves the stamp past this one,
-        // and is told by a feed that watches from here on.
+        // and is told by a feed that watches from here on (a watch started anew).
         listed.Settled = SettledStamp(trashDirectory);
         if (!unchanged) {
             feed_.Watch(trashDirectory);
