@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,30 @@ TEST(FolderFeed, WatchesOnlyWhereEveryChangeIsHeard) {
     EXPECT_FALSE(feed.Watch(dir / "missing" + "/"));
     WriteFile(dir / "FILE", "");
     EXPECT_FALSE(feed.Watch(dir / "FILE"));
+}
+
+// A folder whose names are stored encrypted changes every name when its key
+// comes or goes, unheard: it is not watched. Made on a small ext4 of its own
+// whose new folders are all encrypted (root, with loop devices, only).
+TEST(FolderFeed, DoesNotWatchAFolderWhoseNamesAreEncrypted) {
+    TempDir dir;
+    const std::string image = dir / "ext4.img";
+    const std::string mounted = dir / "mounted";
+    fs::create_directory(mounted);
+    WriteFile(image, "");
+    fs::resize_file(image, 32 << 20);
+    const std::string make = "mkfs.ext4 -q -O encrypt '" + image + "' >/dev/null 2>&1";
+    const std::string mount =
+        "mount -o loop,test_dummy_encryption '" + image + "' '" + mounted + "' 2>/dev/null";
+    if (std::system(make.c_str()) != 0 || std::system(mount.c_str()) != 0)
+        GTEST_SKIP() << "no encrypting file system can be mounted here";
+    fs::create_directory(mounted + "/q");
+    FolderFeed feed;
+    const bool rootWatched = feed.Watch(mounted + "/");
+    const bool encryptedWatched = feed.Watch(mounted + "/q/");
+    std::system(("umount '" + mounted + "'").c_str());
+    EXPECT_TRUE(rootWatched) << "the same file system, its names in the clear";
+    EXPECT_FALSE(encryptedWatched);
 }
 
 TEST(EntryStands, AnyKindOfEntryUnderTheNameLinksNotFollowed) {
