@@ -386,7 +386,11 @@ void ChangeAtRandom(const TempDir& dir, std::mt19937& random) {
 }
 
 // However the folder changes, between refreshes or while one runs, each
-// refresh gives what a fresh listing gives once the changes are done.
+// refresh gives what a fresh listing gives once the changes are done, where
+// the system tells the changes; elsewhere the stamp may miss a change made
+// within the file system's clock tick (the Windows build under wine stamps by
+// the kernel's coarse clock and reads a precise one), and the next full
+// listing, at most FullListingEvery refreshes on, gives it.
 TEST(TQuarantineListing, FollowsEveryChangeAsAFullListingWould) {
     TempDir dir;
     std::mt19937 random(17);
@@ -398,13 +402,21 @@ TEST(TQuarantineListing, FollowsEveryChangeAsAFullListingWould) {
         SortMessageNames(listed);
         return listed;
     };
+    const bool told = ChangesAreTold(dir);
+    // The refresh after the changes, and where they are not told those after it up to a full listing.
+    auto refreshAfterChanges = [&] {
+        Refresh(listing, names, dir);
+        for (int refreshes = 1; !told && names != fresh() && refreshes < TQuarantineListing::FullListingEvery;
+             ++refreshes)
+            Refresh(listing, names, dir);
+    };
     for (int round = 0; round < 200; ++round) {
         for (std::size_t count = random() % 4; count > 0; --count)
             ChangeAtRandom(dir, random);
-        Refresh(listing, names, dir);
+        refreshAfterChanges();
         ASSERT_EQ(names, fresh()) << "round " << round;
     }
-    if (ChangesAreTold(dir)) {
+    if (told) {
         EXPECT_GT(listing.Updates(), 100);
     }
 
@@ -422,7 +434,7 @@ TEST(TQuarantineListing, FollowsEveryChangeAsAFullListingWould) {
         Refresh(listing, names, dir);
         refreshed = true;
         changer.join();
-        Refresh(listing, names, dir);
+        refreshAfterChanges();
         ASSERT_EQ(names, fresh()) << "round " << round;
     }
 }
