@@ -317,9 +317,10 @@ void MeasureDetails(TForm1& form, const fs::path& scratch) {
 
     std::vector<double> plain;
     std::vector<double> detailed;
-    // Ten turns each: the folder is listed whole on every fifth refresh, as
-    // often in either.
-    for (int run = 0; run < 10; ++run) {
+    // Thirty turns each: the median of ten swung by a tenth between runs on a
+    // busy two-core machine. The folder is listed whole on every fifth
+    // refresh, as often in either.
+    for (int run = 0; run < 30; ++run) {
         for (std::vector<double>* times : {&plain, &detailed}) {
             details->trigger();
             times->push_back(Milliseconds([&] {

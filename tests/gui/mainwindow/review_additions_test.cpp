@@ -171,6 +171,22 @@ TEST_F(ReviewAdditionsTest, DetailsShowWhoSentWhatToWhomAndHowManyWait) {
     EXPECT_EQ(ListItems(), (QStringList{"C3.MSG", "A1.MSG"}));
 }
 
+// The summaries skip shaping where their script needs none, and are otherwise
+// drawn in the window's own font, as the plain list is.
+TEST_F(ReviewAdditionsTest, DetailsAreDrawnInTheWindowsFont) {
+    AddFixture();
+    TForm1& form = Start();
+    Action(form, "Details1")->trigger();
+    const QFont shown = Details(form)->font();
+    const QFont window = form.MessageListBox->font();
+    EXPECT_EQ(shown.family(), window.family());
+    EXPECT_EQ(shown.pixelSize(), window.pixelSize());
+    EXPECT_EQ(shown.bold(), window.bold());
+    EXPECT_EQ(Details(form)->header()->font().family(), window.family());
+    EXPECT_TRUE(shown.styleStrategy() & QFont::PreferNoShaping);
+    EXPECT_FALSE(window.styleStrategy() & QFont::PreferNoShaping);
+}
+
 // Rows are read when a view asks for them, and read again only when their
 // file's size or time changed: a file rewritten under its old size and time
 // keeps the summary that was read, one never asked for shows what it holds now.
