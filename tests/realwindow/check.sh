@@ -242,8 +242,9 @@ read -r x y _ _ <<<"$(outer_geometry "$window")"
 xdotool mousemove $((x + 300)) $((y + 8)) click --repeat 2 --delay 80 1
 unmaximised() { ! maximised; }
 wait_for unmaximised || fail "a double click on the title bar did not un-maximise the window"
-sleep 1
-[ "$(outer_geometry "$window")" = "200 100 600 480" ] ||
+# The frame comes back some moments after the state, later on a busy machine.
+stored_bounds() { [ "$(outer_geometry "$window")" = "200 100 600 480" ]; }
+wait_for stored_bounds ||
     fail "un-maximised, the window is at $(outer_geometry "$window"), not 600 x 480 at (200, 100)"
 close_window "$window"
 grep -q '^"Width"=dword:00000258' "$settings" && grep -q '^"Height"=dword:000001e0' "$settings" &&
