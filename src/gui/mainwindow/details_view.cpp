@@ -1,6 +1,7 @@
 #include "gui/mainwindow/details_view.h"
 
-#include <QFont>
+#include "gui/mainwindow/summary_cell_delegate.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,13 +11,7 @@
 namespace gryndle {
 
 TMessageDetailsView::TMessageDetailsView(QWidget* parent) : QTreeView(parent) {
-    // Six columns of text are laid out at every refresh and scroll: text of a
-    // script that needs no shaping (Latin, digits, addresses) is set glyph by
-    // glyph, which halves the view's paint; other scripts are shaped as
-    // anywhere. Only the strategy is set: the window's font is inherited.
-    QFont strategy;
-    strategy.setStyleStrategy(QFont::PreferNoShaping);
-    setFont(strategy);
+    setItemDelegate(new TSummaryCellDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     // Rows of one height let the view ask only for the rows it shows.

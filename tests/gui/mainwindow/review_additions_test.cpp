@@ -3,6 +3,7 @@
 // messages at once and Find.
 
 #include "core/settings/review_options.h"
+#include "gui/mainwindow/summary_cell_delegate.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
@@ -10,8 +11,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTimer>
@@ -171,20 +174,73 @@ TEST_F(ReviewAdditionsTest, DetailsShowWhoSentWhatToWhomAndHowManyWait) {
     EXPECT_EQ(ListItems(), (QStringList{"C3.MSG", "A1.MSG"}));
 }
 
-// The summaries skip shaping where their script needs none, and are otherwise
-// drawn in the window's own font, as the plain list is.
-TEST_F(ReviewAdditionsTest, DetailsAreDrawnInTheWindowsFont) {
-    AddFixture();
+TEST(SummaryCells, OnlyTextBelowTheCombiningMarksIsSetGlyphByGlyph) {
+    const struct {
+        const char16_t* text;
+        bool glyphByGlyph;
+    } cases[] = {
+        {u"", true},
+        {u"<sender1@example.net> Offer 25% off", true},
+        {u"Gr\u00FC\u00DFe \u0141\u00F3d\u017A \u0250", true},
+        {u"e\u0301", false},                  // a mark composed onto its letter
+        {u"\u0633\u0644\u0627\u0645", false}, // Arabic letters join
+        {u"\u05E9\u05B8", false},             // a Hebrew point
+        {u"\u041F\u0440\u0438", false},
+        {u"\u2026", false},
+        {u"\U0001F600", false},
+    };
+    for (const auto& one : cases)
+        EXPECT_EQ(SetGlyphByGlyph(QStringView(one.text)), one.glyphByGlyph)
+            << QString::fromUtf16(one.text).toStdString();
+}
+
+// The details view's own delegate: a cell that needs shaping looks exactly as
+// the standard delegate draws it in the window's font; one that needs none is
+// set glyph by glyph, in the same font.
+TEST_F(ReviewAdditionsTest, DetailsCellsNeedingShapingLookAsTheStandardOnes) {
     TForm1& form = Start();
     Action(form, "Details1")->trigger();
-    const QFont shown = Details(form)->font();
+    QTreeView* view = Details(form);
+    auto* delegate = qobject_cast<TSummaryCellDelegate*>(view->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
     const QFont window = form.MessageListBox->font();
-    EXPECT_EQ(shown.family(), window.family());
-    EXPECT_EQ(shown.pixelSize(), window.pixelSize());
-    EXPECT_EQ(shown.bold(), window.bold());
-    EXPECT_EQ(Details(form)->header()->font().family(), window.family());
-    EXPECT_TRUE(shown.styleStrategy() & QFont::PreferNoShaping);
-    EXPECT_FALSE(window.styleStrategy() & QFont::PreferNoShaping);
+    QStandardItemModel texts;
+    for (const char16_t* text :
+         {u"\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645", u"Cafe\u0301 offert",
+          u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", u"<sender1@example.net>"})
+        texts.appendRow(new QStandardItem(QString::fromUtf16(text)));
+
+    auto drawn = [&](QStyledItemDelegate& by, int row) {
+        QImage image(240, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        option.rect = image.rect();
+        option.widget = view;
+        QPainter painter(&image);
+        by.paint(&painter, option, texts.index(row, 0));
+        return image;
+    };
+    EXPECT_EQ(view->font(), window) << "the view draws in the window's font";
+    QStyledItemDelegate standard;
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(drawn(*delegate, row), drawn(standard, row)) << "row " << row;
+
+    struct Probe : TSummaryCellDelegate {
+        using TSummaryCellDelegate::initStyleOption;
+    } probe;
+    QStyleOptionViewItem plain;
+    plain.font = window;
+    probe.initStyleOption(&plain, texts.index(3, 0));
+    EXPECT_TRUE(plain.font.styleStrategy() & QFont::PreferNoShaping);
+    EXPECT_EQ(plain.font.family(), window.family());
+    EXPECT_EQ(plain.font.pixelSize(), window.pixelSize());
+    EXPECT_EQ(plain.font.bold(), window.bold());
+    QStyleOptionViewItem joined;
+    joined.font = window;
+    probe.initStyleOption(&joined, texts.index(0, 0));
+    EXPECT_FALSE(joined.font.styleStrategy() & QFont::PreferNoShaping);
 }
 
 // Rows are read when a view asks for them, and read again only when their
