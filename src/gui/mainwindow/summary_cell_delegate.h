@@ -10,7 +10,9 @@ namespace gryndle {
 
 // Whether a text looks the same set glyph by glyph as shaped, kerning and
 // ligatures aside: every character is below the combining marks (U+0300), so
-// none joins, composes or is positioned on another.
+// none joins, composes or is positioned on another, and none is a control
+// character, which only the shaper shows. The delegate sets such a text glyph
+// by glyph in a left-to-right view only.
 bool SetGlyphByGlyph(QStringView text);
 
 class TSummaryCellDelegate : public QStyledItemDelegate {

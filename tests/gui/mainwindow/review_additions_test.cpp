@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 
 namespace gryndle {
@@ -182,6 +183,10 @@ TEST(SummaryCells, OnlyTextBelowTheCombiningMarksIsSetGlyphByGlyph) {
         {u"", true},
         {u"<sender1@example.net> Offer 25% off", true},
         {u"Gr\u00FC\u00DFe \u0141\u00F3d\u017A \u0250", true},
+        {u"a\tb", false}, // control characters are shown by the shaper
+        {u"\u007F", false},
+        {u"Gr\u00FC\u00DFe \u0080", false},
+        {u"\u009F", false},
         {u"e\u0301", false},                  // a mark composed onto its letter
         {u"\u0633\u0644\u0627\u0645", false}, // Arabic letters join
         {u"\u05E9\u05B8", false},             // a Hebrew point
@@ -196,43 +201,64 @@ TEST(SummaryCells, OnlyTextBelowTheCombiningMarksIsSetGlyphByGlyph) {
 
 // The details view's own delegate: a cell that needs shaping looks exactly as
 // the standard delegate draws it in the window's font; one that needs none is
-// set glyph by glyph, in the same font.
+// set glyph by glyph, in the same font. A control character is shaped, which
+// shows it as a box; set glyph by glyph it would take no room and no ink. In a
+// right-to-left window, brackets are mirrored by the shaper only.
 TEST_F(ReviewAdditionsTest, DetailsCellsNeedingShapingLookAsTheStandardOnes) {
+    AddFixture();
     TForm1& form = Start();
     Action(form, "Details1")->trigger();
     QTreeView* view = Details(form);
     auto* delegate = qobject_cast<TSummaryCellDelegate*>(view->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     const QFont window = form.MessageListBox->font();
+    const struct {
+        const char16_t* text;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {u"\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645", Qt::LeftToRight},
+        {u"Cafe\u0301 offert", Qt::LeftToRight},
+        {u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", Qt::LeftToRight},
+        {u"pay\u0081pal.example", Qt::LeftToRight},    // a C1 control, Latin-1 read from byte 0x81
+        {u"\u0093Invoice\u0094 due", Qt::LeftToRight}, // windows-1252 quotes read as Latin-1
+        {u"(offer) <a@b.example>", Qt::RightToLeft},
+    };
     QStandardItemModel texts;
-    for (const char16_t* text :
-         {u"\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645", u"Cafe\u0301 offert",
-          u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", u"<sender1@example.net>"})
-        texts.appendRow(new QStandardItem(QString::fromUtf16(text)));
+    for (const auto& one : cases)
+        texts.appendRow(new QStandardItem(QString::fromUtf16(one.text)));
+    texts.appendRow(new QStandardItem(QStringLiteral("<sender1@example.net>")));
 
-    auto drawn = [&](QStyledItemDelegate& by, int row) {
+    auto drawn = [&](QStyledItemDelegate& by, const QModelIndex& index, Qt::LayoutDirection direction) {
         QImage image(240, 20, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QStyleOptionViewItem option;
         option.initFrom(view);
+        option.direction = direction;
         option.font = view->font();
         option.rect = image.rect();
         option.widget = view;
         QPainter painter(&image);
-        by.paint(&painter, option, texts.index(row, 0));
+        by.paint(&painter, option, index);
         return image;
     };
     EXPECT_EQ(view->font(), window) << "the view draws in the window's font";
     QStyledItemDelegate standard;
-    for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(drawn(*delegate, row), drawn(standard, row)) << "row " << row;
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row)
+        EXPECT_EQ(drawn(*delegate, texts.index(row, 0), cases[row].direction),
+                  drawn(standard, texts.index(row, 0), cases[row].direction))
+            << QString::fromUtf16(cases[row].text).toStdString();
+    // The eight-bit subject of the fixture, its last byte 0x80 read as Latin-1.
+    const QModelIndex eightBit = view->model()->index(1, 4);
+    ASSERT_EQ(eightBit.data().toString(), QString::fromUtf8("Grüße ") + QChar(0x80));
+    EXPECT_EQ(drawn(*delegate, eightBit, Qt::LeftToRight), drawn(standard, eightBit, Qt::LeftToRight));
 
     struct Probe : TSummaryCellDelegate {
         using TSummaryCellDelegate::initStyleOption;
     } probe;
+    const int plainRow = static_cast<int>(std::size(cases));
     QStyleOptionViewItem plain;
     plain.font = window;
-    probe.initStyleOption(&plain, texts.index(3, 0));
+    probe.initStyleOption(&plain, texts.index(plainRow, 0));
     EXPECT_TRUE(plain.font.styleStrategy() & QFont::PreferNoShaping);
     EXPECT_EQ(plain.font.family(), window.family());
     EXPECT_EQ(plain.font.pixelSize(), window.pixelSize());
