@@ -23,6 +23,13 @@ private:
     int errorCode_;
 };
 
+// A disposition that is done, but whose activity line could not be written
+// (the code says why): its journal keeps the line, and the next start writes it.
+class ELineNotWritten : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
 // The text shown for an I/O error code: "File not found", ..., "I/O error 183".
 std::string InOutErrorText(int errorCode);
 

@@ -1,6 +1,9 @@
 #include "core/platform/move_journal.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +12,7 @@ namespace gryndle::platform {
 namespace {
 
 constexpr std::string_view Heading = "gryndle pair move";
+constexpr std::string_view EraseHeading = "gryndle pair erase";
 const char* const Keys[] = {"from", "to", "message", "envelope"};
 const char* const FileKeys[] = {"message-file", "envelope-file"};
 const char* const CopyKeys[] = {"copy-message", "copy-envelope"};
@@ -84,13 +88,30 @@ std::optional<FileIdentity> IdentityOf(std::string_view text) {
     return FileIdentity{*volume, *file};
 }
 
+const char* TravelKey(TTravel travel) {
+    switch (travel) {
+    case TTravel::Rename:
+        return "rename";
+    case TTravel::Copy:
+        return "copy";
+    case TTravel::Erase:
+        break;
+    }
+    return "erase";
+}
+
 std::optional<TJournalFile> FileOf(std::string_view text) {
     TJournalFile file;
-    auto renamed = ValueOf(text, "rename"), copied = ValueOf(text, "copy");
-    if (!renamed && !copied)
+    std::optional<std::string_view> value;
+    for (TTravel travel : {TTravel::Rename, TTravel::Copy, TTravel::Erase}) {
+        if ((value = ValueOf(text, TravelKey(travel)))) {
+            file.Travel = travel;
+            break;
+        }
+    }
+    if (!value)
         return std::nullopt;
-    file.Travel = copied ? TTravel::Copy : TTravel::Rename;
-    auto checked = IdentityOf(copied ? *copied : *renamed);
+    auto checked = IdentityOf(*value);
     if (!checked)
         return std::nullopt;
     file.Checked = *checked;
@@ -99,7 +120,8 @@ std::optional<TJournalFile> FileOf(std::string_view text) {
 
 // Whether an unfinished last line is the start of a step line: a write cut short.
 bool StartsAStep(std::string_view rest) {
-    for (std::string_view step : {"commit", "placed", "abort", "copy-message", "copy-envelope"}) {
+    for (std::string_view step :
+         {"commit", "placed", "abort", "claimed", "record-at", "copy-message", "copy-envelope"}) {
         if (rest.size() <= step.size()
                 ? step.substr(0, rest.size()) == rest
                 : rest.substr(0, step.size()) == step && rest[step.size()] == ' ' &&
@@ -114,24 +136,31 @@ bool StartsAStep(std::string_view rest) {
 std::string JournalText(const TMoveJournal& journal) {
     const std::string* values[] = {&journal.SourceFolder, &journal.TargetFolder, &journal.Message,
                                    &journal.Envelope};
-    std::string text(Heading);
+    std::string text(journal.Erase ? EraseHeading : Heading);
     text += '\n';
     for (std::size_t i = 0; i < 4; ++i) {
-        // A message that moves alone has no envelope line.
-        if (values[i] != &journal.Envelope || journal.FileCount() == 2)
+        // A message that moves alone has no envelope line; an erase has no target.
+        if ((values[i] != &journal.Envelope || journal.FileCount() == 2) &&
+            (values[i] != &journal.TargetFolder || !journal.Erase))
             text += std::string(Keys[i]) + " " + Hex(*values[i]) + "\n";
     }
     text += "token " + journal.Token + "\n";
     for (std::size_t i = 0; i < journal.FileCount(); ++i) {
         const TJournalFile& file = journal.Files[i];
-        text += std::string(FileKeys[i]) + (file.Travel == TTravel::Copy ? " copy " : " rename ") +
-                IdentityText(file.Checked) + "\n";
+        text +=
+            std::string(FileKeys[i]) + " " + TravelKey(file.Travel) + " " + IdentityText(file.Checked) + "\n";
     }
+    if (!journal.Record.empty())
+        text += "record " + Hex(journal.Record) + "\n";
     return text;
 }
 
 std::string JournalCopyLine(int file, const FileIdentity& copy) {
     return std::string(CopyKeys[file]) + " " + IdentityText(copy) + "\n";
+}
+
+std::string JournalRecordAtLine(std::uint64_t logSize) {
+    return "record-at " + Number(logSize) + "\n";
 }
 
 std::optional<TMoveJournal> ParseJournal(const std::string& text) {
@@ -142,16 +171,25 @@ std::optional<TMoveJournal> ParseJournal(const std::string& text) {
     // A step line cut short was never flushed whole: the step did not happen.
     if (!rest.empty() && !StartsAStep(rest))
         return std::nullopt;
-    if (lines.empty() || lines[0] != Heading)
+    if (lines.empty() || (lines[0] != Heading && lines[0] != EraseHeading))
         return std::nullopt;
+    TMoveJournal journal;
+    journal.Erase = lines[0] == EraseHeading;
     std::size_t next = 1;
     auto valueOf = [&](std::string_view key) {
         return next < lines.size() ? ValueOf(lines[next], key) : std::nullopt;
     };
-    TMoveJournal journal;
+    auto stepIs = [&](std::string_view step) {
+        if (next >= lines.size() || lines[next] != step)
+            return false;
+        ++next;
+        return true;
+    };
     std::string* values[] = {&journal.SourceFolder, &journal.TargetFolder, &journal.Message,
                              &journal.Envelope};
     for (std::size_t i = 0; i < 4; ++i) {
+        if (values[i] == &journal.TargetFolder && journal.Erase)
+            continue;
         auto value = valueOf(Keys[i]);
         // Only the envelope may be absent: the message moves alone.
         if (!value && values[i] == &journal.Envelope)
@@ -170,31 +208,48 @@ std::optional<TMoveJournal> ParseJournal(const std::string& text) {
     for (std::size_t i = 0; i < journal.FileCount(); ++i) {
         auto value = valueOf(FileKeys[i]);
         auto file = value ? FileOf(*value) : std::nullopt;
-        if (!file)
+        // An erase's files go nowhere, a move's always somewhere.
+        if (!file || (file->Travel == TTravel::Erase) != journal.Erase)
             return std::nullopt;
         journal.Files[i] = *file;
         ++next;
     }
-    // The copies are made in order, the message's first; the commit follows them all.
-    bool copiesWhole = true;
-    for (std::size_t i = 0; i < journal.FileCount() && copiesWhole; ++i) {
-        if (journal.Files[i].Travel != TTravel::Copy)
-            continue;
-        auto value = valueOf(CopyKeys[i]);
-        journal.Files[i].Copy = value ? IdentityOf(*value) : std::nullopt;
-        copiesWhole = journal.Files[i].Copy.has_value();
-        next += copiesWhole;
-    }
-    if (copiesWhole && next < lines.size() && lines[next] == "commit") {
-        journal.Committed = true;
+    if (auto record = valueOf("record")) {
+        auto bytes = Unhex(*record);
+        if (!bytes || bytes->empty())
+            return std::nullopt;
+        journal.Record = std::move(*bytes);
         ++next;
-        if (next < lines.size() && lines[next] == "placed") {
-            journal.Placed = true;
-            ++next;
-        } else if (next < lines.size() && lines[next] == "abort") {
-            journal.Aborted = true;
-            ++next;
+    }
+    if (journal.Erase) {
+        journal.Claimed = stepIs("claimed");
+        journal.Aborted = journal.Claimed && stepIs("abort");
+    } else {
+        // The copies are made in order, the message's first; the commit follows them all.
+        bool copiesWhole = true;
+        for (std::size_t i = 0; i < journal.FileCount() && copiesWhole; ++i) {
+            if (journal.Files[i].Travel != TTravel::Copy)
+                continue;
+            auto value = valueOf(CopyKeys[i]);
+            journal.Files[i].Copy = value ? IdentityOf(*value) : std::nullopt;
+            copiesWhole = journal.Files[i].Copy.has_value();
+            next += copiesWhole;
         }
+        if (copiesWhole && stepIs("commit")) {
+            journal.Committed = true;
+            journal.Placed = stepIs("placed");
+            journal.Aborted = !journal.Placed && stepIs("abort");
+        }
+    }
+    // The line is written only once the disposition is done, and then perhaps again after a
+    // failed write: the last place counts.
+    while (journal.Done() && !journal.Record.empty() && next < lines.size()) {
+        auto at = ValueOf(lines[next], "record-at");
+        auto size = at ? NumberOf(*at) : std::nullopt;
+        if (!size)
+            break;
+        journal.RecordAt = size;
+        ++next;
     }
     if (next != lines.size() || !IsPlainName(journal.Message) ||
         (!journal.Envelope.empty() && !IsPlainName(journal.Envelope)) || journal.Message == journal.Envelope)
@@ -220,6 +275,36 @@ bool IsMoveToken(const std::string& token) {
             return false;
     }
     return true;
+}
+
+std::string NewMoveToken() {
+    static std::atomic<unsigned> serial{0};
+    std::random_device random;
+    auto clock = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char text[64];
+    std::snprintf(text, sizeof text, "%08x%08x-%llx-%x", static_cast<unsigned>(random()),
+                  static_cast<unsigned>(random()), clock, serial.fetch_add(1));
+    return text;
+}
+
+std::string JournalPath(const std::string& stateFolder, const std::string& token) {
+    return stateFolder + PathDelim + "move-" + token + ".journal";
+}
+
+std::string UnfinishedJournalPath(const std::string& stateFolder, const std::string& token) {
+    return stateFolder + PathDelim + UnfinishedJournalPrefix + token;
+}
+
+bool IsJournalName(const std::string& name) {
+    const std::string prefix = "move-", suffix = ".journal";
+    return name.size() > prefix.size() + suffix.size() && name.rfind(prefix, 0) == 0 &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string WithoutDelimiter(std::string folder) {
+    while (folder.size() > 1 && folder.back() == PathDelim)
+        folder.pop_back();
+    return folder;
 }
 
 } // namespace gryndle::platform

@@ -2,15 +2,13 @@
 
 #include "core/platform/errors.h"
 #include "core/platform/files.h"
+#include "core/platform/journal_record.h"
 #include "core/platform/move_journal.h"
 #include "core/platform/move_steps.h"
+#include "core/platform/pair_erase.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace gryndle::platform {
@@ -25,26 +23,6 @@ using movesteps::Kind;
 using movesteps::KindOf;
 using movesteps::LockedFile;
 using movesteps::RenameNoReplace;
-
-constexpr const char* JournalPrefix = "move-";
-constexpr const char* JournalSuffix = ".journal";
-constexpr const char* UnfinishedPrefix = ".new-";
-
-std::string WithoutDelimiter(std::string folder) {
-    while (folder.size() > 1 && folder.back() == PathDelim)
-        folder.pop_back();
-    return folder;
-}
-
-std::string NewToken() {
-    static std::atomic<unsigned> serial{0};
-    std::random_device random;
-    auto clock = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char text[64];
-    std::snprintf(text, sizeof text, "%08x%08x-%llx-%x", static_cast<unsigned>(random()),
-                  static_cast<unsigned>(random()), clock, serial.fetch_add(1));
-    return text;
-}
 
 // One file of the move and the four names it can stand under during it.
 struct Piece {
@@ -71,10 +49,6 @@ Plan PlanOf(const TMoveJournal& journal) {
         plan.Pieces.push_back({source + journal.Envelope, source + hidden + ".claimed-rcp",
                                target + hidden + ".copy-rcp", target + journal.Envelope});
     return plan;
-}
-
-std::string JournalPath(const std::string& state, const std::string& token) {
-    return state + PathDelim + JournalPrefix + token + JournalSuffix;
 }
 
 // The identity the file has in the target folder: the checked file itself, or its copy.
@@ -312,14 +286,58 @@ void SetMoveStepHook(void (*hook)()) {
 
 namespace {
 
+// Finishes or undoes the disposition of a journal whose process ended. Empty
+// when it is settled (a move finished or undone, an erase gone through or put
+// back), otherwise why the journal stays; either way the record's Done() says
+// afterwards whether the disposition went through. A journal whose files are
+// under none of their names is settled, and named in leftAlone.
+std::string Settle(const std::string& journalPath, TMoveJournal& record, LockedFile& journal,
+                   const std::vector<std::string>& known, std::vector<std::string>& leftAlone) {
+    if (record.Erase) {
+        if (std::find(known.begin(), known.end(), record.SourceFolder) == known.end())
+            return "a folder that is not configured";
+        const TEraseSettled settled = SettleErase(record, leftAlone);
+        if (settled == TEraseSettled::Lost)
+            leftAlone.push_back(journalPath + ": a file of this erase is under none of its names");
+        return settled == TEraseSettled::Stuck ? "could not be finished or undone" : std::string();
+    }
+    const Plan plan = PlanOf(record);
+    if (std::string why = Distrust(record, plan, known); !why.empty())
+        return why;
+    UndoOutcome outcome = UndoOutcome::Stuck;
+    if (record.Placed) {
+        outcome = DropOriginals(plan, record) ? UndoOutcome::Done : UndoOutcome::Stuck;
+    } else if (record.Committed && !record.Aborted) {
+        if (Place(plan, record) == 0) {
+            record.Placed = journal.Append(JournalPlacedLine) == 0;
+            outcome = record.Placed && DropOriginals(plan, record) ? UndoOutcome::Done : UndoOutcome::Stuck;
+        } else if (journal.Append(JournalAbortLine) == 0) {
+            record.Aborted = true;
+            outcome = Undo(plan, record);
+        }
+    } else {
+        outcome = Undo(plan, record);
+    }
+    for (const std::string& stranger : StrangersIn(plan, record, outcome != UndoOutcome::Stuck))
+        leftAlone.push_back(stranger + ": not this program's file, left alone");
+    if (outcome == UndoOutcome::Stuck)
+        return "could not be finished or undone";
+    if (outcome == UndoOutcome::Lost)
+        leftAlone.push_back(journalPath + ": a file of this move is under none of its names");
+    return std::string();
+}
+
 // Moves the message with its envelope, or alone where lone allows it and no
 // envelope stands. False when the message was to move alone and an envelope
 // came before the message was claimed: nothing has moved, and the two are to
 // move as a pair.
 bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder, const std::string& message,
-               const std::string& envelope, TLoneMessage lone) {
+               const std::string& envelope, TLoneMessage lone, const TActivityRecord& activity) {
     TMoveJournal record{WithoutDelimiter(sourceFolder), WithoutDelimiter(targetFolder), message, envelope,
-                        NewToken()};
+                        NewMoveToken()};
+    const bool recorded = activity.Log != nullptr && !activity.Line.empty();
+    if (recorded)
+        record.Record = activity.Line;
     const std::string envelopePath = record.SourceFolder + PathDelim + envelope;
     movesteps::Entry messageEntry = Inspect(record.SourceFolder + PathDelim + message);
     if (int code = SourceCheck(messageEntry))
@@ -350,9 +368,8 @@ bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder,
     const std::string state = movesteps::StateFolder(true);
     if (state.empty())
         throw EInOutError(oscode::AccessDenied);
-    std::unique_ptr<LockedFile> journal =
-        LockedFile::Create(state + PathDelim + UnfinishedPrefix + record.Token,
-                           JournalPath(state, record.Token), JournalText(record));
+    std::unique_ptr<LockedFile> journal = LockedFile::Create(
+        UnfinishedJournalPath(state, record.Token), JournalPath(state, record.Token), JournalText(record));
 
     // Until the commit, every failure puts the files back and forgets the move;
     // should that fail too, the journal stays for the next start.
@@ -415,8 +432,17 @@ bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder,
         throw EInOutError(code); // the journal stays for the next start
     }
     // Only once this line stands may an original be erased: before it, a copy is
-    // trusted only with its original's bytes.
-    if (journal->Append(JournalPlacedLine) == 0 && DropOriginals(plan, record))
+    // trusted only with its original's bytes. The move is done either way: a
+    // recovery puts in place what stands in place already.
+    const int placedCode = journal->Append(JournalPlacedLine);
+    const bool dropped = placedCode == 0 && DropOriginals(plan, record);
+    if (recorded) {
+        // The line follows the placed line in the journal, or is left to the recovery that writes it.
+        if (placedCode != 0)
+            throw ELineNotWritten(placedCode);
+        WriteRecord(*journal, *activity.Log, activity.Line);
+    }
+    if (dropped)
         journal->Remove();
     return true;
 }
@@ -424,21 +450,15 @@ bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder,
 } // namespace
 
 void MovePair(const std::string& sourceFolder, const std::string& targetFolder, const std::string& message,
-              const std::string& envelope, TLoneMessage lone) {
+              const std::string& envelope, TLoneMessage lone, const TActivityRecord& record) {
     if (!IsPlainName(message) || !IsPlainName(envelope) || message == envelope)
         throw EInOutError(oscode::PathNotFound);
-    if (!MoveFiles(sourceFolder, targetFolder, message, envelope, lone))
-        MoveFiles(sourceFolder, targetFolder, message, envelope, TLoneMessage::Refuse);
+    if (!MoveFiles(sourceFolder, targetFolder, message, envelope, lone, record))
+        MoveFiles(sourceFolder, targetFolder, message, envelope, TLoneMessage::Refuse, record);
 }
 
-void ErasePair(const std::string& folder, const std::string& message, const std::string& envelope) {
-    const std::string prefix = WithoutDelimiter(folder) + PathDelim;
-    if (int code = movesteps::Erase(prefix + message))
-        throw EInOutError(code);
-    movesteps::Erase(prefix + envelope);
-}
-
-std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>& folders) {
+std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>& folders,
+                                                 const std::string& activityLog) {
     std::vector<std::string> leftAlone;
     // No state folder: no move was ever journalled here.
     const std::string state = movesteps::StateFolder(false);
@@ -464,11 +484,8 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
         for (bool more = search.FindFirst(state + PathDelim + "*", fa::AnyFile, found); more;
              more = search.FindNext(found)) {
             const std::string& name = found.Name;
-            bool unfinished = name.rfind(UnfinishedPrefix, 0) == 0;
-            bool journalName = name.rfind(JournalPrefix, 0) == 0 &&
-                               name.size() > std::string(JournalSuffix).size() &&
-                               name.compare(name.size() - 8, 8, JournalSuffix) == 0;
-            if (!unfinished && !journalName)
+            const bool unfinished = name.rfind(UnfinishedJournalPrefix, 0) == 0;
+            if (!unfinished && !IsJournalName(name))
                 continue;
             const std::string path = state + PathDelim + name;
             LockedFile::Outcome outcome;
@@ -477,12 +494,12 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
             if (outcome == LockedFile::Outcome::Unreadable)
                 leftAlone.push_back(path + ": cannot be opened (" + InOutErrorText(code) + ")");
             else if (journal != nullptr) // a process that still holds its journal is still moving
-                journals.emplace_back(path, std::move(journal));
+                journals.emplace_back(unfinished ? std::string() : path, std::move(journal));
         }
     }
 
     for (auto& [path, journal] : journals) {
-        if (path.compare(state.size() + 1, std::string(UnfinishedPrefix).size(), UnfinishedPrefix) == 0) {
+        if (path.empty()) {
             journal->Remove(); // its process ended before it moved anything
             continue;
         }
@@ -491,33 +508,18 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
             leftAlone.push_back(path + ": not a journal of this program");
             continue;
         }
-        const Plan plan = PlanOf(*record);
-        if (std::string why = Distrust(*record, plan, known); !why.empty()) {
+        const std::string why = Settle(path, *record, *journal, known, leftAlone);
+        // A disposition that went through gets its line even where its journal must stay for another reason.
+        std::string lineFailure;
+        if (record->Done() && !record->Record.empty())
+            lineFailure = FinishRecord(*journal, *record, activityLog);
+        if (!lineFailure.empty())
+            leftAlone.push_back(path + ": done, but its activity line could not be written to " +
+                                activityLog + " (" + lineFailure + "); the next start tries again");
+        if (!why.empty())
             leftAlone.push_back(path + ": " + why);
-            continue;
-        }
-        UndoOutcome outcome = UndoOutcome::Stuck;
-        if (record->Placed) {
-            outcome = DropOriginals(plan, *record) ? UndoOutcome::Done : UndoOutcome::Stuck;
-        } else if (record->Committed && !record->Aborted) {
-            if (Place(plan, *record) == 0)
-                outcome = journal->Append(JournalPlacedLine) == 0 && DropOriginals(plan, *record)
-                              ? UndoOutcome::Done
-                              : UndoOutcome::Stuck;
-            else if (journal->Append(JournalAbortLine) == 0)
-                outcome = Undo(plan, *record);
-        } else {
-            outcome = Undo(plan, *record);
-        }
-        for (const std::string& stranger : StrangersIn(plan, *record, outcome != UndoOutcome::Stuck))
-            leftAlone.push_back(stranger + ": not this program's file, left alone");
-        if (outcome == UndoOutcome::Stuck) {
-            leftAlone.push_back(path + ": could not be finished or undone");
-            continue;
-        }
-        if (outcome == UndoOutcome::Lost)
-            leftAlone.push_back(path + ": a file of this move is under none of its names");
-        journal->Remove();
+        if (why.empty() && lineFailure.empty())
+            journal->Remove();
     }
     return leftAlone;
 }

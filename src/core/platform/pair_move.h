@@ -10,6 +10,18 @@
 
 namespace gryndle::platform {
 
+class TextFileWriter;
+
+// The activity line that records a disposition, and the activity log it goes
+// to, opened and locked by the caller. The line travels in the disposition's
+// journal and is written before the journal is dropped: a kill at any step
+// leaves the disposition undone without its line, or done with it once the
+// recovery has run.
+struct TActivityRecord {
+    TextFileWriter* Log = nullptr; // none: the disposition records no line
+    std::string Line{};            // stamped, without its line end
+};
+
 // What a move does with a message whose envelope is missing: refuses it, or
 // moves the message alone.
 enum class TLoneMessage { Refuse, MoveAlone };
@@ -28,19 +40,28 @@ enum class TLoneMessage { Refuse, MoveAlone };
 // moves alone (the envelope's target name must be free all the same, so that
 // it never stands beside an envelope not its own); an envelope that appears
 // before the message is claimed makes it a move of the pair.
+// With a record, its line is written once the move is done; when that fails,
+// ELineNotWritten says so: the move is done, and the next start writes the line.
 void MovePair(const std::string& sourceFolder, const std::string& targetFolder, const std::string& message,
-              const std::string& envelope, TLoneMessage lone = TLoneMessage::Refuse);
+              const std::string& envelope, TLoneMessage lone = TLoneMessage::Refuse,
+              const TActivityRecord& record = {});
 
 // Erases folder/message itself (a link, not what it points to), then the
 // envelope where it is there, silently. Raises EInOutError with the system's
 // code when the message could not be erased, and leaves the envelope: 2 when it
 // was gone already (another process took it first), 5 for a folder or no right.
-void ErasePair(const std::string& folder, const std::string& message, const std::string& envelope);
+// With a record, the erase is journalled (the message first claimed under a
+// hidden name, which one process alone can win) and its line written as a
+// move's is.
+void ErasePair(const std::string& folder, const std::string& message, const std::string& envelope,
+               const TActivityRecord& record = {});
 
-// Finishes or undoes every move whose process ended before it was done, from
-// the journals in the user's state folder, so that the files of each move
-// (a pair, or a message alone) end whole under their names in one of the two
-// folders. A journal is acted on only when
+// Finishes or undoes every move and erase whose process ended before it was
+// done, from the journals in the user's state folder, so that the files of each
+// move (a pair, or a message alone) end whole under their names in one of the
+// two folders, and those of an erase are gone or back. A disposition finished
+// here, or found done, gets its activity line in activityLog unless it stands
+// there already; one undone gets none. A journal is acted on only when
 // its process no longer holds it, both of its folders are among the given ones
 // (the configured quarantine, relay and archive folders) and every file it
 // leads to is a regular file; anything else is left alone. Only names that
@@ -48,7 +69,8 @@ void ErasePair(const std::string& folder, const std::string& message, const std:
 // file in one of the move's names stays. Gives one line per journal left
 // alone or that cannot be opened, and per stranger's file found, naming it
 // and why.
-std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>& folders);
+std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>& folders,
+                                                 const std::string& activityLog);
 
 // For tests: a function called after every step of a move or a recovery that
 // changes the file system (nullptr for none).

@@ -5,6 +5,7 @@
 // that was written is cut off again, so that a line is whole or absent. The
 // file is held locked against other writers from opening to closing.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ public:
     // Writes the text and CR LF in one call; after a short write the file is
     // cut back to where it ended before.
     void WriteLine(std::string_view text);
+    // The file's size in bytes: where the next line goes.
+    std::uint64_t Size();
+    // Whether exactly these bytes stand at that place in the file.
+    bool Holds(std::uint64_t at, std::string_view bytes);
+    // Puts what was written on the disk.
+    void Flush();
     // Closes the file; a failure to close is raised too.
     void Close();
 

@@ -21,7 +21,7 @@ int WriteErrorCode(int error) {
 } // namespace
 
 TextFileWriter::TextFileWriter(const std::string& path) {
-    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    fd_ = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         // Creating, a missing name is a missing folder.
         if (errno == ENOENT && !path.empty())
@@ -61,6 +61,34 @@ void TextFileWriter::WriteLine(std::string_view text) {
         code = ftruncate(fd_, before.st_size) == 0 ? code : WriteErrorCode(errno);
     if (put < 0 || static_cast<std::size_t>(put) < line.size())
         throw EInOutError(code);
+}
+
+std::uint64_t TextFileWriter::Size() {
+    struct stat st;
+    if (fstat(fd_, &st) != 0)
+        throw EInOutError(LastOsErrorCode());
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
+    std::string found(bytes.size(), '\0');
+    std::size_t done = 0;
+    while (done < found.size()) {
+        ssize_t got = pread(fd_, found.data() + done, found.size() - done, static_cast<off_t>(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw EInOutError(LastOsErrorCode());
+        if (got == 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return found == bytes;
+}
+
+void TextFileWriter::Flush() {
+    if (fsync(fd_) != 0)
+        throw EInOutError(WriteErrorCode(errno));
 }
 
 void TextFileWriter::Close() {

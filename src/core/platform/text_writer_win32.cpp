@@ -24,8 +24,8 @@ TextFileWriter::TextFileWriter(const std::string& path) {
     // that shares no writing is waited for a bounded time, polled as the system does not wait itself.
     const DWORD deadline = GetTickCount() + LockWaitMilliseconds;
     for (;;) {
-        handle_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle_ != INVALID_HANDLE_VALUE)
             return;
         DWORD error = GetLastError();
@@ -56,6 +56,38 @@ void TextFileWriter::WriteLine(std::string_view text) {
     if (written > 0 && SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN))
         SetEndOfFile(handle_);
     throw EInOutError(code);
+}
+
+std::uint64_t TextFileWriter::Size() {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size))
+        throw EInOutError(LastOsErrorCode());
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
+    std::string found(bytes.size(), '\0');
+    std::size_t done = 0;
+    while (done < found.size()) {
+        OVERLAPPED place{};
+        place.Offset = static_cast<DWORD>(at + done);
+        place.OffsetHigh = static_cast<DWORD>((at + done) >> 32);
+        DWORD got = 0;
+        if (!ReadFile(handle_, found.data() + done, static_cast<DWORD>(found.size() - done), &got, &place)) {
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                return false;
+            throw EInOutError(LastOsErrorCode());
+        }
+        if (got == 0)
+            return false;
+        done += got;
+    }
+    return found == bytes;
+}
+
+void TextFileWriter::Flush() {
+    if (!FlushFileBuffers(handle_))
+        throw EInOutError(WriteErrorCode());
 }
 
 void TextFileWriter::Close() {

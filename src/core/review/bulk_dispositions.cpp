@@ -3,18 +3,28 @@
 #include "core/platform/errors.h"
 #include "core/review/message_pair.h"
 
+#include <optional>
+
 namespace gryndle {
 
 namespace {
 
-void DisposeOf(const std::string& name, TDisposition disposition, const TBulkPlaces& places) {
+// The log is opened, and then held for the rest of the run, before the first
+// message with a line to write is touched.
+void DisposeOf(const std::string& name, TDisposition disposition, const TBulkPlaces& places,
+               std::optional<TActivityLog>& log) {
     const std::string antiRelay = ReadMessageFile(places.TrashDirectory + name).AntiRelay;
+    platform::TActivityRecord record;
+    if (!antiRelay.empty()) {
+        if (!log)
+            log.emplace(places.ActivityLog);
+        record = log->Record(ActivityLine(places.Stamp(), disposition, antiRelay));
+    }
     if (disposition == TDisposition::Delete)
-        EraseMessagePair(places.TrashDirectory, name);
+        EraseMessagePair(places.TrashDirectory, name, record);
     else
-        MoveMessagePair(places.TrashDirectory, places.TargetDirectory, name, LoneMessageRule(disposition));
-    if (!antiRelay.empty())
-        WriteActivityLine(places.ActivityLog, places.Stamp() + DispositionTag(disposition) + antiRelay);
+        MoveMessagePair(places.TrashDirectory, places.TargetDirectory, name, LoneMessageRule(disposition),
+                        record);
 }
 
 } // namespace
@@ -22,13 +32,20 @@ void DisposeOf(const std::string& name, TDisposition disposition, const TBulkPla
 TBulkOutcome DisposeOfMessages(const std::vector<std::string>& names, TDisposition disposition,
                                const TBulkPlaces& places, const std::function<bool(std::size_t)>& goOn) {
     TBulkOutcome outcome;
+    std::optional<TActivityLog> log;
     for (const std::string& name : names) {
         if (!goOn(outcome.Done)) {
             outcome.Cancelled = true;
             break;
         }
         try {
-            DisposeOf(name, disposition, places);
+            DisposeOf(name, disposition, places, log);
+        } catch (const ELineNotWritten& error) {
+            ++outcome.Done;
+            outcome.LineLate = true;
+            outcome.FailedName = name;
+            outcome.Error = error.what();
+            break;
         } catch (const Exception& error) {
             outcome.FailedName = name;
             outcome.Error = error.what();

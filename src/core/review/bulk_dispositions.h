@@ -1,6 +1,7 @@
 #pragma once
 // One disposition applied to several messages in turn, each as the single
-// command does it: the pair erased or moved as one unit, then its activity line.
+// command does it: the pair erased or moved as one unit, its activity line
+// bound to it.
 
 #include "core/review/dispositions.h"
 
@@ -27,13 +28,18 @@ struct TBulkOutcome {
     // The message the run stopped at and why; empty when none failed.
     std::string FailedName;
     std::string Error;
+    // The message it stopped at was disposed of (and is counted in Done), but
+    // its activity line could not be written: the next start writes it.
+    bool LineLate = false;
 };
 
 // Disposes of the named messages in their order. Each message's "X-ANTIRELAY:"
-// line is read from it just before, and logged after it was disposed of when it
-// has one. The first failure stops the run at that message: what it did before
-// stays done, the messages after it are left as they were. goOn is asked before
-// each message with the number done so far; false cancels the rest.
+// line is read from it just before; when it has one, the activity log is locked
+// before the message is touched (and held to the end of the run), and the line
+// written once it was disposed of. The first failure stops the run at that
+// message: what it did before stays done, the messages after it are left as
+// they were, and Done counts exactly the messages disposed of. goOn is asked
+// before each message with the number done so far; false cancels the rest.
 TBulkOutcome DisposeOfMessages(const std::vector<std::string>& names, TDisposition disposition,
                                const TBulkPlaces& places, const std::function<bool(std::size_t)>& goOn);
 

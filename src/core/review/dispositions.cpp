@@ -28,13 +28,16 @@ std::string ConfirmationQuestion(const char* verb, const std::string& subject) {
     return std::string("You are about to ") + verb + " <" + subject + ">\r\nAre you sure?";
 }
 
-void EraseMessagePair(const std::string& trashDirectory, const std::string& name) {
-    platform::ErasePair(trashDirectory, name, EnvelopeName(trashDirectory, name));
+void EraseMessagePair(const std::string& trashDirectory, const std::string& name,
+                      const platform::TActivityRecord& record) {
+    platform::ErasePair(trashDirectory, name, EnvelopeName(trashDirectory, name), record);
 }
 
 void MoveMessagePair(const std::string& trashDirectory, const std::string& targetDirectory,
-                     const std::string& name, platform::TLoneMessage lone) {
-    platform::MovePair(trashDirectory, targetDirectory, name, OnlyEnvelopeName(trashDirectory, name), lone);
+                     const std::string& name, platform::TLoneMessage lone,
+                     const platform::TActivityRecord& record) {
+    platform::MovePair(trashDirectory, targetDirectory, name, OnlyEnvelopeName(trashDirectory, name), lone,
+                       record);
 }
 
 platform::TLoneMessage LoneMessageRule(TDisposition disposition) {
@@ -69,11 +72,25 @@ TActivityLog::TActivityLog(const std::string& path) : file_(path) {}
 
 void TActivityLog::WriteLine(const std::string& stampedLine) {
     file_.WriteLine(stampedLine);
+}
+
+platform::TActivityRecord TActivityLog::Record(std::string stampedLine) {
+    return {&file_, std::move(stampedLine)};
+}
+
+void TActivityLog::Close() {
     file_.Close();
 }
 
+std::string ActivityLine(const std::string& stamp, TDisposition disposition,
+                         const std::string& antiRelayLine) {
+    return stamp + DispositionTag(disposition) + antiRelayLine;
+}
+
 void WriteActivityLine(const std::string& path, const std::string& stampedLine) {
-    TActivityLog(path).WriteLine(stampedLine);
+    TActivityLog log(path);
+    log.WriteLine(stampedLine);
+    log.Close();
 }
 
 } // namespace gryndle

@@ -47,4 +47,9 @@ std::string FileErrorDetail(int errorCode, const TFileConcerned& file) {
     return detail;
 }
 
+std::string LineNotWrittenDetail(int errorCode, const std::string& activityLog) {
+    return FileErrorDetail(errorCode, FileAt(activityLog)) +
+           "\r\nThe message was disposed of; its activity line is kept and written at the next start.";
+}
+
 } // namespace gryndle

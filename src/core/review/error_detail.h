@@ -46,4 +46,21 @@ template <typename Operation> auto ConcerningFile(const TFileConcerned& file, Op
     }
 }
 
+// The second line of the box when a disposition went through but its activity
+// line could not be written: the log, why, and that the line is not lost.
+std::string LineNotWrittenDetail(int errorCode, const std::string& activityLog);
+
+// Runs a disposition; an I/O error it raises is raised again naming the pair
+// it concerned, or the activity log where only the line failed.
+template <typename Operation>
+void ConcerningDisposition(const TFileConcerned& pair, const std::string& activityLog, Operation operation) {
+    try {
+        operation();
+    } catch (const ELineNotWritten& error) {
+        throw EDetailedError(error.what(), LineNotWrittenDetail(error.ErrorCode(), activityLog));
+    } catch (const EInOutError& error) {
+        throw EDetailedError(error.what(), FileErrorDetail(error.ErrorCode(), pair));
+    }
+}
+
 } // namespace gryndle

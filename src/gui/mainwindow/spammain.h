@@ -175,8 +175,8 @@ private:
     void ShowNoSelection();
     void LayOutLogLine(const std::string& line);
     bool Confirm(TDisposition disposition, const std::string& subject);
-    void LogDisposition(TActivityLog& log, TDisposition disposition, const std::string& antiRelayLine);
-    void OpenActivityLog(std::optional<TActivityLog>& log);
+    platform::TActivityRecord OpenActivityLog(std::optional<TActivityLog>& log, TDisposition disposition,
+                                              const std::string& antiRelayLine);
     void MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory);
     void RecoverInterruptedMoves();
 

@@ -105,11 +105,15 @@ bool ReviewAdditions::DisposeOfSelected(TDisposition disposition, const std::str
 
     if (!outcome.FailedName.empty()) {
         const std::size_t left = names.size() - outcome.Done;
-        application_.MessageDlg(Local(ErrorBoxText(outcome.Error) + "\r\nStopped at " + outcome.FailedName +
-                                      ": " + std::to_string(outcome.Done) + " of " +
-                                      std::to_string(names.size()) + " messages " + PastTense(disposition) +
-                                      ", the other " + std::to_string(left) + " left as they were."),
-                                TMsgDlgType::Error, mbOK);
+        std::string text = ErrorBoxText(outcome.Error) + "\r\nStopped at " + outcome.FailedName + ": " +
+                           std::to_string(outcome.Done) + " of " + std::to_string(names.size()) +
+                           " messages " + PastTense(disposition) + ", the other " + std::to_string(left) +
+                           " left as they were.";
+        if (outcome.LineLate)
+            text += "\r\n" + outcome.FailedName + " was " + PastTense(disposition) +
+                    ", but its activity line could not be written to " + activityLog +
+                    "; it is kept and written at the next start.";
+        application_.MessageDlg(Local(text), TMsgDlgType::Error, mbOK);
     }
     form_.RefreshQuarantine();
     return true;

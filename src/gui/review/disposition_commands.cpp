@@ -20,16 +20,15 @@ bool TForm1::Confirm(TDisposition disposition, const std::string& subject) {
                                    TMsgDlgType::Warning, mbYes | mbNo) == mrYes;
 }
 
-void TForm1::LogDisposition(TActivityLog& log, TDisposition disposition, const std::string& antiRelayLine) {
-    ConcerningFile(FileAt(ActivityLogFile), [&] {
-        log.WriteLine(LogStamp(platform::Now(), platform::UserRegionalFormat()) +
-                      DispositionTag(disposition) + antiRelayLine);
-    });
-}
-
 // The log is opened and locked before anything changes: a log that cannot be had stops the disposition.
-void TForm1::OpenActivityLog(std::optional<TActivityLog>& log) {
+// The line it gives is written as part of the disposition, under that lock.
+platform::TActivityRecord TForm1::OpenActivityLog(std::optional<TActivityLog>& log, TDisposition disposition,
+                                                  const std::string& antiRelayLine) {
+    if (antiRelayLine.empty())
+        return {};
     ConcerningFile(FileAt(ActivityLogFile), [&] { log.emplace(ActivityLogFile); });
+    return log->Record(
+        ActivityLine(LogStamp(platform::Now(), platform::UserRegionalFormat()), disposition, antiRelayLine));
 }
 
 void TForm1::DeleteButtonClick() {
@@ -41,14 +40,12 @@ void TForm1::DeleteButtonClick() {
     const std::string line = AntiRelayLine;
     if (Settings.ConfirmDelete && !Confirm(TDisposition::Delete, name))
         return;
-    std::optional<TActivityLog> log;
-    if (!line.empty())
-        OpenActivityLog(log);
-    if (!name.empty())
-        ConcerningFile({name, Settings.TrashDirectory},
-                       [&] { EraseMessagePair(Settings.TrashDirectory, name); });
-    if (log)
-        LogDisposition(*log, TDisposition::Delete, line);
+    if (!name.empty()) {
+        std::optional<TActivityLog> log;
+        const platform::TActivityRecord record = OpenActivityLog(log, TDisposition::Delete, line);
+        ConcerningDisposition({name, Settings.TrashDirectory}, ActivityLogFile,
+                              [&] { EraseMessagePair(Settings.TrashDirectory, name, record); });
+    }
     RefreshQuarantine();
 }
 
@@ -60,23 +57,22 @@ void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::s
     if (ask && !Confirm(disposition, name))
         return;
     std::optional<TActivityLog> log;
-    if (!line.empty())
-        OpenActivityLog(log);
+    const platform::TActivityRecord record = OpenActivityLog(log, disposition, line);
     const char* role = disposition == TDisposition::Relay ? "relay folder" : "archive folder";
-    ConcerningFile({name + " and its envelope", Settings.TrashDirectory, targetDirectory, role}, [&] {
-        MoveMessagePair(Settings.TrashDirectory, targetDirectory, name, LoneMessageRule(disposition));
-    });
-    if (log)
-        LogDisposition(*log, disposition, line);
+    ConcerningDisposition({name + " and its envelope", Settings.TrashDirectory, targetDirectory, role},
+                          ActivityLogFile, [&] {
+                              MoveMessagePair(Settings.TrashDirectory, targetDirectory, name,
+                                              LoneMessageRule(disposition), record);
+                          });
     RefreshQuarantine();
 }
 
 void TForm1::RecoverInterruptedMoves() {
     std::vector<std::string> leftAlone = platform::RecoverInterruptedMoves(
-        {Settings.TrashDirectory, Settings.RelayDirectory, Settings.ArchiveDirectory});
+        {Settings.TrashDirectory, Settings.RelayDirectory, Settings.ArchiveDirectory}, ActivityLogFile);
     if (leftAlone.empty())
         return;
-    std::string text = "These interrupted moves were left alone; check their files by hand:";
+    std::string text = "These interrupted dispositions were left alone; check their files by hand:";
     for (const std::string& line : leftAlone)
         text += "\r\n" + line;
     application_.MessageDlg(Local(text), TMsgDlgType::Warning, mbOK);

@@ -192,7 +192,7 @@ TEST(Journals, AJournalThatCannotBeOpenedIsNamedInTheWarning) {
             testkit::MakeFolder(state.JournalFolder());
             const std::string path = state.JournalFolder() + PathDelim + "move-ab.journal";
             c.plant(path);
-            std::vector<std::string> warning = platform::RecoverInterruptedMoves({});
+            std::vector<std::string> warning = platform::RecoverInterruptedMoves({}, std::string());
             bool kept = fs::symlink_status(path).type() != fs::file_type::not_found;
             return warning.size() == 1 && warning[0].rfind(path + ": cannot be opened", 0) == 0 && kept ? 1
                                                                                                         : 2;
@@ -242,12 +242,12 @@ TEST(Journals, AJournalStillBeingWrittenIsNeverTakenByAnotherProcess) {
     {
         platform::movesteps::JournalFolderLock creating(state.JournalFolder(), false);
         ASSERT_TRUE(creating.Held());
-        std::vector<std::string> warning = platform::RecoverInterruptedMoves({});
+        std::vector<std::string> warning = platform::RecoverInterruptedMoves({}, std::string());
         EXPECT_TRUE(Exists(unfinished)) << "not taken for the journal of an ended process";
         ASSERT_EQ(warning.size(), 1u);
         EXPECT_NE(warning[0].find("held locked"), std::string::npos) << warning[0];
     }
-    EXPECT_TRUE(platform::RecoverInterruptedMoves({}).empty());
+    EXPECT_TRUE(platform::RecoverInterruptedMoves({}, std::string()).empty());
     EXPECT_FALSE(Exists(unfinished)) << "an ended process's unfinished journal goes";
 
     // Moves and recoveries at the same moment: no move loses its journal to a recovery.
@@ -262,7 +262,7 @@ TEST(Journals, AJournalStillBeingWrittenIsNeverTakenByAnotherProcess) {
         pid_t recovering = fork();
         if (recovering == 0) {
             for (int i = 0; i < 20; ++i)
-                platform::RecoverInterruptedMoves({trash, relay});
+                platform::RecoverInterruptedMoves({trash, relay}, dir / "activity.LOG");
             _exit(0);
         }
         int code =

@@ -97,7 +97,9 @@ struct World {
             testkit::WriteFile(trash + "/A.RCP", envelope);
     }
     void Move() const { MovePair(trash, relay, "A.MSG", "A.RCP", TLoneMessage::MoveAlone); }
-    std::vector<std::string> Recover() const { return RecoverInterruptedMoves({trash, relay}); }
+    std::vector<std::string> Recover() const {
+        return RecoverInterruptedMoves({trash, relay}, dir / "activity.LOG");
+    }
     // All whole in one folder, nothing else in either, no journal left.
     std::string Fault() const {
         std::map<std::string, std::string> files = {{"A.MSG", message}};

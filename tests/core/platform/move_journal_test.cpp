@@ -117,7 +117,9 @@ struct Planted {
         WriteFile(path, JournalText(WithIdentities(journal)) + extra);
         return path;
     }
-    std::vector<std::string> Recover() const { return RecoverInterruptedMoves({trash, relay}); }
+    std::vector<std::string> Recover() const {
+        return RecoverInterruptedMoves({trash, relay}, dir / "activity.LOG");
+    }
 };
 
 TEST(RecoverInterruptedMoves, PutsBackAMoveWhoseProcessEndedNamesWithLineFeedsIncluded) {

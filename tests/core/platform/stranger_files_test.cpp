@@ -90,7 +90,9 @@ struct World {
             MovePair(trash, relay, "A.MSG", "A.RCP", alone ? TLoneMessage::MoveAlone : TLoneMessage::Refuse);
         });
     }
-    std::vector<std::string> Recover() const { return RecoverInterruptedMoves({trash, relay}); }
+    std::vector<std::string> Recover() const {
+        return RecoverInterruptedMoves({trash, relay}, dir / "activity.LOG");
+    }
 
     // What the stranger achieved, or "" when nothing; taken: the stranger
     // itself took a file of the pair away, so it may stand nowhere.
