@@ -514,6 +514,10 @@ std::optional<TLogLine> TLogIndex::ReadLine(const TLogRecord& record, std::size_
         return std::nullopt;
     if ((before != '\n' && before != '\r') || (after != '\n' && after != '\r' && after != '\x1a'))
         return std::nullopt;
+    // And still name the message it was indexed for: another line of the same
+    // length written in its place passes every check above.
+    if (NameOfLineAt(readAt, offset, length) != record.Name())
+        return std::nullopt;
     TLogLine line;
     line.Start.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, keep)));
     if (readAt(offset, line.Start.data(), line.Start.size()) != line.Start.size())
@@ -530,6 +534,8 @@ std::optional<TLogLine> TLogIndex::FindLine(std::string_view upperName, std::siz
         return line;
     if (path_.empty())
         return std::nullopt;
+    // Read whole: what changed may lie where going on from the last load would not look.
+    source_.reset();
     Load(std::string(path_));
     record = FindRecord(upperName);
     return record != nullptr ? ReadLine(*record, keep) : std::nullopt;

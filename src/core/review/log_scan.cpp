@@ -142,4 +142,35 @@ std::optional<std::uint64_t> LineStartFrom(const TReadAt& readAt, std::uint64_t 
     return std::nullopt;
 }
 
+std::string NameOfLineAt(const TReadAt& readAt, std::uint64_t offset, std::uint64_t length) {
+    // The name is the run of name characters that ends with the first ".MSG": the
+    // run's first 30 bytes are kept as it grows, and dropped where a byte ends it.
+    static constexpr char Suffix[] = ".MSG";
+    std::string run;
+    std::size_t matched = 0;
+    char block[4096];
+    for (std::uint64_t at = 0; at < length;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, length - at));
+        const std::size_t got = readAt(offset + at, block, want);
+        if (got == 0)
+            return std::string();
+        for (std::size_t i = 0; i < got; ++i) {
+            const unsigned char c = static_cast<unsigned char>(block[i]);
+            const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c);
+            if (!IsNameChar(c)) {
+                run.clear();
+                matched = 0;
+                continue;
+            }
+            if (run.size() < MaxNameLength)
+                run += upper;
+            matched = upper == Suffix[matched] ? matched + 1 : (upper == '.' ? 1 : 0);
+            if (matched == 4)
+                return run;
+        }
+        at += got;
+    }
+    return std::string();
+}
+
 } // namespace gryndle

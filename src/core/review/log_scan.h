@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace gryndle {
@@ -70,5 +71,10 @@ private:
 // whole lines: just after the first line end at or after `from`, or none when
 // there is none up to end.
 std::optional<std::uint64_t> LineStartFrom(const TReadAt& readAt, std::uint64_t from, std::uint64_t end);
+
+// The message name that the line of `length` bytes at `offset` mentions, in
+// capitals, as FindLogLineName finds it; read in blocks up to its first ".MSG",
+// so a long line costs only its bytes up to there. Empty when it names none.
+std::string NameOfLineAt(const TReadAt& readAt, std::uint64_t offset, std::uint64_t length);
 
 } // namespace gryndle

@@ -215,6 +215,42 @@ TEST(TLogIndex, ReadsLinesBackAndLoadsAgainALogChangedUnderIt) {
     EXPECT_EQ(index.Count(), 0u);
 }
 
+// A line written over in place by another of the same length, far from the
+// log's ends that a load checks: the line shown for a message always names it.
+TEST(TLogIndex, ALineOverwrittenInPlaceByAnotherMessagesIsNeverShownForTheFirst) {
+    TempDir dir;
+    const std::string log = dir / "mail.log";
+    const std::string filler(8000, '-');
+    const std::string aaaa = "12:00 queued <AAAA.MSG> review\r\n",
+                      bbbb = "12:01 queued <BBBB.msg> review\r\n";
+    struct Case {
+        const char* what;
+        std::string written; // in place of AAAA's line, as long
+        std::optional<std::string> shownForAaaa;
+        std::string shownForBbbb;
+    };
+    const Case cases[] = {
+        {"another message named", "12:00 queued <BBBB.msg> review", std::nullopt,
+         "12:01 queued <BBBB.msg> review"},
+        {"the same message in other letters", "12:00 queued <aaaa.msg> REVIEW",
+         "12:00 queued <aaaa.msg> REVIEW", "12:01 queued <BBBB.msg> review"},
+        {"no message named", "12:00 queued <AAAA.TXT> review", std::nullopt,
+         "12:01 queued <BBBB.msg> review"},
+    };
+    for (const Case& c : cases) {
+        testkit::WriteFile(log, filler + "\r\n" + aaaa + bbbb + filler + "\r\n");
+        TLogIndex index;
+        LoadLogIndex(index, log);
+        Overwrite(log, filler.size() + 2, c.written);
+        EXPECT_TRUE(index.GoesOnFrom(log)) << c.what << ": the load's checks do not see it";
+        std::optional<TLogLine> shown = index.FindLine("AAAA.MSG", 1000);
+        EXPECT_EQ(shown ? std::optional<std::string>(shown->Start) : std::nullopt, c.shownForAaaa) << c.what;
+        shown = index.FindLine("BBBB.MSG", 1000);
+        ASSERT_TRUE(shown.has_value()) << c.what;
+        EXPECT_EQ(shown->Start, c.shownForBbbb) << c.what;
+    }
+}
+
 TEST(ClearLogIndex, GivesBackTheMemoryOfABigIndex) {
     TempDir dir;
     const std::string log = dir / "mail.log";
