@@ -103,7 +103,7 @@ public:
 
     // Adds the text at the end and flushes it to disk; 0 or the failure's code.
     int Append(const std::string& text);
-    // The whole file, at most a few kilobytes (a journal is never longer).
+    // The whole file: a few kilobytes, and twice its activity line.
     std::string ReadAll();
     // Removes the file while still holding it: no other process acts on it meanwhile.
     bool Remove();

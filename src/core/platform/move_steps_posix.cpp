@@ -290,7 +290,7 @@ std::string LockedFile::ReadAll() {
     std::string text;
     char buffer[4096];
     lseek(fd, 0, SEEK_SET);
-    for (ssize_t got; text.size() < 65536 && (got = read(fd, buffer, sizeof buffer)) > 0;)
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(got));
     return text;
 }

@@ -235,8 +235,7 @@ std::string LockedFile::ReadAll() {
     std::string text;
     char buffer[4096];
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    for (DWORD got = 0;
-         text.size() < 65536 && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0;)
+    for (DWORD got = 0; ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0;)
         text.append(buffer, got);
     return text;
 }

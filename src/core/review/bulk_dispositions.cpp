@@ -20,11 +20,7 @@ void DisposeOf(const std::string& name, TDisposition disposition, const TBulkPla
             log.emplace(places.ActivityLog);
         record = log->Record(ActivityLine(places.Stamp(), disposition, antiRelay));
     }
-    if (disposition == TDisposition::Delete)
-        EraseMessagePair(places.TrashDirectory, name, record);
-    else
-        MoveMessagePair(places.TrashDirectory, places.TargetDirectory, name, LoneMessageRule(disposition),
-                        record);
+    DisposeOfPair(disposition, places.TrashDirectory, places.TargetDirectory, name, record);
 }
 
 } // namespace

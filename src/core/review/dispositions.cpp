@@ -40,6 +40,14 @@ void MoveMessagePair(const std::string& trashDirectory, const std::string& targe
                        record);
 }
 
+void DisposeOfPair(TDisposition disposition, const std::string& trashDirectory, const std::string& targetDirectory,
+                   const std::string& name, const platform::TActivityRecord& record) {
+    if (disposition == TDisposition::Delete)
+        EraseMessagePair(trashDirectory, name, record);
+    else
+        MoveMessagePair(trashDirectory, targetDirectory, name, LoneMessageRule(disposition), record);
+}
+
 platform::TLoneMessage LoneMessageRule(TDisposition disposition) {
     return disposition == TDisposition::Archive ? platform::TLoneMessage::MoveAlone
                                                 : platform::TLoneMessage::Refuse;

@@ -5,6 +5,8 @@
 
 #include "core/platform/errors.h"
 #include "core/platform/files.h"
+#include "core/platform/pair_move.h"
+#include "core/review/bulk_dispositions.h"
 #include "core/review/dispositions.h"
 #include "core/review/message_pair.h"
 #include "core/settings/settings.h"
@@ -105,6 +107,74 @@ TEST(FaultInjection, AnActivityLineOnAFullDiskIsWholeOrAbsent) {
     fs::remove(disk.Folder() + "filler");
     WriteActivityLine(log, "[13/Dec/2024:04:39:00] SPAM: X-ANTIRELAY: third");
     EXPECT_EQ(ReadFile(log), before + "[13/Dec/2024:04:39:00] SPAM: X-ANTIRELAY: third\r\n");
+}
+
+// The disk fills between the log's lock and the line: the disposition is done
+// and says its line failed, the journal keeps the line, and the next start
+// writes it once, whether the disposition was one or a run of several.
+TEST(FaultInjection, ALineTheFullDiskRefusesIsWrittenOnceAtTheNextStart) {
+    TmpfsMount disk("64k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    testkit::StateHome state;
+    TempDir dir;
+    const std::string trash = dir / "trash/", relay = dir / "relay/", log = disk.Folder() + "gryndle.LOG";
+    testkit::MakeFolder(trash);
+    testkit::MakeFolder(relay);
+    // Longer than the room left; the single command's longer than a journal of a few kilobytes.
+    const std::string bulkLine = "[13/Dec/2024:04:38:00] VALID: X-ANTIRELAY: " + std::string(12000, 'x');
+    const std::string singleLine = "[13/Dec/2024:04:38:00] VALID: X-ANTIRELAY: " + std::string(40000, 'x');
+    for (bool bulk : {false, true}) {
+        fs::remove_all(state.JournalFolder());
+        fs::remove(log);
+        for (const char* name : {"A", "B"}) {
+            WriteFile(trash + name + ".MSG", "X-ANTIRELAY: " + std::string(12000, 'x') + "\r\n\r\nbody\r\n");
+            WriteFile(trash + name + ".RCP", "envelope");
+        }
+        WriteActivityLine(log, "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first");
+        const std::string before = ReadFile(log);
+        WriteFile(disk.Folder() + "filler", std::string((64 << 10) - 8192, 'f'));
+        const std::string what = bulk ? "a bulk run" : "one Relay";
+        const std::string& line = bulk ? bulkLine : singleLine;
+        if (bulk) {
+            const TBulkOutcome outcome =
+                DisposeOfMessages({"A.MSG", "B.MSG"}, TDisposition::Relay,
+                                  {trash, relay, log, [] { return std::string("[13/Dec/2024:04:38:00]"); }},
+                                  [](std::size_t) { return true; });
+            EXPECT_EQ(outcome.Done, 1u) << what << ": the message whose line failed is counted done";
+            EXPECT_TRUE(outcome.LineLate) << what;
+            EXPECT_EQ(outcome.FailedName, "A.MSG") << what;
+            EXPECT_EQ(outcome.Error, "Disk full") << what;
+        } else {
+            TActivityLog activity(log);
+            EXPECT_EQ(ErrorCode([&] {
+                          MoveMessagePair(trash, relay, "A.MSG", platform::TLoneMessage::Refuse,
+                                          activity.Record(line));
+                      }),
+                      101)
+                << what;
+        }
+        EXPECT_TRUE(Exists(relay + "A.MSG") && Exists(relay + "A.RCP")) << what << ": the move is done";
+        EXPECT_TRUE(Exists(trash + "B.MSG")) << what << ": the run stopped there";
+        EXPECT_TRUE(ReadFile(log) == before) << what << ": no half line";
+        EXPECT_EQ(state.Journals().size(), 1u) << what << ": the journal keeps the line";
+
+        // Still full at the next start: the journal stays; with room, the line is written once.
+        const std::vector<std::string> full = platform::RecoverInterruptedMoves({trash, relay}, log);
+        ASSERT_EQ(full.size(), 1u) << what;
+        EXPECT_NE(full[0].find("its activity line could not be written"), std::string::npos) << full[0];
+        fs::remove(disk.Folder() + "filler");
+        EXPECT_TRUE(platform::RecoverInterruptedMoves({trash, relay}, log).empty()) << what;
+        EXPECT_TRUE(platform::RecoverInterruptedMoves({trash, relay}, log).empty()) << what;
+        const std::string after = ReadFile(log);
+        EXPECT_TRUE(after == before + line + "\r\n") << what << ": the log holds " << after.size()
+                                                     << " bytes, not " << before.size() << " and the line";
+        EXPECT_TRUE(state.Journals().empty()) << what;
+        fs::remove_all(relay);
+        fs::remove_all(trash);
+        testkit::MakeFolder(trash);
+        testkit::MakeFolder(relay);
+    }
 }
 
 TEST(FaultInjection, AReadOnlyOrVanishedTargetStopsTheMoveBeforeAnythingMoves) {

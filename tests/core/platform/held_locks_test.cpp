@@ -7,6 +7,7 @@
 #include "core/platform/move_journal.h"
 #include "core/platform/move_steps.h"
 #include "core/platform/pair_move.h"
+#include "core/review/bulk_dispositions.h"
 #include "core/review/dispositions.h"
 #include "core/settings/settings.h"
 #include "testkit/errors.h"
@@ -66,6 +67,25 @@ TEST(HeldLocks, AHeldActivityLogStopsTheDispositionBeforeAnythingMoves) {
     WriteActivityLine(log, "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first");
     EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
         << "a log created by the program is its owner's only";
+    {
+        // Whatever the file mode mask lets by; and a log the administrator made readable stays so.
+        const mode_t mask = umask(0);
+        const std::string shared = dir / "shared.LOG", data = dir / "data";
+        WriteFile(shared, "");
+        fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+        WriteActivityLine(shared, "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first");
+        const std::string made = ActivityLogPath(dir / "bin/gryndle", data);
+        WriteActivityLine(made, "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first");
+        umask(mask);
+        EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_read);
+        EXPECT_EQ(made, data + "/Corvath/gryndle.LOG") << "the program's folder is missing";
+        EXPECT_EQ(fs::status(data + "/Corvath").permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
     const std::string before = ReadFile(log);
     {
         HeldLock reader(log);
@@ -83,6 +103,43 @@ TEST(HeldLocks, AHeldActivityLogStopsTheDispositionBeforeAnythingMoves) {
     EXPECT_EQ(ReadFile(log), before);
     WriteActivityLine(log, "[13/Dec/2024:04:39:00] SPAM: X-ANTIRELAY: third");
     EXPECT_EQ(ReadFile(log), before + "[13/Dec/2024:04:39:00] SPAM: X-ANTIRELAY: third\r\n");
+}
+
+// A bulk run holds the single command's rule: the log is locked before the
+// first message with a line is touched, and the count says what was done.
+TEST(HeldLocks, AHeldActivityLogStopsABulkRunBeforeTheFirstMessageWithALine) {
+    TempDir dir;
+    testkit::StateHome state;
+    const std::string log = dir / "gryndle.LOG", trash = dir / "trash/", relay = dir / "relay/";
+    const std::vector<std::string> names = {"C.MSG", "B.MSG", "A.MSG"};
+    for (std::size_t firstWithoutLine : {0u, 1u}) {
+        fs::remove_all(trash);
+        fs::remove_all(relay);
+        testkit::MakeFolder(trash);
+        testkit::MakeFolder(relay);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            WriteFile(trash + names[i], (i < firstWithoutLine ? "" : "X-ANTIRELAY: refused\r\n") +
+                                            std::string("Subject: s\r\n\r\nbody\r\n"));
+            WriteFile(trash + names[i].substr(0, 1) + ".RCP", "envelope");
+        }
+        HeldLock holder(log);
+        ASSERT_TRUE(holder.Held());
+        const TBulkOutcome outcome = DisposeOfMessages(
+            names, TDisposition::Relay, {trash, relay, log, [] { return std::string("[stamp]"); }},
+            [](std::size_t) { return true; });
+        const std::string what = std::to_string(firstWithoutLine) + " messages without a line first";
+        EXPECT_EQ(outcome.Done, firstWithoutLine) << what;
+        EXPECT_EQ(outcome.FailedName, names[firstWithoutLine]) << what;
+        EXPECT_EQ(outcome.Error, "Cannot lock " + log + ": another program holds it") << what;
+        EXPECT_FALSE(outcome.LineLate) << what;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const bool relayed = i < firstWithoutLine;
+            EXPECT_EQ(Exists(relay + names[i]), relayed) << what << ": " << names[i];
+            EXPECT_EQ(Exists(trash + names[i]) && Exists(trash + names[i].substr(0, 1) + ".RCP"), !relayed)
+                << what << ": " << names[i];
+        }
+        EXPECT_EQ(ReadFile(log), "") << what;
+    }
 }
 
 // The settings file in a temporary folder of its own for the object's life.

@@ -88,6 +88,68 @@ TEST(MoveJournal, EveryByteOfANameComesBackAndNothingElseIsRead) {
         EXPECT_FALSE(ParseJournal(bad).has_value()) << bad;
 }
 
+// The activity line a journal carries, where the log ended when it was written,
+// and the journal of an erase: each comes back, and a step out of its order
+// refuses the journal.
+TEST(MoveJournal, AnActivityLineAndAnEraseComeBackAndStepsOutOfOrderAreRefused) {
+    TMoveJournal move{"/q", "/r", "A.MSG", "A.RCP", "1"};
+    move.Record = std::string("[stamp] VALID: X-ANTIRELAY: a\nb\0c", 33);
+    TMoveJournal erase{"/q", "", "A.MSG", "A.RCP", "2"};
+    erase.Erase = true;
+    erase.Record = "[stamp] SPAM: X-ANTIRELAY: a";
+    erase.Files[0] = {TTravel::Erase, {3, 4}, std::nullopt};
+    erase.Files[1] = {TTravel::Erase, {3, 5}, std::nullopt};
+    const std::string moveText = JournalText(move), eraseText = JournalText(erase);
+    struct Case {
+        const TMoveJournal* journal;
+        const std::string* text;
+        const char* steps;
+        bool done;
+        std::optional<std::uint64_t> recordAt;
+    };
+    const Case cases[] = {
+        {&move, &moveText, "", false, std::nullopt},
+        {&move, &moveText, "commit\n", false, std::nullopt},
+        {&move, &moveText, "commit\nplaced\n", true, std::nullopt},
+        {&move, &moveText, "commit\nplaced\nrecord-at 1f\n", true, 0x1f},
+        {&move, &moveText, "commit\nplaced\nrecord-at 1f\nrecord-at 0\n", true, 0},
+        {&move, &moveText, "commit\nplaced\nrecord-at 1f\nrecord-a", true, 0x1f},
+        {&erase, &eraseText, "", false, std::nullopt},
+        {&erase, &eraseText, "claim", false, std::nullopt},
+        {&erase, &eraseText, "claimed\n", true, std::nullopt},
+        {&erase, &eraseText, "claimed\nabort\n", false, std::nullopt},
+        {&erase, &eraseText, "claimed\nrecord-at 2a\n", true, 0x2a},
+    };
+    for (const Case& c : cases) {
+        auto read = ParseJournal(*c.text + c.steps);
+        ASSERT_TRUE(read.has_value()) << c.steps;
+        EXPECT_EQ(read->Erase, c.journal->Erase) << c.steps;
+        EXPECT_EQ(read->Record, c.journal->Record) << c.steps;
+        EXPECT_EQ(read->Files, c.journal->Files) << c.steps;
+        EXPECT_EQ(read->FileCount(), 2u) << c.steps;
+        EXPECT_EQ(read->Done(), c.done) << c.steps;
+        EXPECT_EQ(read->RecordAt, c.recordAt) << c.steps;
+    }
+    EXPECT_EQ(eraseText.find("\nto "), std::string::npos) << "an erase has no target";
+    std::string moveHeaded = eraseText;
+    moveHeaded.replace(0, moveHeaded.find('\n'), "gryndle pair move");
+    const std::string refused[] = {
+        moveText + "record-at 1f\n",
+        moveText + "commit\nrecord-at 1f\n",
+        moveText + "commit\nabort\nrecord-at 1f\n",
+        moveText + "claimed\n",
+        JournalText({"/q", "/r", "A.MSG", "A.RCP", "1"}) + "commit\nplaced\nrecord-at 1f\n",
+        moveText + "commit\nplaced\nrecord-at 01\n",
+        eraseText + "record-at 1\n",
+        eraseText + "commit\n",
+        eraseText + "abort\n",
+        moveHeaded,
+        "gryndle pair erase\n" + moveText.substr(moveText.find('\n') + 1),
+    };
+    for (const std::string& bad : refused)
+        EXPECT_FALSE(ParseJournal(bad).has_value()) << bad;
+}
+
 // A quarantine, relay folder and state folder, and journals written into it by hand.
 struct Planted {
     TempDir dir;

@@ -6,6 +6,7 @@
 #include "core/platform/errors.h"
 #include "core/platform/files.h"
 #include "core/platform/pair_move.h"
+#include "core/platform/text_writer.h"
 #include "testkit/errors.h"
 #include "testkit/tempdir.h"
 
@@ -292,13 +293,26 @@ TEST(ErasePair, ErasesTheEntriesThemselvesAndReportsAMessageThatStays) {
          {}},
 #endif
     };
-    for (const Case& c : cases) {
-        Pair p;
-        WriteFile(p.dir / "kept", "kept");
-        c.prepare(p);
-        EXPECT_EQ(Code([&] { ErasePair(p.trash, "A.MSG", "A.RCP"); }), c.code) << c.what;
-        EXPECT_EQ(Snapshot(p.trash), c.left) << c.what;
-        EXPECT_EQ(ReadFile(p.dir / "kept"), "kept") << c.what;
+    // Plainly, and journalled with an activity line: the same files go and stay, the line only for an erase
+    // done.
+    for (bool recorded : {false, true}) {
+        for (const Case& c : cases) {
+            Pair p;
+            WriteFile(p.dir / "kept", "kept");
+            c.prepare(p);
+            const std::string log = p.dir / "gryndle.LOG";
+            {
+                TextFileWriter writer(log);
+                const TActivityRecord record =
+                    recorded ? TActivityRecord{&writer, "[stamp] SPAM: X-ANTIRELAY: a"} : TActivityRecord{};
+                EXPECT_EQ(Code([&] { ErasePair(p.trash, "A.MSG", "A.RCP", record); }), c.code) << c.what;
+            }
+            EXPECT_EQ(Snapshot(p.trash), c.left) << c.what << (recorded ? ", journalled" : "");
+            EXPECT_EQ(ReadFile(p.dir / "kept"), "kept") << c.what;
+            EXPECT_EQ(ReadFile(log), recorded && c.code == 0 ? "[stamp] SPAM: X-ANTIRELAY: a\r\n" : "")
+                << c.what;
+            EXPECT_TRUE(p.state.Journals().empty()) << c.what;
+        }
     }
 }
 
