@@ -9,8 +9,10 @@
 #include <filesystem>
 
 #ifndef _WIN32
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -259,6 +261,52 @@ TEST_F(DispositionTest, ALogAnotherProgramHoldsLockedStopsTheRelayWithAClearText
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP"))) << "nothing moved";
     EXPECT_FALSE(Exists(Relay("A.MSG")));
     EXPECT_EQ(ListItems(), QStringList{"A.MSG"});
+}
+
+// The log takes no more bytes after the move (as a disk that fills at that
+// moment): the message is archived, the box says its line failed and is kept,
+// and the next start writes the line once.
+TEST_F(DispositionTest, ALineTheLogCannotTakeIsKeptForTheNextStartAndTheBoxSaysSo) {
+    testkit::StateHome state;
+    AddMessage("A.MSG", Spam);
+    TForm1& form = Start();
+    const std::string earlier =
+        "[12/Dec/2024:10:00:00] SPAM: X-ANTIRELAY: " + std::string(4000, 'e') + "\r\n";
+    testkit::WriteFile(form.ActivityLogFile, earlier);
+    // Room for the journal, not for the line.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limit = old;
+    limit.rlim_cur = earlier.size() + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Click(form.ArchiveButton);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_TRUE(Exists(Archive("A.MSG")) && Exists(Archive("A.RCP"))) << "the archive is done";
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    const QStringList box = BoxLines(boxes_.Shown[0]);
+    EXPECT_EQ(box.value(0), "Disk full.");
+    EXPECT_EQ(box.value(1), QString::fromStdString("gryndle.LOG in " + dir_.Folder() + ": the disk is full"));
+    EXPECT_EQ(box.value(2),
+              "The message was disposed of; its activity line is kept and written at the next start.");
+    EXPECT_TRUE(LogText() == earlier) << "no part of the line";
+    ASSERT_EQ(state.Journals().size(), 1u) << "the journal keeps the line";
+
+    EXPECT_TRUE(platform::RecoverInterruptedMoves(
+                    {Settings.TrashDirectory, Settings.RelayDirectory, Settings.ArchiveDirectory},
+                    form.ActivityLogFile)
+                    .empty());
+    EXPECT_TRUE(platform::RecoverInterruptedMoves(
+                    {Settings.TrashDirectory, Settings.RelayDirectory, Settings.ArchiveDirectory},
+                    form.ActivityLogFile)
+                    .empty());
+    const std::string after = LogText();
+    ASSERT_EQ(after.rfind(earlier, 0), 0u);
+    EXPECT_TRUE(StampedLine.match(QString::fromStdString(after.substr(earlier.size()))).hasMatch())
+        << after.substr(earlier.size());
+    EXPECT_TRUE(after.ends_with("] SPAM: X-ANTIRELAY: refused 192.0.2.9\r\n")) << "one line, once";
+    EXPECT_TRUE(state.Journals().empty());
 }
 
 TEST_F(DispositionTest, TheDisplayNamesItsEnvelopeAndAPlantedSpellingStopsTheRelay) {
