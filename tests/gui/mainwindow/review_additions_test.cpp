@@ -22,6 +22,11 @@
 
 #include <algorithm>
 #include <filesystem>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
 #include <iterator>
 #include <sstream>
 
@@ -432,6 +437,48 @@ TEST_F(ReviewAdditionsTest, KeepMyPlaceHoldsInTheDetailsViewInItsOwnOrder) {
 
 // Twenty selected, the tenth gone before its turn: one question, nine deleted
 // and logged, a box that names where it stopped, the rest still waiting.
+#ifndef _WIN32
+// The log takes no more bytes once the first message of three is archived (as
+// a disk that fills at that moment): that one counts as done, and the box says
+// its line is kept for the next start.
+TEST_F(ReviewAdditionsTest, ArchivingThreeWhoseFirstLineTheLogCannotTakeCountsItDoneAndSaysSo) {
+    testkit::StateHome state;
+    for (const char* name : {"Q1.MSG", "Q2.MSG", "Q3.MSG"})
+        AddMessage(name, "Subject: s\r\nX-ANTIRELAY: refused " + std::string(name) + "\r\n\r\n");
+    TForm1& form = Start();
+    const std::string earlier =
+        "[12/Dec/2024:10:00:00] SPAM: X-ANTIRELAY: " + std::string(4000, 'e') + "\r\n";
+    testkit::WriteFile(form.ActivityLogFile, earlier);
+    Action(form, "Details1")->trigger();
+    QTreeView* view = Details(form);
+    ClickRow(form, 0);
+    SendKey(view, Qt::Key_A, Qt::ControlModifier);
+    boxes_.Answer(mrYes);
+    // Room for the journals, not for a line.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limit = old;
+    limit.rlim_cur = earlier.size() + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Click(form.ArchiveButton);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(boxes_.Shown[1].Type, TMsgDlgType::Error);
+    EXPECT_EQ(
+        boxes_.Shown[1].Text,
+        QString::fromStdString("Disk full.\r\nStopped at Q3.MSG: 1 of 3 messages archived, the other 2 left "
+                               "as they were.\r\nQ3.MSG was archived, but its activity line could not be "
+                               "written to " +
+                               form.ActivityLogFile + "; it is kept and written at the next start."));
+    EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q3.MSG"));
+    EXPECT_TRUE(Exists(InQuarantine("Q2.MSG")) && Exists(InQuarantine("Q1.MSG")));
+    EXPECT_TRUE(testkit::ReadFile(form.ActivityLogFile) == earlier);
+    EXPECT_EQ(state.Journals().size(), 1u);
+}
+#endif
+
 TEST_F(ReviewAdditionsTest, DeletingTwentyAtOnceStopsAtAFailureAndLeavesTheRest) {
     for (int i = 1; i <= 20; ++i) {
         char name[16];
