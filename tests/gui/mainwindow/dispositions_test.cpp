@@ -1,4 +1,7 @@
 #include "main_window_fixture.h"
+#ifndef _WIN32
+#include "testkit/file_size_limit.h"
+#endif
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -9,10 +12,8 @@
 #include <filesystem>
 
 #ifndef _WIN32
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -274,14 +275,11 @@ TEST_F(DispositionTest, ALineTheLogCannotTakeIsKeptForTheNextStartAndTheBoxSaysS
         "[12/Dec/2024:10:00:00] SPAM: X-ANTIRELAY: " + std::string(4000, 'e') + "\r\n";
     testkit::WriteFile(form.ActivityLogFile, earlier);
     // Room for the journal, not for the line.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit limit = old;
-    limit.rlim_cur = earlier.size() + 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    Click(form.ArchiveButton);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        testkit::FileSizeLimit full(earlier.size() + 10);
+        ASSERT_TRUE(full.Set());
+        Click(form.ArchiveButton);
+    }
 
     EXPECT_TRUE(Exists(Archive("A.MSG")) && Exists(Archive("A.RCP"))) << "the archive is done";
     ASSERT_EQ(boxes_.Shown.size(), 1u);

@@ -5,6 +5,9 @@
 #include "core/settings/review_options.h"
 #include "gui/mainwindow/summary_cell_delegate.h"
 #include "main_window_fixture.h"
+#ifndef _WIN32
+#include "testkit/file_size_limit.h"
+#endif
 
 #include <QApplication>
 #include <QHeaderView>
@@ -22,11 +25,6 @@
 
 #include <algorithm>
 #include <filesystem>
-
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
 #include <iterator>
 #include <sstream>
 
@@ -455,14 +453,11 @@ TEST_F(ReviewAdditionsTest, ArchivingThreeWhoseFirstLineTheLogCannotTakeCountsIt
     SendKey(view, Qt::Key_A, Qt::ControlModifier);
     boxes_.Answer(mrYes);
     // Room for the journals, not for a line.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit limit = old;
-    limit.rlim_cur = earlier.size() + 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    Click(form.ArchiveButton);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        testkit::FileSizeLimit full(earlier.size() + 10);
+        ASSERT_TRUE(full.Set());
+        Click(form.ArchiveButton);
+    }
 
     ASSERT_EQ(boxes_.Shown.size(), 2u);
     EXPECT_EQ(boxes_.Shown[1].Type, TMsgDlgType::Error);
