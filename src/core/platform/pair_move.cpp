@@ -286,24 +286,29 @@ void SetMoveStepHook(void (*hook)()) {
 
 namespace {
 
-// Finishes or undoes the disposition of a journal whose process ended. Empty
-// when it is settled (a move finished or undone, an erase gone through or put
-// back), otherwise why the journal stays; either way the record's Done() says
-// afterwards whether the disposition went through. A journal whose files are
-// under none of their names is settled, and named in leftAlone.
-std::string Settle(const std::string& journalPath, TMoveJournal& record, LockedFile& journal,
-                   const std::vector<std::string>& known, std::vector<std::string>& leftAlone) {
+// Why a journal is left alone, with every file it names; empty when it is acted on.
+std::string DistrustOf(const TMoveJournal& record, const std::vector<std::string>& known) {
+    if (!record.Erase)
+        return Distrust(record, PlanOf(record), known);
+    if (std::find(known.begin(), known.end(), record.SourceFolder) == known.end())
+        return "a folder that is not configured";
+    return std::string();
+}
+
+// Finishes or undoes the disposition of a trusted journal whose process ended.
+// False when it could be neither (the journal must stay); either way the
+// record's Done() says afterwards whether the disposition went through. A
+// journal whose files are under none of their names is settled, and named in
+// leftAlone.
+bool Settle(const std::string& journalPath, TMoveJournal& record, LockedFile& journal,
+            std::vector<std::string>& leftAlone) {
     if (record.Erase) {
-        if (std::find(known.begin(), known.end(), record.SourceFolder) == known.end())
-            return "a folder that is not configured";
         const TEraseSettled settled = SettleErase(record, leftAlone);
         if (settled == TEraseSettled::Lost)
             leftAlone.push_back(journalPath + ": a file of this erase is under none of its names");
-        return settled == TEraseSettled::Stuck ? "could not be finished or undone" : std::string();
+        return settled != TEraseSettled::Stuck;
     }
     const Plan plan = PlanOf(record);
-    if (std::string why = Distrust(record, plan, known); !why.empty())
-        return why;
     UndoOutcome outcome = UndoOutcome::Stuck;
     if (record.Placed) {
         outcome = DropOriginals(plan, record) ? UndoOutcome::Done : UndoOutcome::Stuck;
@@ -320,11 +325,9 @@ std::string Settle(const std::string& journalPath, TMoveJournal& record, LockedF
     }
     for (const std::string& stranger : StrangersIn(plan, record, outcome != UndoOutcome::Stuck))
         leftAlone.push_back(stranger + ": not this program's file, left alone");
-    if (outcome == UndoOutcome::Stuck)
-        return "could not be finished or undone";
     if (outcome == UndoOutcome::Lost)
         leftAlone.push_back(journalPath + ": a file of this move is under none of its names");
-    return std::string();
+    return outcome != UndoOutcome::Stuck;
 }
 
 // Moves the message with its envelope, or alone where lone allows it and no
@@ -508,7 +511,11 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
             leftAlone.push_back(path + ": not a journal of this program");
             continue;
         }
-        const std::string why = Settle(path, *record, *journal, known, leftAlone);
+        if (std::string why = DistrustOf(*record, known); !why.empty()) {
+            leftAlone.push_back(path + ": " + why);
+            continue;
+        }
+        const bool settled = Settle(path, *record, *journal, leftAlone);
         // A disposition that went through gets its line even where its journal must stay for another reason.
         std::string lineFailure;
         if (record->Done() && !record->Record.empty())
@@ -516,9 +523,9 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
         if (!lineFailure.empty())
             leftAlone.push_back(path + ": done, but its activity line could not be written to " +
                                 activityLog + " (" + lineFailure + "); the next start tries again");
-        if (!why.empty())
-            leftAlone.push_back(path + ": " + why);
-        if (why.empty() && lineFailure.empty())
+        if (!settled)
+            leftAlone.push_back(path + ": could not be finished or undone");
+        if (settled && lineFailure.empty())
             journal->Remove();
     }
     return leftAlone;

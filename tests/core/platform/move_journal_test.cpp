@@ -239,6 +239,25 @@ TEST(RecoverInterruptedMoves, TouchesNothingThatAPlantedJournalLeadsTo) {
                                  "cc"};
          },
          ""},
+        {"a done move with a line, of a folder that is not configured",
+         [](Planted& p) {
+             testkit::MakeFolder(p.dir / "elsewhere");
+             TMoveJournal journal{p.dir / "elsewhere", p.relay, "C.MSG", "C.RCP", "cc"};
+             journal.Record = "[stamp] VALID: X-ANTIRELAY: planted";
+             return journal;
+         },
+         "commit\nplaced\n"},
+        {"a claimed erase with a line, of a folder that is not configured",
+         [](Planted& p) {
+             testkit::MakeFolder(p.dir / "elsewhere");
+             WriteFile(p.dir / "elsewhere" + PathDelim + ".gryndle-cc.claimed-msg", "victim");
+             TMoveJournal journal{p.dir / "elsewhere", "", "C.MSG", "C.RCP", "cc"};
+             journal.Erase = true;
+             journal.Files[0].Travel = journal.Files[1].Travel = TTravel::Erase;
+             journal.Record = "[stamp] SPAM: X-ANTIRELAY: planted";
+             return journal;
+         },
+         "claimed\n"},
         {"a journal of another form",
          [](Planted& p) {
              return TMoveJournal{p.trash, p.relay, "C.MSG", "C.RCP", "cc"};
@@ -262,6 +281,7 @@ TEST(RecoverInterruptedMoves, TouchesNothingThatAPlantedJournalLeadsTo) {
         EXPECT_EQ(leftAlone[0].rfind(journal, 0), 0u) << "the report names the journal: " << c.what;
         EXPECT_EQ(ReadFile(p.dir / "victim"), "victim") << c.what;
         EXPECT_TRUE(Exists(journal)) << "kept for a person to look at: " << c.what;
+        EXPECT_FALSE(Exists(p.dir / "activity.LOG")) << "no line written for it: " << c.what;
         EXPECT_TRUE(fs::is_empty(p.relay)) << c.what;
         EXPECT_FALSE(Exists(p.trash + PathDelim + "C.MSG")) << c.what;
         if (std::string other = p.dir / "elsewhere" + PathDelim + ".gryndle-cc.claimed-msg"; Exists(other)) {
