@@ -143,32 +143,33 @@ std::optional<std::uint64_t> LineStartFrom(const TReadAt& readAt, std::uint64_t 
 }
 
 std::string NameOfLineAt(const TReadAt& readAt, std::uint64_t offset, std::uint64_t length) {
-    // The name is the run of name characters that ends with the first ".MSG": the
-    // run's first 30 bytes are kept as it grows, and dropped where a byte ends it.
-    static constexpr char Suffix[] = ".MSG";
-    std::string run;
-    std::size_t matched = 0;
-    char block[4096];
-    for (std::uint64_t at = 0; at < length;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, length - at));
-        const std::size_t got = readAt(offset + at, block, want);
+    std::vector<char> block(64 * 1024);
+    const std::uint64_t end = offset + length;
+    std::uint64_t runStart = offset; // just after the last byte seen that is no name character
+    for (std::uint64_t at = offset; at < end;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - at));
+        const std::size_t got = readAt(at, block.data(), want);
         if (got == 0)
             return std::string();
-        for (std::size_t i = 0; i < got; ++i) {
-            const unsigned char c = static_cast<unsigned char>(block[i]);
-            const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c);
-            if (!IsNameChar(c)) {
-                run.clear();
-                matched = 0;
-                continue;
+        const std::size_t dot = platform::FindDotMsg(block.data(), got);
+        for (std::size_t i = std::min(dot, got); i-- > 0;) {
+            if (!IsNameChar(static_cast<unsigned char>(block[i]))) {
+                runStart = std::max(runStart, at + i + 1);
+                break;
             }
-            if (run.size() < MaxNameLength)
-                run += upper;
-            matched = upper == Suffix[matched] ? matched + 1 : (upper == '.' ? 1 : 0);
-            if (matched == 4)
-                return run;
         }
-        at += got;
+        if (dot < got) {
+            std::string name(
+                static_cast<std::size_t>(std::min<std::uint64_t>(at + dot + 4 - runStart, MaxNameLength)),
+                '\0');
+            if (readAt(runStart, name.data(), name.size()) != name.size())
+                return std::string();
+            for (char& c : name)
+                c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+            return name;
+        }
+        // A ".MS" may end the block: its last three bytes are read again.
+        at += got > 3 && at + got < end ? got - 3 : got;
     }
     return std::string();
 }

@@ -61,6 +61,30 @@ TEST(LogLineMessageName, TakesTheLongestRunOfNameCharactersEndingWithTheFirstMsg
         EXPECT_EQ(LogLineMessageName(line), name) << line;
 }
 
+// Read back in blocks, a line names what the whole line names, wherever its
+// name, its ".MSG" or the run before it falls against the blocks' bounds.
+TEST(NameOfLineAt, FindsTheNameTheWholeLineNamesAcrossBlocks) {
+    const std::string heads[] = {std::string(70000, 'a'), std::string(70000, '\0'), std::string(70000, '<'),
+                                 std::string(65536, 'x'), "short "};
+    const std::string tails[] = {"q7.MsG rest", "<q7.msg>", ".msg", "q7.ms", "a.MSG then b.MSG", ""};
+    for (const std::string& head : heads) {
+        for (std::size_t cut : {std::size_t(0), std::size_t(3), std::size_t(5)}) {
+            for (const std::string& tail : tails) {
+                const std::string line = head.substr(0, head.size() - std::min(cut, head.size())) + tail;
+                const TReadAt readAt = [&](std::uint64_t at, char* buffer, std::size_t size) {
+                    const std::size_t from =
+                        static_cast<std::size_t>(std::min<std::uint64_t>(at, line.size()));
+                    const std::size_t got = std::min(size, line.size() - from);
+                    std::memcpy(buffer, line.data() + from, got);
+                    return got;
+                };
+                EXPECT_EQ(NameOfLineAt(readAt, 0, line.size()), LogLineMessageName(line))
+                    << head.size() << " bytes of " << int(head[0]) << " less " << cut << ", then " << tail;
+            }
+        }
+    }
+}
+
 TEST(IsNameChar, AdmitsExactlyTheEightyOneNameCharacters) {
     int count = 0;
     for (int c = 0; c < 256; ++c)
