@@ -21,7 +21,11 @@ int WriteErrorCode(int error) {
 } // namespace
 
 TextFileWriter::TextFileWriter(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    // Read too, to tell a line already written; a log its user may only write is written all the same.
+    constexpr int Flags = O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    fd_ = open(path.c_str(), O_RDWR | Flags, 0600);
+    if (fd_ < 0 && errno == EACCES)
+        fd_ = open(path.c_str(), O_WRONLY | Flags, 0600);
     if (fd_ < 0) {
         // Creating, a missing name is a missing folder.
         if (errno == ENOENT && !path.empty())

@@ -22,13 +22,19 @@ int WriteErrorCode() {
 TextFileWriter::TextFileWriter(const std::string& path) {
     // Shared for reading only: no other writer can come between a write and its cut-back. A holder
     // that shares no writing is waited for a bounded time, polled as the system does not wait itself.
+    // Read too, to tell a line already written; a log its user may only write is written all the same.
     const DWORD deadline = GetTickCount() + LockWaitMilliseconds;
+    DWORD access = GENERIC_READ | GENERIC_WRITE;
     for (;;) {
-        handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle_ = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle_ != INVALID_HANDLE_VALUE)
             return;
         DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED && access != GENERIC_WRITE) {
+            access = GENERIC_WRITE;
+            continue;
+        }
         if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
             throw EInOutError(static_cast<int>(error));
         if (static_cast<LONG>(GetTickCount() - deadline) >= 0)

@@ -240,6 +240,25 @@ TEST(ActivityLogPath, GoesToTheUsersDataFolderWhereTheProgramsFolderCannotBeWrit
     EXPECT_TRUE(testkit::Exists(data / "Corvath"));
 }
 
+#ifndef _WIN32
+TEST(ActivityLog, ALogItsUserMayOnlyWriteIsWrittenAllTheSame) {
+    TempDir dir;
+    const std::string log = dir / "gryndle.LOG";
+    WriteFile(log, "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first\r\n");
+    chown(dir.Path().c_str(), 65534, 65534);
+    chown(log.c_str(), 65534, 65534);
+    chmod(log.c_str(), 0200);
+    const int code = testkit::RunUnprivileged([&] {
+        return MoveCode([&] { WriteActivityLine(log, "[13/Dec/2024:04:38:00] SPAM: X-ANTIRELAY: second"); });
+    });
+    if (code < 0)
+        GTEST_SKIP() << "cannot drop to an unprivileged user here";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(log), "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first\r\n[13/Dec/2024:04:38:00] "
+                             "SPAM: X-ANTIRELAY: second\r\n");
+}
+#endif
+
 TEST(ActivityLogPath, StandsBesideTheProgramWithItsName) {
     std::string path = ActivityLogPath();
     ASSERT_GT(path.size(), 4u);
