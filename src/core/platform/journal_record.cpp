@@ -22,9 +22,17 @@ std::string FinishRecord(movesteps::LockedFile& journal, const TMoveJournal& rec
                          const std::string& activityLog) {
     try {
         TextFileWriter log(activityLog);
-        // Written before a kill took the process: another start's lines may follow, never precede it.
-        if (record.RecordAt && log.Holds(*record.RecordAt, record.Record + "\r\n"))
-            return std::string();
+        const std::string line = record.Record + "\r\n";
+        if (record.RecordAt) {
+            // Written before a kill took the process: another start's lines may follow, never precede it.
+            if (log.Holds(*record.RecordAt, line))
+                return std::string();
+            // Cut short by a full disk, and the kill fell before the writer cut it off again.
+            const std::uint64_t size = log.Size();
+            if (size > *record.RecordAt && size < *record.RecordAt + line.size() &&
+                log.Holds(*record.RecordAt, std::string_view(line).substr(0, size - *record.RecordAt)))
+                log.CutBack(*record.RecordAt);
+        }
         WriteRecord(journal, log, record.Record);
         log.Close();
         return std::string();

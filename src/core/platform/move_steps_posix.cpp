@@ -277,10 +277,37 @@ LockedFile::~LockedFile() {
     close(static_cast<int>(handle_));
 }
 
+namespace {
+
+// Where the file's whole lines end: just after its last line feed (0 when it has none).
+off_t WholeLinesEnd(int fd, off_t end) {
+    char bytes[512];
+    while (end > 0) {
+        const auto size = static_cast<std::size_t>(std::min<off_t>(end, sizeof bytes));
+        if (pread(fd, bytes, size, end - static_cast<off_t>(size)) != static_cast<ssize_t>(size))
+            return -1;
+        for (std::size_t i = size; i-- > 0;) {
+            if (bytes[i] == '\n')
+                return end - static_cast<off_t>(size) + static_cast<off_t>(i) + 1;
+        }
+        end -= static_cast<off_t>(size);
+    }
+    return 0;
+}
+
+} // namespace
+
 int LockedFile::Append(const std::string& text) {
     int fd = static_cast<int>(handle_);
-    bool done = lseek(fd, 0, SEEK_END) >= 0 && WriteWhole(fd, text.data(), text.size()) && fsync(fd) == 0;
+    // Every step starts a line of its own: a step cut short before (a full disk) is cut off first,
+    // and one cut short now is cut off again.
+    const off_t end = lseek(fd, 0, SEEK_END);
+    const off_t whole = end >= 0 ? WholeLinesEnd(fd, end) : -1;
+    bool done = whole >= 0 && (whole == end || ftruncate(fd, whole) == 0) && lseek(fd, 0, SEEK_END) >= 0 &&
+                WriteWhole(fd, text.data(), text.size()) && fsync(fd) == 0;
     int code = done ? 0 : Code(errno);
+    if (!done && whole >= 0 && ftruncate(fd, whole) == 0)
+        fsync(fd);
     AfterStep();
     return code;
 }

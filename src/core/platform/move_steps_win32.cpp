@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -221,11 +222,51 @@ LockedFile::~LockedFile() {
     CloseHandle(HandleOf(handle_));
 }
 
+namespace {
+
+// Where the file's whole lines end: just after its last line feed (0 when it has none); -1 on failure.
+long long WholeLinesEnd(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size))
+        return -1;
+    long long end = size.QuadPart;
+    char bytes[512];
+    while (end > 0) {
+        const DWORD count = static_cast<DWORD>(std::min<long long>(end, sizeof bytes));
+        OVERLAPPED place{};
+        const long long from = end - count;
+        place.Offset = static_cast<DWORD>(from);
+        place.OffsetHigh = static_cast<DWORD>(from >> 32);
+        DWORD got = 0;
+        if (!ReadFile(file, bytes, count, &got, &place) || got != count)
+            return -1;
+        for (DWORD i = count; i-- > 0;) {
+            if (bytes[i] == '\n')
+                return from + i + 1;
+        }
+        end = from;
+    }
+    return 0;
+}
+
+// Cuts the file to that size and leaves its pointer at the end.
+bool CutTo(HANDLE file, long long size) {
+    LARGE_INTEGER place{};
+    place.QuadPart = size;
+    return SetFilePointerEx(file, place, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+} // namespace
+
 int LockedFile::Append(const std::string& text) {
     HANDLE file = HandleOf(handle_);
-    bool done = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
-                WriteAll(file, text) && FlushFileBuffers(file);
+    // Every step starts a line of its own: a step cut short before (a full disk) is cut off first,
+    // and one cut short now is cut off again.
+    const long long whole = WholeLinesEnd(file);
+    bool done = whole >= 0 && CutTo(file, whole) && WriteAll(file, text) && FlushFileBuffers(file);
     int code = done ? 0 : LastCode();
+    if (!done && whole >= 0 && CutTo(file, whole))
+        FlushFileBuffers(file);
     AfterStep();
     return code;
 }

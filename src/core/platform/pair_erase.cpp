@@ -16,15 +16,38 @@ using movesteps::Inspect;
 using movesteps::Kind;
 using movesteps::RenameNoReplace;
 
-// The hidden name a journalled erase gives the message before erasing it.
-std::string ClaimedName(const TMoveJournal& journal) {
-    return journal.SourceFolder + PathDelim + ".gryndle-" + journal.Token + ".claimed-msg";
+// The hidden names a journalled erase gives the message (0) and its envelope (1) before erasing them.
+std::string ClaimedName(const TMoveJournal& journal, int file) {
+    return journal.SourceFolder + PathDelim + ".gryndle-" + journal.Token +
+           (file == 0 ? ".claimed-msg" : ".claimed-rcp");
+}
+
+// The names in the quarantine of the message (0) and its envelope (1).
+std::string OriginalName(const TMoveJournal& journal, int file) {
+    return journal.SourceFolder + PathDelim + (file == 0 ? journal.Message : journal.Envelope);
 }
 
 // Whether the name holds that very entry (a link itself, not what it points to).
 bool Holds(const std::string& path, const FileIdentity& identity) {
     movesteps::Entry entry = Inspect(path);
     return entry.Type != Kind::Missing && entry.Identity == identity;
+}
+
+// Whether an entry may be claimed and erased: a folder could be renamed away but never erased.
+bool Erasable(const std::string& path, const movesteps::Entry& entry) {
+    return entry.Type != Kind::Missing && !(entry.Type == Kind::Other && movesteps::IsFolder(path));
+}
+
+// Puts the claimed files of the journal back under their names, each where its
+// hidden name still holds it; false when one could not go back.
+bool PutBack(const TMoveJournal& journal) {
+    bool back = true;
+    for (std::size_t i = 0; i < journal.FileCount(); ++i) {
+        const int file = static_cast<int>(i);
+        if (Holds(ClaimedName(journal, file), journal.Files[i].Checked))
+            back &= RenameNoReplace(ClaimedName(journal, file), OriginalName(journal, file)) == 0;
+    }
+    return back;
 }
 
 void ErasePlainly(const std::string& source, const std::string& message, const std::string& envelope) {
@@ -45,15 +68,15 @@ void ErasePair(const std::string& folder, const std::string& message, const std:
     TMoveJournal journal{source, std::string(), message, envelope, NewMoveToken()};
     journal.Erase = true;
     journal.Record = record.Line;
-    const std::string original = source + PathDelim + message, envelopePath = source + PathDelim + envelope;
+    const std::string original = OriginalName(journal, 0), envelopePath = OriginalName(journal, 1);
     const movesteps::Entry messageEntry = Inspect(original);
     if (messageEntry.Type == Kind::Missing)
         throw EInOutError(oscode::FileNotFound);
-    // A folder is never erased: renamed away it could not be taken back by an erase.
-    if (messageEntry.Type == Kind::Other && movesteps::IsFolder(original))
+    if (!Erasable(original, messageEntry))
         throw EInOutError(oscode::AccessDenied);
     journal.Files[0] = {TTravel::Erase, messageEntry.Identity, std::nullopt};
-    if (const movesteps::Entry envelopeEntry = Inspect(envelopePath); envelopeEntry.Type != Kind::Missing)
+    // An envelope that cannot be erased (a folder) is left where it stands, as an erase by name leaves it.
+    if (const movesteps::Entry envelopeEntry = Inspect(envelopePath); Erasable(envelopePath, envelopeEntry))
         journal.Files[1] = {TTravel::Erase, envelopeEntry.Identity, std::nullopt};
     else
         journal.Envelope.clear();
@@ -63,57 +86,66 @@ void ErasePair(const std::string& folder, const std::string& message, const std:
     std::unique_ptr<movesteps::LockedFile> locked = movesteps::LockedFile::Create(
         UnfinishedJournalPath(state, journal.Token), JournalPath(state, journal.Token), JournalText(journal));
 
-    // The claim: a rename, which one process alone can win; the erase is this process's from its journal line
-    // on.
-    const std::string claimed = ClaimedName(journal);
-    if (int code = RenameNoReplace(original, claimed)) {
-        locked->Remove();
-        throw EInOutError(code);
+    // The claim: renames, which one process alone can win; from its journal line on the erase is this
+    // process's, and the names in the quarantine are never looked at again.
+    int failure = RenameNoReplace(original, ClaimedName(journal, 0));
+    if (failure == 0 && !Holds(ClaimedName(journal, 0), journal.Files[0].Checked)) {
+        RenameNoReplace(ClaimedName(journal, 0),
+                        original); // swapped after the check: the stranger's goes back
+        failure = oscode::AccessDenied;
     }
-    int failure = 0;
-    if (!Holds(claimed, journal.Files[0].Checked))
-        failure = oscode::AccessDenied; // swapped after the check: the stranger's entry goes back
-    else
-        failure = locked->Append(JournalClaimedLine);
-    if (failure == 0 && (failure = movesteps::Erase(claimed)) != 0)
+    if (failure != 0) {
+        locked->Remove();
+        throw EInOutError(failure);
+    }
+    // An envelope gone or swapped meanwhile is not this erase's: it stays (or goes back) where it was.
+    if (journal.FileCount() == 2 && RenameNoReplace(envelopePath, ClaimedName(journal, 1)) == 0 &&
+        !Holds(ClaimedName(journal, 1), journal.Files[1].Checked))
+        RenameNoReplace(ClaimedName(journal, 1), envelopePath);
+    failure = locked->Append(JournalClaimedLine);
+    if (failure == 0 && (failure = movesteps::Erase(ClaimedName(journal, 0))) != 0)
         locked->Append(JournalAbortLine);
     if (failure != 0) {
-        if (RenameNoReplace(claimed, original) == 0)
+        if (PutBack(journal))
             locked->Remove();
         throw EInOutError(failure);
     }
-    movesteps::Erase(envelopePath);
+    if (journal.FileCount() == 2 && Holds(ClaimedName(journal, 1), journal.Files[1].Checked))
+        movesteps::Erase(ClaimedName(journal, 1));
+    movesteps::SyncFolder(source);
     WriteRecord(*locked, *record.Log, record.Line);
     locked->Remove();
 }
 
 TEraseSettled SettleErase(TMoveJournal& journal, std::vector<std::string>& leftAlone) {
-    const std::string original = journal.SourceFolder + PathDelim + journal.Message;
-    const std::string claimed = ClaimedName(journal);
     const FileIdentity& message = journal.Files[0].Checked;
-    const bool going = journal.Claimed && !journal.Aborted;
     TEraseSettled settled = TEraseSettled::Erased;
-    if (Holds(original, message)) {
-        settled = TEraseSettled::Back; // the claim never stood, or was turned back
-    } else if (Holds(claimed, message)) {
-        if (!going)
-            settled = RenameNoReplace(claimed, original) == 0 ? TEraseSettled::Back : TEraseSettled::Stuck;
-        else if (movesteps::Erase(claimed) != 0)
+    if (journal.Claimed && !journal.Aborted) {
+        // The claim stood: the erase goes to its end, whatever now stands under the quarantine's names.
+        for (std::size_t i = 0; i < journal.FileCount(); ++i) {
+            const std::string claimed = ClaimedName(journal, static_cast<int>(i));
+            if (Holds(claimed, journal.Files[i].Checked) && movesteps::Erase(claimed) != 0)
+                settled = TEraseSettled::Stuck;
+        }
+        // Its line is due once the message is gone.
+        if (Holds(ClaimedName(journal, 0), message))
+            journal.Aborted = true;
+    } else {
+        const bool claimed = Holds(ClaimedName(journal, 0), message);
+        if (!PutBack(journal))
             settled = TEraseSettled::Stuck;
-    } else if (!going) {
-        settled = TEraseSettled::Lost;
-    }
-    if (settled == TEraseSettled::Erased && journal.FileCount() == 2) {
-        const std::string envelope = journal.SourceFolder + PathDelim + journal.Envelope;
-        if (Holds(envelope, journal.Files[1].Checked) && movesteps::Erase(envelope) != 0)
-            settled = TEraseSettled::Stuck;
-    }
-    // Its line is due once the message is gone, whatever befell its envelope.
-    const bool claimedHoldsIt = Holds(claimed, message);
-    if (!going || claimedHoldsIt || Holds(original, message))
+        else if (!claimed && !Holds(OriginalName(journal, 0), message))
+            settled = TEraseSettled::Lost;
+        else
+            settled = TEraseSettled::Back;
         journal.Aborted = true;
-    if (!claimedHoldsIt && Inspect(claimed).Type != Kind::Missing)
-        leftAlone.push_back(claimed + ": not this program's file, left alone");
+    }
+    if (settled != TEraseSettled::Stuck) {
+        for (int file : {0, 1}) {
+            if (Inspect(ClaimedName(journal, file)).Type != Kind::Missing)
+                leftAlone.push_back(ClaimedName(journal, file) + ": not this program's file, left alone");
+        }
+    }
     movesteps::SyncFolder(journal.SourceFolder);
     return settled;
 }

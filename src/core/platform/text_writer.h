@@ -29,6 +29,8 @@ public:
     std::uint64_t Size();
     // Whether exactly these bytes stand at that place in the file.
     bool Holds(std::uint64_t at, std::string_view bytes);
+    // Cuts the file back to that size: a line cut short, and nothing after it, goes.
+    void CutBack(std::uint64_t size);
     // Puts what was written on the disk.
     void Flush();
     // Closes the file; a failure to close is raised too.

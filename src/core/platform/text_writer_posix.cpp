@@ -90,6 +90,11 @@ bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
     return found == bytes;
 }
 
+void TextFileWriter::CutBack(std::uint64_t size) {
+    if (ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        throw EInOutError(WriteErrorCode(errno));
+}
+
 void TextFileWriter::Flush() {
     if (fsync(fd_) != 0)
         throw EInOutError(WriteErrorCode(errno));

@@ -91,6 +91,13 @@ bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
     return found == bytes;
 }
 
+void TextFileWriter::CutBack(std::uint64_t size) {
+    LARGE_INTEGER place{};
+    place.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(handle_, place, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_))
+        throw EInOutError(WriteErrorCode());
+}
+
 void TextFileWriter::Flush() {
     if (!FlushFileBuffers(handle_))
         throw EInOutError(WriteErrorCode());

@@ -5,6 +5,8 @@
 // program runs natively and, as a Windows program, under wine.
 
 #include "core/platform/files.h"
+#include "core/platform/move_journal.h"
+#include "core/platform/move_steps.h"
 #include "core/platform/pair_move.h"
 #include "core/review/bulk_dispositions.h"
 #include "core/review/dispositions.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 
 #ifndef _WIN32
@@ -234,6 +237,65 @@ TEST(DispositionCrash, AKillAtEveryStepOfABulkRunLeavesEachMessageUndoneWithoutA
         Scene scene(disposition, "", {"Q3.MSG", "Q2.MSG", "Q1.MSG"});
         KillAtEveryStep(scene, std::string("bulk ") + DispositionVerb(disposition), 15);
     }
+}
+
+// Writes a new file under the name, trying a few times for one that gets the
+// file number of the file erased from there; true when one did.
+bool ParkReusing(const std::string& path, const std::string& bytes, const platform::FileIdentity& erased,
+                 const std::string& spare) {
+    fs::create_directories(spare);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        WriteFile(path, bytes);
+        if (platform::movesteps::Inspect(path).Identity == erased)
+            return true;
+        fs::rename(path, spare + platform::PathDelim + std::to_string(attempt)); // holds its number
+    }
+    WriteFile(path, bytes);
+    return false;
+}
+
+// After a Delete killed at any step, the filter parks a new message under the
+// same names before the next start (its files may even get the erased ones'
+// file numbers): the recovery never touches the new pair, and the killed
+// Delete has its line exactly when its message is gone.
+TEST(DispositionCrash, ANewPairUnderTheNamesOfADeleteCutShortIsLeftAlone) {
+    Scene scene(TDisposition::Delete, "", {"Q1.MSG"});
+    const std::string message = scene.trash + platform::PathDelim + "Q1.MSG";
+    const std::string envelope = scene.trash + platform::PathDelim + "Q1.RCP";
+    int parked = 0, reused = 0;
+    for (int step = 1;; ++step) {
+        scene.Reset();
+        fs::remove_all(scene.dir / "spare");
+        if (!scene.DisposeKilledAt(step))
+            break;
+        if (testkit::Exists(message) || testkit::Exists(envelope))
+            continue; // killed before the claim: the names are not free
+        const std::vector<std::string> journals = scene.state.Journals();
+        if (journals.empty())
+            continue; // killed once the Delete was whole
+        ++parked;
+        const auto journal =
+            platform::ParseJournal(ReadFile(scene.state.JournalFolder() + platform::PathDelim + journals[0]));
+        ASSERT_TRUE(journal.has_value()) << "killed at step " << step;
+        reused += ParkReusing(message, "a new message", journal->Files[0].Checked, scene.dir / "spare");
+        reused += ParkReusing(envelope, "a new envelope", journal->Files[1].Checked, scene.dir / "spare");
+        const std::vector<std::string> warned = scene.Recover();
+        EXPECT_TRUE(testkit::Exists(message) && ReadFile(message) == "a new message")
+            << "killed at step " << step;
+        EXPECT_TRUE(testkit::Exists(envelope) && ReadFile(envelope) == "a new envelope")
+            << "killed at step " << step;
+        std::size_t hidden = 0;
+        for (const auto& [name, bytes] : Snapshot(scene.trash))
+            hidden += bytes == MessageText("Q1.MSG");
+        const bool logged =
+            ReadFile(scene.log).find(LineOf(TDisposition::Delete, "Q1.MSG")) != std::string::npos;
+        EXPECT_EQ(logged, hidden == 0)
+            << "killed at step " << step << ": a line exactly when the message is gone";
+        EXPECT_EQ(warned.empty(), hidden == 0)
+            << "killed at step " << step << ": a message kept hidden is named";
+    }
+    EXPECT_GE(parked, 3) << "the seam saw too few steps after the claim";
+    std::cout << "new files that got an erased file's number: " << reused << "\n";
 }
 
 #ifndef _WIN32
