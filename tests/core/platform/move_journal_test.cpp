@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace gryndle::platform {
 namespace {
@@ -292,6 +293,55 @@ TEST(RecoverInterruptedMoves, TouchesNothingThatAPlantedJournalLeadsTo) {
             EXPECT_EQ(fs::read_symlink(p.Claimed("cc")), p.dir / "victim") << c.what;
         }
 #endif
+    }
+}
+
+// A step cut short (a full disk) is cut off before the next is written, so the
+// journal stays one this program reads.
+TEST(MoveJournal, AStepCutShortIsCutOffBeforeTheNext) {
+    Planted p;
+    const std::string path = p.state.JournalFolder() + PathDelim + "move-dd.journal";
+    const std::string text = JournalText(Planted::WithIdentities({p.trash, p.relay, "D.MSG", "D.RCP", "dd"}));
+    auto journal = movesteps::LockedFile::Create(p.state.JournalFolder() + PathDelim + ".new-dd", path, text);
+    ASSERT_EQ(journal->Append(JournalCommitLine), 0);
+    { std::ofstream(path, std::ios::binary | std::ios::app) << "pla"; }
+    ASSERT_EQ(journal->Append(JournalPlacedLine), 0);
+    EXPECT_EQ(journal->ReadAll(), text + "commit\nplaced\n");
+    const auto read = ParseJournal(journal->ReadAll());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->Placed);
+}
+
+// The line of a done disposition, found by the recovery where the journal says
+// it went: whole (written before the kill), cut short and left by a kill before
+// the writer cut it off, or not there; it ends up in the log once and whole.
+TEST(RecoverInterruptedMoves, WritesTheLineOfADoneDispositionOnceAndWhole) {
+    const std::string earlier = "[12/Dec/2024:10:00:00] SPAM: earlier\r\n";
+    const std::string line = "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: refused";
+    struct Case {
+        const char* what;
+        std::string after; // what stands after the earlier line at the next start
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"written whole", line + "\r\n", earlier + line + "\r\n"},
+        {"cut short", line.substr(0, 20), earlier + line + "\r\n"},
+        {"not written", "", earlier + line + "\r\n"},
+        {"not written, another line after", "[14/Dec/2024:00:00:00] SPAM: later\r\n",
+         earlier + "[14/Dec/2024:00:00:00] SPAM: later\r\n" + line + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        Planted p;
+        WriteFile(p.dir / "activity.LOG", earlier + c.after);
+        TMoveJournal erase{p.trash, "", "E.MSG", "E.RCP", "ee"};
+        erase.Erase = true;
+        erase.Files[0].Travel = erase.Files[1].Travel = TTravel::Erase;
+        erase.Record = line;
+        const std::string journal = p.Plant(erase, "claimed\n" + JournalRecordAtLine(earlier.size()));
+        EXPECT_TRUE(p.Recover().empty()) << c.what;
+        EXPECT_TRUE(p.Recover().empty()) << c.what;
+        EXPECT_EQ(ReadFile(p.dir / "activity.LOG"), c.expected) << c.what;
+        EXPECT_FALSE(Exists(journal)) << c.what;
     }
 }
 
