@@ -160,13 +160,23 @@ UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
     return outcome;
 }
 
+// Whether a file of a committed move stands under neither of its names in the
+// target folder: put in place and taken from there since.
+bool Left(const Piece& piece) {
+    return KindOf(piece.Staged) == Kind::Missing && KindOf(piece.Final) == Kind::Missing;
+}
+
 // Puts the staged files in place, the envelope first so that the message
 // never stands in the target folder without it. Only a name that holds the
 // move's own file is put in place, and the final name is checked to hold it
 // after the rename; a copy counts as the move's own only with its original's
 // bytes while the original stands. Gives 0, or the code of the failed step:
-// FileNotFound when a file of the move is no longer where it was staged.
-int Place(const Plan& plan, const TMoveJournal& journal) {
+// FileNotFound when a file of the move is no longer where it was staged. For a
+// recovery, a renamed file under neither its staged nor its final name counts
+// as put in place: nothing of it is left to put back, and the mail server
+// takes what stands in the relay folder, never a hidden name. A copy's
+// original still stands: it goes back, as a stranger may have deleted the copy.
+int Place(const Plan& plan, const TMoveJournal& journal, bool recovering) {
     for (std::size_t i = plan.Pieces.size(); i-- > 0;) {
         const Piece& piece = plan.Pieces[i];
         const TJournalFile& file = journal.Files[i];
@@ -178,7 +188,7 @@ int Place(const Plan& plan, const TMoveJournal& journal) {
             return Holds(name, *placed) &&
                    (!original || CopiedFrom(name, *placed, piece.Claimed, file.Checked, true));
         };
-        if (own(piece.Final))
+        if (own(piece.Final) || (recovering && file.Travel == TTravel::Rename && Left(piece)))
             continue; // put in place before a crash
         if (!Holds(piece.Staged, *placed))
             return oscode::FileNotFound;
@@ -313,7 +323,7 @@ bool Settle(const std::string& journalPath, TMoveJournal& record, LockedFile& jo
     if (record.Placed) {
         outcome = DropOriginals(plan, record) ? UndoOutcome::Done : UndoOutcome::Stuck;
     } else if (record.Committed && !record.Aborted) {
-        if (Place(plan, record) == 0) {
+        if (Place(plan, record, true) == 0) {
             record.Placed = journal.Append(JournalPlacedLine) == 0;
             outcome = record.Placed && DropOriginals(plan, record) ? UndoOutcome::Done : UndoOutcome::Stuck;
         } else if (journal.Append(JournalAbortLine) == 0) {
@@ -429,7 +439,7 @@ bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder,
     if (int code = journal->Append(JournalCommitLine))
         fail(code);
     record.Committed = true;
-    if (int code = Place(plan, record)) {
+    if (int code = Place(plan, record, false)) {
         if (journal->Append(JournalAbortLine) == 0)
             fail(code);
         throw EInOutError(code); // the journal stays for the next start

@@ -298,6 +298,42 @@ TEST(DispositionCrash, ANewPairUnderTheNamesOfADeleteCutShortIsLeftAlone) {
     std::cout << "new files that got an erased file's number: " << reused << "\n";
 }
 
+// The mail server delivers what stands in the relay folder, maybe before the
+// next start finishes a Relay killed at any step: a message delivered is never
+// pulled back into the quarantine, and its Relay has its line.
+TEST(DispositionCrash, ARelayDeliveredBeforeTheNextStartKeepsItsLineAndStaysDelivered) {
+    Scene scene(TDisposition::Relay, "", {"Q1.MSG"});
+    const std::string relayed = scene.target + platform::PathDelim + "Q1.MSG";
+    const std::string envelope = scene.target + platform::PathDelim + "Q1.RCP";
+    int delivered = 0;
+    for (const bool wholePair : {true, false}) {
+        for (int step = 1;; ++step) {
+            scene.Reset();
+            if (!scene.DisposeKilledAt(step))
+                break;
+            // The server takes the pair, or the envelope the message has not joined yet.
+            const bool take = testkit::Exists(envelope) && (testkit::Exists(relayed) || !wholePair);
+            if (!take)
+                continue;
+            ++delivered;
+            fs::remove(envelope);
+            if (wholePair)
+                fs::remove(relayed);
+            const std::vector<std::string> warned = scene.Recover();
+            const std::string where = std::string(wholePair ? "the pair" : "the envelope") +
+                                      " delivered after a kill at step " + std::to_string(step);
+            EXPECT_TRUE(warned.empty()) << where << ": " << (warned.empty() ? "" : warned[0]);
+            EXPECT_TRUE(Snapshot(scene.trash).empty()) << where << ": nothing comes back";
+            EXPECT_EQ(testkit::Exists(relayed), !wholePair) << where;
+            EXPECT_EQ(ReadFile(scene.log),
+                      std::string(EarlierLine) + "\r\n" + LineOf(TDisposition::Relay, "Q1.MSG") + "\r\n")
+                << where;
+            EXPECT_TRUE(scene.state.Journals().empty()) << where;
+        }
+    }
+    EXPECT_GE(delivered, 4) << "the seam saw too few steps after the envelope was put in place";
+}
+
 #ifndef _WIN32
 // As an administrator's kill falls: at any moment of a long bulk Relay.
 TEST(DispositionCrash, ABulkRelayKilledAtRandomMomentsLeavesEveryRelayedMessageWithItsLine) {
