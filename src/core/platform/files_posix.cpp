@@ -30,10 +30,6 @@ int WindowsCodeFromErrno(int error) {
     case EEXIST:
     case ENOTEMPTY:
         return oscode::AlreadyExists;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return oscode::DiskFull;
     default:
         return error;
     }

@@ -1,12 +1,48 @@
 #include "core/platform/journal_record.h"
 
 #include "core/platform/errors.h"
+#include "core/platform/files.h"
 
 namespace gryndle::platform {
 
+namespace {
+
+// Whether the bytes stand at that place of the file the name holds, when it is the file of that identity.
+bool FileHolds(const std::string& path, const FileIdentity& identity, std::uint64_t at,
+               const std::string& bytes) {
+    try {
+        InputFile file(path);
+        std::string found(bytes.size(), '\0');
+        return file.Identity() == identity && file.ReadAt(at, found.data(), found.size()) == found.size() &&
+               found == bytes;
+    } catch (const EInOutError&) {
+        return false;
+    }
+}
+
+// Whether the line stands where it was written before a kill: in the log, or in
+// the log rotated away under another name in its folder since.
+bool Written(TextFileWriter& log, const std::string& activityLog, const TMoveJournal& record,
+             const std::string& line) {
+    if (log.Identity() == record.RecordIn)
+        return log.Holds(*record.RecordAt, line);
+    const std::string folder = FolderOf(activityLog);
+    FileSearch search;
+    SearchRec found;
+    for (bool more = search.FindFirst(folder + PathDelim + "*", fa::AnyFile, found); more;
+         more = search.FindNext(found)) {
+        const std::string path = folder + PathDelim + found.Name;
+        if (movesteps::Inspect(path).Identity == record.RecordIn)
+            return FileHolds(path, record.RecordIn, *record.RecordAt, line);
+    }
+    return false;
+}
+
+} // namespace
+
 void WriteRecord(movesteps::LockedFile& journal, TextFileWriter& log, const std::string& line) {
     try {
-        if (int code = journal.Append(JournalRecordAtLine(log.Size())))
+        if (int code = journal.Append(JournalRecordAtLine(log.Size(), log.Identity())))
             throw ELineNotWritten(code);
         log.WriteLine(line);
         log.Flush();
@@ -25,11 +61,12 @@ std::string FinishRecord(movesteps::LockedFile& journal, const TMoveJournal& rec
         const std::string line = record.Record + "\r\n";
         if (record.RecordAt) {
             // Written before a kill took the process: another start's lines may follow, never precede it.
-            if (log.Holds(*record.RecordAt, line))
+            if (Written(log, activityLog, record, line))
                 return std::string();
             // Cut short by a full disk, and the kill fell before the writer cut it off again.
             const std::uint64_t size = log.Size();
-            if (size > *record.RecordAt && size < *record.RecordAt + line.size() &&
+            if (log.Identity() == record.RecordIn && size > *record.RecordAt &&
+                size < *record.RecordAt + line.size() &&
                 log.Holds(*record.RecordAt, std::string_view(line).substr(0, size - *record.RecordAt)))
                 log.CutBack(*record.RecordAt);
         }

@@ -159,8 +159,8 @@ std::string JournalCopyLine(int file, const FileIdentity& copy) {
     return std::string(CopyKeys[file]) + " " + IdentityText(copy) + "\n";
 }
 
-std::string JournalRecordAtLine(std::uint64_t logSize) {
-    return "record-at " + Number(logSize) + "\n";
+std::string JournalRecordAtLine(std::uint64_t logSize, const FileIdentity& log) {
+    return "record-at " + Number(logSize) + " " + IdentityText(log) + "\n";
 }
 
 std::optional<TMoveJournal> ParseJournal(const std::string& text) {
@@ -245,10 +245,13 @@ std::optional<TMoveJournal> ParseJournal(const std::string& text) {
     // failed write: the last place counts.
     while (journal.Done() && !journal.Record.empty() && next < lines.size()) {
         auto at = ValueOf(lines[next], "record-at");
-        auto size = at ? NumberOf(*at) : std::nullopt;
-        if (!size)
+        const std::size_t space = at ? at->find(' ') : std::string_view::npos;
+        auto size = space != std::string_view::npos ? NumberOf(at->substr(0, space)) : std::nullopt;
+        auto log = size ? IdentityOf(at->substr(space + 1)) : std::nullopt;
+        if (!log)
             break;
         journal.RecordAt = size;
+        journal.RecordIn = *log;
         ++next;
     }
     if (next != lines.size() || !IsPlainName(journal.Message) ||

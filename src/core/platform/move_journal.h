@@ -45,9 +45,10 @@ struct TMoveJournal {
     // The activity line that records the disposition, without its line end;
     // empty when it records none. Written once the disposition is done.
     std::string Record{};
-    // Where the activity log ended when the line was last written to it: if
-    // the write went through, the line stands there.
+    // Where the activity log ended when the line was last written to it, and
+    // which file the log was: if the write went through, the line stands there.
     std::optional<std::uint64_t> RecordAt{};
+    FileIdentity RecordIn{};
     // An erase from SourceFolder (TargetFolder is empty): the message is
     // claimed under a hidden name, then erased with its envelope.
     bool Erase = false;
@@ -64,8 +65,8 @@ inline constexpr const char* JournalPlacedLine = "placed\n";
 inline constexpr const char* JournalAbortLine = "abort\n";
 inline constexpr const char* JournalClaimedLine = "claimed\n";
 
-// The step line written just before the activity line: the log's size then.
-std::string JournalRecordAtLine(std::uint64_t logSize);
+// The step line written just before the activity line: the log's size then, and which file it is.
+std::string JournalRecordAtLine(std::uint64_t logSize, const FileIdentity& log);
 
 // The journal's opening lines, written before anything is staged; every name
 // is written as hexadecimal bytes, so that any byte, a line feed included,

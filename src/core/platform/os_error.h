@@ -6,7 +6,7 @@ namespace gryndle::platform {
 
 #ifndef _WIN32
 // A POSIX errno as a Windows code: ENOENT 2, ENOTDIR 3, EMFILE 4, EACCES/EPERM/EROFS/EISDIR 5,
-// ENOSPC/EDQUOT/EFBIG 101 ("Disk full"), EEXIST 183; any other number passes through.
+// EEXIST 183; any other number passes through.
 int WindowsCodeFromErrno(int error);
 #endif
 

@@ -5,6 +5,8 @@
 // that was written is cut off again, so that a line is whole or absent. The
 // file is held locked against other writers from opening to closing.
 
+#include "core/platform/files.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +29,8 @@ public:
     void WriteLine(std::string_view text);
     // The file's size in bytes: where the next line goes.
     std::uint64_t Size();
+    // Which file it is, whatever its name becomes.
+    FileIdentity Identity();
     // Whether exactly these bytes stand at that place in the file.
     bool Holds(std::uint64_t at, std::string_view bytes);
     // Cuts the file back to that size: a line cut short, and nothing after it, goes.

@@ -74,6 +74,13 @@ std::uint64_t TextFileWriter::Size() {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+FileIdentity TextFileWriter::Identity() {
+    struct stat st;
+    if (fstat(fd_, &st) != 0)
+        throw EInOutError(LastOsErrorCode());
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
     std::string found(bytes.size(), '\0');
     std::size_t done = 0;

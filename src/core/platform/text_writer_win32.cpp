@@ -71,6 +71,14 @@ std::uint64_t TextFileWriter::Size() {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+FileIdentity TextFileWriter::Identity() {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle_, &info))
+        throw EInOutError(LastOsErrorCode());
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
     std::string found(bytes.size(), '\0');
     std::size_t done = 0;

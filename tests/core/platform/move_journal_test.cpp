@@ -112,14 +112,14 @@ TEST(MoveJournal, AnActivityLineAndAnEraseComeBackAndStepsOutOfOrderAreRefused) 
         {&move, &moveText, "", false, std::nullopt},
         {&move, &moveText, "commit\n", false, std::nullopt},
         {&move, &moveText, "commit\nplaced\n", true, std::nullopt},
-        {&move, &moveText, "commit\nplaced\nrecord-at 1f\n", true, 0x1f},
-        {&move, &moveText, "commit\nplaced\nrecord-at 1f\nrecord-at 0\n", true, 0},
-        {&move, &moveText, "commit\nplaced\nrecord-at 1f\nrecord-a", true, 0x1f},
+        {&move, &moveText, "commit\nplaced\nrecord-at 1f 3 9\n", true, 0x1f},
+        {&move, &moveText, "commit\nplaced\nrecord-at 1f 3 9\nrecord-at 0 3 9\n", true, 0},
+        {&move, &moveText, "commit\nplaced\nrecord-at 1f 3 9\nrecord-at 0 3", true, 0x1f},
         {&erase, &eraseText, "", false, std::nullopt},
         {&erase, &eraseText, "claim", false, std::nullopt},
         {&erase, &eraseText, "claimed\n", true, std::nullopt},
         {&erase, &eraseText, "claimed\nabort\n", false, std::nullopt},
-        {&erase, &eraseText, "claimed\nrecord-at 2a\n", true, 0x2a},
+        {&erase, &eraseText, "claimed\nrecord-at 2a 3 9\n", true, 0x2a},
     };
     for (const Case& c : cases) {
         auto read = ParseJournal(*c.text + c.steps);
@@ -130,18 +130,22 @@ TEST(MoveJournal, AnActivityLineAndAnEraseComeBackAndStepsOutOfOrderAreRefused) 
         EXPECT_EQ(read->FileCount(), 2u) << c.steps;
         EXPECT_EQ(read->Done(), c.done) << c.steps;
         EXPECT_EQ(read->RecordAt, c.recordAt) << c.steps;
+        if (c.recordAt) {
+            EXPECT_EQ(read->RecordIn, (FileIdentity{3, 9})) << c.steps;
+        }
     }
     EXPECT_EQ(eraseText.find("\nto "), std::string::npos) << "an erase has no target";
     std::string moveHeaded = eraseText;
     moveHeaded.replace(0, moveHeaded.find('\n'), "gryndle pair move");
     const std::string refused[] = {
-        moveText + "record-at 1f\n",
-        moveText + "commit\nrecord-at 1f\n",
-        moveText + "commit\nabort\nrecord-at 1f\n",
+        moveText + "record-at 1f 3 9\n",
+        moveText + "commit\nrecord-at 1f 3 9\n",
+        moveText + "commit\nabort\nrecord-at 1f 3 9\n",
+        moveText + "commit\nplaced\nrecord-at 1f\n",
         moveText + "claimed\n",
-        JournalText({"/q", "/r", "A.MSG", "A.RCP", "1"}) + "commit\nplaced\nrecord-at 1f\n",
-        moveText + "commit\nplaced\nrecord-at 01\n",
-        eraseText + "record-at 1\n",
+        JournalText({"/q", "/r", "A.MSG", "A.RCP", "1"}) + "commit\nplaced\nrecord-at 1f 3 9\n",
+        moveText + "commit\nplaced\nrecord-at 01 3 9\n",
+        eraseText + "record-at 1 3 9\n",
         eraseText + "commit\n",
         eraseText + "abort\n",
         moveHeaded,
@@ -314,33 +318,47 @@ TEST(MoveJournal, AStepCutShortIsCutOffBeforeTheNext) {
 
 // The line of a done disposition, found by the recovery where the journal says
 // it went: whole (written before the kill), cut short and left by a kill before
-// the writer cut it off, or not there; it ends up in the log once and whole.
+// the writer cut it off, or not there; in the log, or in the log rotated away
+// since. It ends up written once and whole.
 TEST(RecoverInterruptedMoves, WritesTheLineOfADoneDispositionOnceAndWhole) {
     const std::string earlier = "[12/Dec/2024:10:00:00] SPAM: earlier\r\n";
     const std::string line = "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: refused";
+    const std::string later = "[14/Dec/2024:00:00:00] SPAM: later\r\n";
     struct Case {
         const char* what;
         std::string after; // what stands after the earlier line at the next start
+        bool rotated;      // the log renamed beside itself and a new one begun
         std::string expected;
     };
     const Case cases[] = {
-        {"written whole", line + "\r\n", earlier + line + "\r\n"},
-        {"cut short", line.substr(0, 20), earlier + line + "\r\n"},
-        {"not written", "", earlier + line + "\r\n"},
-        {"not written, another line after", "[14/Dec/2024:00:00:00] SPAM: later\r\n",
-         earlier + "[14/Dec/2024:00:00:00] SPAM: later\r\n" + line + "\r\n"},
+        {"written whole", line + "\r\n", false, earlier + line + "\r\n"},
+        {"cut short", line.substr(0, 20), false, earlier + line + "\r\n"},
+        {"not written", "", false, earlier + line + "\r\n"},
+        {"not written, another line after", later, false, earlier + later + line + "\r\n"},
+        {"written whole, then rotated", line + "\r\n", true, later},
+        {"not written, then rotated", "", true, later + line + "\r\n"},
     };
     for (const Case& c : cases) {
         Planted p;
-        WriteFile(p.dir / "activity.LOG", earlier + c.after);
+        const std::string log = p.dir / "activity.LOG";
+        WriteFile(log, earlier + c.after);
+        const FileIdentity identity = InputFile(log).Identity();
         TMoveJournal erase{p.trash, "", "E.MSG", "E.RCP", "ee"};
         erase.Erase = true;
         erase.Files[0].Travel = erase.Files[1].Travel = TTravel::Erase;
         erase.Record = line;
-        const std::string journal = p.Plant(erase, "claimed\n" + JournalRecordAtLine(earlier.size()));
+        const std::string journal =
+            p.Plant(erase, "claimed\n" + JournalRecordAtLine(earlier.size(), identity));
+        if (c.rotated) {
+            fs::rename(log, log + ".1");
+            WriteFile(log, later);
+        }
         EXPECT_TRUE(p.Recover().empty()) << c.what;
         EXPECT_TRUE(p.Recover().empty()) << c.what;
-        EXPECT_EQ(ReadFile(p.dir / "activity.LOG"), c.expected) << c.what;
+        EXPECT_EQ(ReadFile(log), c.expected) << c.what;
+        if (c.rotated) {
+            EXPECT_EQ(ReadFile(log + ".1"), earlier + c.after) << c.what << ": the rotated log as it was";
+        }
         EXPECT_FALSE(Exists(journal)) << c.what;
     }
 }
