@@ -520,7 +520,9 @@ std::optional<TLogLine> TLogIndex::ReadLine(const TLogRecord& record, std::size_
         return std::nullopt;
     TLogLine line;
     line.Start.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, keep)));
-    if (readAt(offset, line.Start.data(), line.Start.size()) != line.Start.size())
+    // A line end written into the line since would show the next line as part of it.
+    if (readAt(offset, line.Start.data(), line.Start.size()) != line.Start.size() ||
+        line.Start.find_first_of("\r\n") != std::string::npos)
         return std::nullopt;
     line.RestBytes = length - line.Start.size();
     return line;

@@ -236,6 +236,8 @@ TEST(TLogIndex, ALineOverwrittenInPlaceByAnotherMessagesIsNeverShownForTheFirst)
          "12:00 queued <aaaa.msg> REVIEW", "12:01 queued <BBBB.msg> review"},
         {"no message named", "12:00 queued <AAAA.TXT> review", std::nullopt,
          "12:01 queued <BBBB.msg> review"},
+        {"a line end written into it", "12:00 queued <AAAA.MSG>\nB.msg ", "12:00 queued <AAAA.MSG>",
+         "12:01 queued <BBBB.msg> review"},
     };
     for (const Case& c : cases) {
         testkit::WriteFile(log, filler + "\r\n" + aaaa + bbbb + filler + "\r\n");
