@@ -26,7 +26,8 @@ bool Written(TextFileWriter& log, const std::string& activityLog, const TMoveJou
              const std::string& line) {
     if (log.Identity() == record.RecordIn)
         return log.Holds(*record.RecordAt, line);
-    const std::string folder = FolderOf(activityLog);
+    const std::size_t delimiter = activityLog.find_last_of(std::string("/") + PathDelim);
+    const std::string folder = delimiter == std::string::npos ? "." : activityLog.substr(0, delimiter);
     FileSearch search;
     SearchRec found;
     for (bool more = search.FindFirst(folder + PathDelim + "*", fa::AnyFile, found); more;
