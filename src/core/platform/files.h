@@ -129,6 +129,9 @@ private:
 std::string FolderOf(const std::string& path);
 #endif
 
+// Which file an open descriptor (a HANDLE on Windows) holds; raises EInOutError.
+FileIdentity IdentityOfOpenFile(std::intptr_t file);
+
 // How long a lock that another process holds is waited for before the
 // operation gives up with EFileLocked: long enough for another Gryndle to
 // finish a write, short enough that no holder freezes the window.

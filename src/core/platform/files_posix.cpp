@@ -128,9 +128,13 @@ std::uint64_t InputFile::Size() const {
     return static_cast<std::uint64_t>(StatOf(fd_).st_size);
 }
 
-FileIdentity InputFile::Identity() {
-    struct stat st = StatOf(fd_);
+FileIdentity IdentityOfOpenFile(std::intptr_t file) {
+    struct stat st = StatOf(static_cast<int>(file));
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+FileIdentity InputFile::Identity() {
+    return IdentityOfOpenFile(fd_);
 }
 
 bool FlockWithin(int fd, bool exclusive) {

@@ -112,12 +112,16 @@ std::uint64_t InputFile::Size() const {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-FileIdentity InputFile::Identity() {
+FileIdentity IdentityOfOpenFile(std::intptr_t file) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle_, &info))
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &info))
         throw EInOutError(LastOsErrorCode());
     return {info.dwVolumeSerialNumber,
             (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+FileIdentity InputFile::Identity() {
+    return IdentityOfOpenFile(reinterpret_cast<std::intptr_t>(handle_));
 }
 
 bool MakeFolders(const std::string& folder) {

@@ -43,7 +43,7 @@ bool Written(TextFileWriter& log, const std::string& activityLog, const TMoveJou
 
 void WriteRecord(movesteps::LockedFile& journal, TextFileWriter& log, const std::string& line) {
     try {
-        if (int code = journal.Append(JournalRecordAtLine(log.Size(), log.Identity())))
+        if (int code = journal.Append(JournalRecordAtLine(log.NextLineAt(), log.Identity())))
             throw ELineNotWritten(code);
         log.WriteLine(line);
         log.Flush();
@@ -59,18 +59,9 @@ std::string FinishRecord(movesteps::LockedFile& journal, const TMoveJournal& rec
                          const std::string& activityLog) {
     try {
         TextFileWriter log(activityLog);
-        const std::string line = record.Record + "\r\n";
-        if (record.RecordAt) {
-            // Written before a kill took the process: another start's lines may follow, never precede it.
-            if (Written(log, activityLog, record, line))
-                return std::string();
-            // Cut short by a full disk, and the kill fell before the writer cut it off again.
-            const std::uint64_t size = log.Size();
-            if (log.Identity() == record.RecordIn && size > *record.RecordAt &&
-                size < *record.RecordAt + line.size() &&
-                log.Holds(*record.RecordAt, std::string_view(line).substr(0, size - *record.RecordAt)))
-                log.CutBack(*record.RecordAt);
-        }
+        // Written before a kill took the process: another start's lines may follow, never precede it.
+        if (record.RecordAt && Written(log, activityLog, record, record.Record + "\r\n"))
+            return std::string();
         WriteRecord(journal, log, record.Record);
         log.Close();
         return std::string();

@@ -44,7 +44,13 @@ bool PutBack(const TMoveJournal& journal) {
     bool back = true;
     for (std::size_t i = 0; i < journal.FileCount(); ++i) {
         const int file = static_cast<int>(i);
-        if (Holds(ClaimedName(journal, file), journal.Files[i].Checked))
+        if (!Holds(ClaimedName(journal, file), journal.Files[i].Checked))
+            continue;
+        // Both names of the file: a rename made as a link and an unlink (where the system has no
+        // rename that never replaces) was cut short between the two.
+        if (Holds(OriginalName(journal, file), journal.Files[i].Checked))
+            back &= movesteps::Erase(ClaimedName(journal, file)) == 0;
+        else
             back &= RenameNoReplace(ClaimedName(journal, file), OriginalName(journal, file)) == 0;
     }
     return back;

@@ -194,6 +194,9 @@ int Place(const Plan& plan, const TMoveJournal& journal, bool recovering) {
             return oscode::FileNotFound;
         if (int code = RenameNoReplace(piece.Staged, piece.Final))
             return code;
+        // Taken from the target folder as soon as it stood there: the mail server delivers it.
+        if (!own(piece.Final) && KindOf(piece.Final) == Kind::Missing)
+            continue;
         if (!own(piece.Final)) {
             // Swapped for a stranger's file between the check and the rename: it leaves the final name.
             RenameNoReplace(piece.Final, piece.Staged);
@@ -205,7 +208,8 @@ int Place(const Plan& plan, const TMoveJournal& journal, bool recovering) {
 
 // Once all stood in place with their originals' bytes (the journal says so):
 // erases the originals that were copied, each only where its hidden name still
-// holds it and its final name its bytes. A recovery may come after an original
+// holds it and its final name its bytes, or the copy has left the target
+// folder since it stood there. A recovery may come after an original
 // was erased and a stranger's new file got its freed file number, or after a
 // stranger swapped a copy in place: such a file is told apart by its bytes and
 // left.
@@ -217,7 +221,8 @@ bool DropOriginals(const Plan& plan, const TMoveJournal& journal) {
         const TJournalFile& file = journal.Files[i];
         if (file.Travel != TTravel::Copy || !Names(piece.Claimed, file.Checked))
             continue;
-        if (CopiedFrom(piece.Final, *file.Copy, piece.Claimed, file.Checked, true))
+        // A copy taken from the target folder since it stood there whole was delivered.
+        if (CopiedFrom(piece.Final, *file.Copy, piece.Claimed, file.Checked, true) || Left(piece))
             done &= movesteps::Erase(piece.Claimed) == 0;
     }
     movesteps::SyncFolder(journal.SourceFolder);

@@ -25,10 +25,14 @@ public:
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
     // Writes the text and CR LF in one call; after a short write the file is
-    // cut back to where it ended before.
+    // cut back to where it ended before. A last line left unfinished (a writer
+    // killed in the middle of its write, an edit by hand) is ended first, so
+    // that the line starts a line of its own.
     void WriteLine(std::string_view text);
-    // The file's size in bytes: where the next line goes.
+    // The file's size in bytes.
     std::uint64_t Size();
+    // Where the next line goes: the size, once an unfinished last line is ended.
+    std::uint64_t NextLineAt();
     // Which file it is, whatever its name becomes.
     FileIdentity Identity();
     // Whether exactly these bytes stand at that place in the file.
@@ -41,6 +45,14 @@ public:
     void Close();
 
 private:
+    // Reads exactly size bytes from that place; false at the end, or where the
+    // file was opened for writing only.
+    bool ReadAt(std::uint64_t at, char* buffer, std::size_t size);
+    // Ends with CR LF a last line that does not end with a line feed.
+    void EndUnfinishedLine();
+    // Writes the text and CR LF in one call, cut back after a short write.
+    void Append(const std::string& line);
+
 #ifdef _WIN32
     void* handle_;
 #else

@@ -51,9 +51,7 @@ TextFileWriter::~TextFileWriter() {
         close(fd_);
 }
 
-void TextFileWriter::WriteLine(std::string_view text) {
-    std::string line(text);
-    line += "\r\n";
+void TextFileWriter::Append(const std::string& line) {
     struct stat before;
     bool sized = fstat(fd_, &before) == 0;
     ssize_t put;
@@ -75,26 +73,20 @@ std::uint64_t TextFileWriter::Size() {
 }
 
 FileIdentity TextFileWriter::Identity() {
-    struct stat st;
-    if (fstat(fd_, &st) != 0)
-        throw EInOutError(LastOsErrorCode());
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return IdentityOfOpenFile(fd_);
 }
 
-bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
-    std::string found(bytes.size(), '\0');
+bool TextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
     std::size_t done = 0;
-    while (done < found.size()) {
-        ssize_t got = pread(fd_, found.data() + done, found.size() - done, static_cast<off_t>(at + done));
+    while (done < size) {
+        ssize_t got = pread(fd_, buffer + done, size - done, static_cast<off_t>(at + done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
-            throw EInOutError(LastOsErrorCode());
-        if (got == 0)
+        if (got <= 0)
             return false;
         done += static_cast<std::size_t>(got);
     }
-    return found == bytes;
+    return true;
 }
 
 void TextFileWriter::CutBack(std::uint64_t size) {

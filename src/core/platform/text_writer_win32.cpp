@@ -48,9 +48,7 @@ TextFileWriter::~TextFileWriter() {
         CloseHandle(handle_);
 }
 
-void TextFileWriter::WriteLine(std::string_view text) {
-    std::string line(text);
-    line += "\r\n";
+void TextFileWriter::Append(const std::string& line) {
     LARGE_INTEGER end{};
     if (!SetFilePointerEx(handle_, LARGE_INTEGER{}, &end, FILE_END))
         throw EInOutError(LastOsErrorCode());
@@ -72,31 +70,21 @@ std::uint64_t TextFileWriter::Size() {
 }
 
 FileIdentity TextFileWriter::Identity() {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle_, &info))
-        throw EInOutError(LastOsErrorCode());
-    return {info.dwVolumeSerialNumber,
-            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return IdentityOfOpenFile(reinterpret_cast<std::intptr_t>(handle_));
 }
 
-bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
-    std::string found(bytes.size(), '\0');
+bool TextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
     std::size_t done = 0;
-    while (done < found.size()) {
+    while (done < size) {
         OVERLAPPED place{};
         place.Offset = static_cast<DWORD>(at + done);
         place.OffsetHigh = static_cast<DWORD>((at + done) >> 32);
         DWORD got = 0;
-        if (!ReadFile(handle_, found.data() + done, static_cast<DWORD>(found.size() - done), &got, &place)) {
-            if (GetLastError() == ERROR_HANDLE_EOF)
-                return false;
-            throw EInOutError(LastOsErrorCode());
-        }
-        if (got == 0)
+        if (!ReadFile(handle_, buffer + done, static_cast<DWORD>(size - done), &got, &place) || got == 0)
             return false;
         done += got;
     }
-    return found == bytes;
+    return true;
 }
 
 void TextFileWriter::CutBack(std::uint64_t size) {

@@ -332,7 +332,8 @@ TEST(RecoverInterruptedMoves, WritesTheLineOfADoneDispositionOnceAndWhole) {
     };
     const Case cases[] = {
         {"written whole", line + "\r\n", false, earlier + line + "\r\n"},
-        {"cut short", line.substr(0, 20), false, earlier + line + "\r\n"},
+        {"cut short, and kept as a line of its own", line.substr(0, 20), false,
+         earlier + line.substr(0, 20) + "\r\n" + line + "\r\n"},
         {"not written", "", false, earlier + line + "\r\n"},
         {"not written, another line after", later, false, earlier + later + line + "\r\n"},
         {"written whole, then rotated", line + "\r\n", true, later},
@@ -362,6 +363,32 @@ TEST(RecoverInterruptedMoves, WritesTheLineOfADoneDispositionOnceAndWhole) {
         EXPECT_FALSE(Exists(journal)) << c.what;
     }
 }
+
+#ifndef _WIN32
+// An erase killed while it claimed its message by a link and an unlink (a file
+// system without a rename that never replaces): the message keeps its name
+// alone, and its Delete can be made again.
+TEST(RecoverInterruptedMoves, AClaimCutShortBetweenItsLinkAndItsUnlinkLeavesTheMessageItsName) {
+    Planted p;
+    const std::string message = p.trash + PathDelim + "F.MSG";
+    WriteFile(message, "message");
+    fs::create_hard_link(message, p.trash + PathDelim + ".gryndle-ff.claimed-msg");
+    TMoveJournal erase{p.trash, "", "F.MSG", "F.RCP", "ff"};
+    erase.Erase = true;
+    erase.Files[0].Travel = erase.Files[1].Travel = TTravel::Erase;
+    erase.Record = "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: f";
+    const std::string journal = p.Plant(erase);
+    EXPECT_TRUE(p.Recover().empty());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(p.trash))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"F.MSG"});
+    EXPECT_EQ(ReadFile(message), "message");
+    EXPECT_EQ(fs::hard_link_count(message), 1u);
+    EXPECT_FALSE(Exists(p.dir / "activity.LOG")) << "undone: no line";
+    EXPECT_FALSE(Exists(journal));
+}
+#endif
 
 TEST(RecoverInterruptedMoves, NamesAJournalThatCannotBeOpenedAndLeavesIt) {
     Planted p;

@@ -4,6 +4,7 @@
 // did not has none; the log's earlier lines stay first and whole. The same
 // program runs natively and, as a Windows program, under wine.
 
+#include "core/platform/errors.h"
 #include "core/platform/files.h"
 #include "core/platform/move_journal.h"
 #include "core/platform/move_steps.h"
@@ -332,6 +333,42 @@ TEST(DispositionCrash, ARelayDeliveredBeforeTheNextStartKeepsItsLineAndStaysDeli
         }
     }
     EXPECT_GE(delivered, 4) << "the seam saw too few steps after the envelope was put in place";
+}
+
+// The mail server takes the pair the moment the message stands in the relay
+// folder, before the move has looked at it there: the Relay went through, and
+// says so with its line.
+std::string takenFolder;
+
+TEST(DispositionCrash, ARelayDeliveredTheMomentItIsPlacedGoesThroughWithItsLine) {
+    for (const Layout& layout : Layouts()) {
+        if (layout.Disposition != TDisposition::Relay)
+            continue;
+        Scene scene(TDisposition::Relay, layout.TrashRoot, {"Q1.MSG"});
+        scene.Reset();
+        takenFolder = scene.target;
+        platform::SetMoveStepHook(+[] {
+            const std::string message = takenFolder + platform::PathDelim + "Q1.MSG";
+            if (testkit::Exists(message)) {
+                fs::remove(message);
+                fs::remove(takenFolder + platform::PathDelim + "Q1.RCP");
+            }
+        });
+        std::string error;
+        try {
+            Dispose(scene.Arguments());
+        } catch (const Exception& failure) {
+            error = failure.what();
+        }
+        platform::SetMoveStepHook(nullptr);
+        EXPECT_EQ(error, "") << layout.Name;
+        EXPECT_TRUE(Snapshot(scene.trash).empty()) << layout.Name << ": nothing left in the quarantine";
+        EXPECT_TRUE(Snapshot(scene.target).empty()) << layout.Name << ": delivered";
+        EXPECT_EQ(ReadFile(scene.log),
+                  std::string(EarlierLine) + "\r\n" + LineOf(TDisposition::Relay, "Q1.MSG") + "\r\n")
+            << layout.Name;
+        EXPECT_TRUE(scene.state.Journals().empty()) << layout.Name;
+    }
 }
 
 #ifndef _WIN32

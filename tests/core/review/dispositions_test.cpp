@@ -229,6 +229,28 @@ TEST(WriteActivityLine, CreatesTheLogThenAppendsOneCrLfLineEach) {
 #endif
 }
 
+// A writer killed in the middle of its line, before it could cut it off again,
+// leaves it unfinished (as an edit by hand may): it is kept, ended, and the
+// next line starts a line of its own.
+TEST(WriteActivityLine, EndsALineLeftUnfinishedAndKeepsIt) {
+    const std::string whole = "[13/Dec/2024:04:37:09] SPAM: X-ANTIRELAY: first\r\n";
+    const std::string next = "[13/Dec/2024:04:38:00] SPAM: X-ANTIRELAY: next";
+    const std::pair<std::string, std::string> cases[] = {
+        {whole + "[13/Dec/2024:04:3", whole + "[13/Dec/2024:04:3\r\n"},
+        {"[13/Dec/2024:04:3", "[13/Dec/2024:04:3\r\n"},
+        {whole + "checked by hand\r", whole + "checked by hand\r\r\n"},
+        {whole, whole},
+        {"", ""},
+    };
+    for (const auto& [found, kept] : cases) {
+        TempDir dir;
+        const std::string log = dir / "gryndle.LOG";
+        WriteFile(log, found);
+        WriteActivityLine(log, next);
+        EXPECT_EQ(ReadFile(log), kept + next + "\r\n") << found;
+    }
+}
+
 TEST(ActivityLogPath, GoesToTheUsersDataFolderWhereTheProgramsFolderCannotBeWritten) {
     TempDir program, data;
     const std::string delimiter(1, platform::PathDelim);
