@@ -194,10 +194,11 @@ int Place(const Plan& plan, const TMoveJournal& journal, bool recovering) {
             return oscode::FileNotFound;
         if (int code = RenameNoReplace(piece.Staged, piece.Final))
             return code;
+        const bool placedOwn = own(piece.Final);
         // Taken from the target folder as soon as it stood there: the mail server delivers it.
-        if (!own(piece.Final) && KindOf(piece.Final) == Kind::Missing)
+        if (!placedOwn && KindOf(piece.Final) == Kind::Missing)
             continue;
-        if (!own(piece.Final)) {
+        if (!placedOwn) {
             // Swapped for a stranger's file between the check and the rename: it leaves the final name.
             RenameNoReplace(piece.Final, piece.Staged);
             return oscode::AccessDenied;
