@@ -115,9 +115,19 @@ bool RunKilledAt(int step, const std::string& task, const std::vector<std::strin
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, block.data(), nullptr, &startup,
-                        &child))
-        throw std::runtime_error("the child process could not be started");
+    // Wine under load now and then refuses a start for a moment: it is tried again a few times.
+    DWORD refused = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, block.data(), nullptr,
+                           &startup, &child)) {
+            refused = 0;
+            break;
+        }
+        refused = GetLastError();
+        Sleep(200);
+    }
+    if (refused != 0)
+        throw std::runtime_error("the child process could not be started: error " + std::to_string(refused));
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(child.hProcess, &code);
