@@ -40,8 +40,9 @@ void MoveMessagePair(const std::string& trashDirectory, const std::string& targe
                        record);
 }
 
-void DisposeOfPair(TDisposition disposition, const std::string& trashDirectory, const std::string& targetDirectory,
-                   const std::string& name, const platform::TActivityRecord& record) {
+void DisposeOfPair(TDisposition disposition, const std::string& trashDirectory,
+                   const std::string& targetDirectory, const std::string& name,
+                   const platform::TActivityRecord& record) {
     if (disposition == TDisposition::Delete)
         EraseMessagePair(trashDirectory, name, record);
     else

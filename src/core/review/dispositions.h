@@ -42,8 +42,9 @@ void MoveMessagePair(const std::string& trashDirectory, const std::string& targe
 // Erases the pair (Delete) or moves it into targetDirectory (Relay, Archive,
 // each with its rule for a message without its envelope), the record's line
 // bound to it.
-void DisposeOfPair(TDisposition disposition, const std::string& trashDirectory, const std::string& targetDirectory,
-                   const std::string& name, const platform::TActivityRecord& record);
+void DisposeOfPair(TDisposition disposition, const std::string& trashDirectory,
+                   const std::string& targetDirectory, const std::string& name,
+                   const platform::TActivityRecord& record);
 
 // Relay refuses a message without its envelope, which the mail server needs to
 // deliver it; Archive keeps such a message alone.
