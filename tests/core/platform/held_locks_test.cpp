@@ -184,10 +184,8 @@ TEST(SettingsFile, ASettingsFileThatIsALinkIsWrittenThroughIt) {
 
 TEST(SettingsFile, ConcurrentSavesAndLoadsNeverMixTwoSaves) {
     SettingsHome home;
-    TSettings initial;
-    AssignInitialSettings(initial);
-    SaveSettings(initial, CurrentUserRegistryFactory());
-    // Each save writes one stamp into all four paths; a load must find one stamp in all four.
+    // Each save writes one stamp into all four paths; a load must find one stamp in all four,
+    // the first save's too (a load may come before either writer's first save).
     auto saved = [](int writer, int round) {
         TSettings settings;
         AssignInitialSettings(settings);
@@ -196,6 +194,7 @@ TEST(SettingsFile, ConcurrentSavesAndLoadsNeverMixTwoSaves) {
         settings.LogFile = stamp;
         return settings;
     };
+    SaveSettings(saved(-1, 0), CurrentUserRegistryFactory());
     pid_t children[3];
     for (int which = 0; which < 3; ++which) {
         children[which] = fork();
