@@ -3,8 +3,8 @@
 // lookups that find every name, and the same index when the text grew between
 // two loads.
 
-#include "core/platform/byte_scan.h"
-#include "core/platform/text_reader.h"
+#include "core/platform/text/byte_scan.h"
+#include "core/platform/text/text_reader.h"
 #include "core/review/log_index.h"
 #include "core/review/name_order.h"
 #include "core/support/strutils.h"

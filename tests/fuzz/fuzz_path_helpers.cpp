@@ -1,6 +1,6 @@
 // The text and path helpers over any bytes: the properties each one promises.
 
-#include "core/platform/logical_folder.h"
+#include "core/platform/files/logical_folder.h"
 #include "core/support/name_codec.h"
 #include "core/support/pathutils.h"
 #include "core/support/strutils.h"

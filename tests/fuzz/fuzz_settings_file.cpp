@@ -2,7 +2,7 @@
 // whatever is read comes back the same after being written and read again.
 
 #include "core/platform/errors.h"
-#include "core/platform/regedit_file.h"
+#include "core/platform/registry/regedit_file.h"
 #include "fuzz_check.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "testkit/killed_child.h"
 
-#include "core/platform/pair_move.h"
+#include "core/platform/pair_move/pair_move.h"
 
 #include <cstdlib>
 #include <map>

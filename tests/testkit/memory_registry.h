@@ -2,7 +2,7 @@
 // An in-memory registry for tests: keeps keys and typed values, records every
 // write in order, and can be told to refuse keys or writes.
 
-#include "core/platform/registry_store.h"
+#include "core/platform/registry/registry_store.h"
 #include "core/settings/settings.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "testkit/tempdir.h"
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "core/dialog_rules/directory_tree.h"
 
 #include "core/dialog_rules/picker_start.h"
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 
 #include <algorithm>
 #include <cctype>

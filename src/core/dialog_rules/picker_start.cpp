@@ -1,6 +1,6 @@
 #include "core/dialog_rules/picker_start.h"
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
 

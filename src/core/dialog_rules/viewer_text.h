@@ -3,7 +3,7 @@
 // at once and the rest filled in behind it, up to a ceiling of text, beyond
 // which one closing line says that the file goes on.
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // of the activity log that records them.
 
 #include "core/platform/clock.h"
-#include "core/platform/pair_move.h"
-#include "core/platform/text_writer.h"
+#include "core/platform/pair_move/pair_move.h"
+#include "core/platform/text/text_writer.h"
 
 #include <string>
 

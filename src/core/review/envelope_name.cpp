@@ -1,6 +1,6 @@
 #include "core/review/envelope_name.h"
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/support/pathutils.h"
 
 #include <algorithm>

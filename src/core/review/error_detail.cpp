@@ -1,6 +1,6 @@
 #include "core/review/error_detail.h"
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 
 namespace gryndle {
 

@@ -1,6 +1,6 @@
 #include "core/review/log_index.h"
 
-#include "core/platform/byte_scan.h"
+#include "core/platform/text/byte_scan.h"
 #include "core/platform/errors.h"
 #include "core/review/log_scan.h"
 #include "core/review/name_order.h"

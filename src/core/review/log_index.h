@@ -2,7 +2,7 @@
 // The index of the mail-server log: one record per log line that names a
 // message file, keyed by that name in capitals.
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "core/review/log_scan.h"
 
-#include "core/platform/byte_scan.h"
+#include "core/platform/text/byte_scan.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "core/review/message_pair.h"
 
-#include "core/platform/code_page.h"
-#include "core/platform/text_reader.h"
+#include "core/platform/text/code_page.h"
+#include "core/platform/text/text_reader.h"
 #include "core/support/strutils.h"
 
 #include <algorithm>

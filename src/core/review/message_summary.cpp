@@ -1,7 +1,7 @@
 #include "core/review/message_summary.h"
 
 #include "core/platform/errors.h"
-#include "core/platform/text_reader.h"
+#include "core/platform/text/text_reader.h"
 #include "core/review/envelope_name.h"
 #include "core/support/pathutils.h"
 #include "core/support/strutils.h"

@@ -1,6 +1,6 @@
 #include "core/review/quarantine_scan.h"
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/review/name_order.h"
 #include "core/review/name_sort.h"
 #include "core/support/two_cores.h"

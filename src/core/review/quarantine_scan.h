@@ -1,8 +1,8 @@
 #pragma once
 // The listing of the messages waiting in the quarantine folder.
 
-#include "core/platform/folder_feed.h"
-#include "core/platform/folder_stamp.h"
+#include "core/platform/folder_watch/folder_feed.h"
+#include "core/platform/folder_watch/folder_stamp.h"
 #include "core/review/name_changes.h"
 
 #include <future>

@@ -1,7 +1,7 @@
 #pragma once
 // The user's preferences and their place in the registry store.
 
-#include "core/platform/registry_store.h"
+#include "core/platform/registry/registry_store.h"
 
 #include <cstdint>
 #include <functional>

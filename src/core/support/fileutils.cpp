@@ -1,6 +1,6 @@
 #include "core/support/fileutils.h"
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/support/pathutils.h"
 #include "core/support/strutils.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/dialog_rules/directory_tree.h"
 #include "core/dialog_rules/picker_start.h"
-#include "core/platform/files.h"
-#include "core/platform/logical_folder.h"
+#include "core/platform/files/files.h"
+#include "core/platform/files/logical_folder.h"
 #include "core/support/fileutils.h"
 #include "gui/mainwindow/fonts.h"
 #include "gui/platform/local_text.h"

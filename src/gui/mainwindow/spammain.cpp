@@ -1,6 +1,6 @@
 #include "gui/mainwindow/spammain.h"
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/support/pathutils.h"
 #include "gui/dialogs/prefdlg.h"
 #include "gui/dialogs/viewfile.h"

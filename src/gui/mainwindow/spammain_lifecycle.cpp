@@ -2,7 +2,7 @@
 // from the store, the window shown (or put behind its icon), the timer and the
 // first refresh; at close the placement written back.
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/support/pathutils.h"
 #include "gui/mainwindow/review_additions.h"
 #include "gui/mainwindow/spammain.h"

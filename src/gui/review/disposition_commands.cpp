@@ -2,7 +2,7 @@
 // Delete Log File, each with its confirmation, its activity line and the
 // refresh that puts the next message on display.
 
-#include "core/platform/pair_move.h"
+#include "core/platform/pair_move/pair_move.h"
 #include "core/review/dispositions.h"
 #include "core/review/error_detail.h"
 #include "core/support/fileutils.h"

@@ -3,7 +3,7 @@
 #include "core/dialog_rules/picker_start.h"
 #include "core/dialog_rules/viewer_text.h"
 #include "core/platform/errors.h"
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "testkit/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // is accounted for at the next start.
 
 #include "core/platform/errors.h"
-#include "core/platform/move_journal.h"
-#include "core/platform/move_steps.h"
-#include "core/platform/pair_move.h"
+#include "core/platform/pair_move/move_journal.h"
+#include "core/platform/pair_move/move_steps.h"
+#include "core/platform/pair_move/pair_move.h"
 #include "core/review/bulk_dispositions.h"
 #include "core/review/dispositions.h"
 #include "core/settings/settings.h"

@@ -5,10 +5,10 @@
 // program runs natively and, as a Windows program, under wine.
 
 #include "core/platform/errors.h"
-#include "core/platform/files.h"
-#include "core/platform/move_journal.h"
-#include "core/platform/move_steps.h"
-#include "core/platform/pair_move.h"
+#include "core/platform/files/files.h"
+#include "core/platform/pair_move/move_journal.h"
+#include "core/platform/pair_move/move_steps.h"
+#include "core/platform/pair_move/pair_move.h"
 #include "core/review/bulk_dispositions.h"
 #include "core/review/dispositions.h"
 #include "testkit/killed_child.h"

@@ -1,5 +1,5 @@
 #include "core/platform/errors.h"
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/review/dispositions.h"
 #include "core/review/envelope_name.h"
 #include "testkit/errors.h"

@@ -1,4 +1,4 @@
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/review/kept_place.h"
 #include "core/review/message_summary.h"
 #include "testkit/tempdir.h"

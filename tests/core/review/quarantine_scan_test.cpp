@@ -1,4 +1,4 @@
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/review/name_order.h"
 #include "core/review/quarantine_scan.h"
 #include "core/support/fileutils.h"

@@ -1,4 +1,4 @@
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/support/fileutils.h"
 #include "testkit/tempdir.h"
 

@@ -1,4 +1,4 @@
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "core/support/pathutils.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/platform/errors.h"
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "gui/dialogs/browsdir.h"
 #include "gui/dialogs/prefdlg.h"
 #include "gui/dialogs/viewfile.h"

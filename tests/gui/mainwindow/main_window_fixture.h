@@ -2,7 +2,7 @@
 // A main window on an in-memory registry, a recording notification area and
 // answered message boxes, with a quarantine of its own.
 
-#include "core/platform/files.h"
+#include "core/platform/files/files.h"
 #include "gui/mainwindow/spammain.h"
 #include "gui/platform/application.h"
 #include "gui/tray/animicon.h"

@@ -3,7 +3,7 @@
 // menu; and the texts it shows as they are, never as markup.
 
 #include "core/platform/errors.h"
-#include "core/platform/registry_file.h"
+#include "core/platform/registry/registry_file.h"
 #include "main_window_fixture.h"
 #include "testkit/gui/modal.h"
 

@@ -1,0 +1,238 @@
+#include "core/platform/errors.h"
+#include "core/platform/files/files.h"
+#include "core/platform/os_error.h"
+
+#include <cerrno>
+#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace gryndle::platform {
+
+int WindowsCodeFromErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return oscode::FileNotFound;
+    case ENOTDIR:
+        return oscode::PathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return oscode::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return oscode::AccessDenied;
+    case EEXIST:
+    case ENOTEMPTY:
+        return oscode::AlreadyExists;
+    default:
+        return error;
+    }
+}
+
+int LastOsErrorCode() {
+    return WindowsCodeFromErrno(errno);
+}
+
+bool FileExists(const std::string& name) {
+    struct stat st;
+    return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(const std::string& name) {
+    struct stat st;
+    return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool EntryExists(const std::string& name) {
+    struct stat st;
+    return !name.empty() && lstat(name.c_str(), &st) == 0;
+}
+
+std::optional<FileIdentity> EntryIdentity(const std::string& name) {
+    struct stat st;
+    if (name.empty() || lstat(name.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool EraseFile(const std::string& name) {
+    return unlink(name.c_str()) == 0;
+}
+
+CreateResult CreateNewFile(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? CreateResult::NameTaken : CreateResult::Failed;
+    return close(fd) == 0 ? CreateResult::Created : CreateResult::CloseFailed;
+}
+
+InputFile::InputFile(const std::string& path) {
+    // Non-blocking so that a FIFO put in place of a file cannot hang the program.
+    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw EInOutError(LastOsErrorCode());
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd_);
+        throw EInOutError(oscode::AccessDenied);
+    }
+}
+
+InputFile::~InputFile() {
+    close(fd_);
+}
+
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t got = read(fd_, buffer, size);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw EInOutError(LastOsErrorCode());
+    }
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t got = pread(fd_, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw EInOutError(LastOsErrorCode());
+    }
+}
+
+void InputFile::Seek(std::uint64_t offset) {
+    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+        throw EInOutError(LastOsErrorCode());
+}
+
+namespace {
+
+struct stat StatOf(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        throw EInOutError(LastOsErrorCode());
+    return st;
+}
+
+} // namespace
+
+std::uint64_t InputFile::Size() const {
+    return static_cast<std::uint64_t>(StatOf(fd_).st_size);
+}
+
+FileIdentity IdentityOfOpenFile(std::intptr_t file) {
+    struct stat st = StatOf(static_cast<int>(file));
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+FileIdentity InputFile::Identity() {
+    return IdentityOfOpenFile(fd_);
+}
+
+bool FlockWithin(int fd, bool exclusive) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMilliseconds);
+    for (;;) {
+        if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+            return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool MakeFolders(const std::string& folder) {
+    struct stat st;
+    if (folder.empty() || stat(folder.c_str(), &st) == 0)
+        return !folder.empty() && S_ISDIR(st.st_mode);
+    std::size_t slash = folder.find_last_of('/', folder.size() - 2);
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
+        return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string CurrentFolder() {
+    std::string folder(4096, '\0');
+    if (getcwd(folder.data(), folder.size()) == nullptr)
+        return std::string();
+    folder.resize(std::char_traits<char>::length(folder.c_str()));
+    return folder;
+}
+
+void SetCurrentFolder(const std::string& folder) {
+    if (chdir(folder.c_str()) != 0)
+        throw EInOutError(LastOsErrorCode());
+}
+
+FileSearch::~FileSearch() {
+    FindClose();
+}
+
+bool FileSearch::FindFirst(const std::string& pattern, int attrMask, SearchRec& found) {
+    FindClose();
+    std::size_t slash = pattern.rfind('/');
+    folder_ = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);
+    namePattern_ = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    excluded_ = ~attrMask & (fa::Hidden | fa::SysFile | fa::VolumeID | fa::Directory);
+    whole_ = false;
+    handle_ = opendir(folder_.c_str());
+    if (handle_ == nullptr)
+        return false;
+    return FindNext(found);
+}
+
+bool FileSearch::FindNext(SearchRec& found) {
+    if (handle_ == nullptr)
+        return false;
+    DIR* dir = static_cast<DIR*>(handle_);
+    for (;;) {
+        // The end and a failed read both give no entry; only a failure sets errno.
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) {
+            whole_ = errno == 0;
+            return false;
+        }
+        // Most entries of a quarantine do not match: they are never copied.
+        const std::string_view name = entry->d_name;
+        if (!MatchesPattern(name, namePattern_))
+            continue;
+        int attr = 0;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st;
+            isDir = fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isDir)
+            attr |= fa::Directory;
+        if (name[0] == '.' && name != "." && name != "..")
+            attr |= fa::Hidden;
+        if (attr & excluded_)
+            continue;
+        found.Name = name;
+        found.Attr = attr;
+        return true;
+    }
+}
+
+void FileSearch::FindClose() {
+    if (handle_ != nullptr)
+        closedir(static_cast<DIR*>(handle_));
+    handle_ = nullptr;
+}
+
+} // namespace gryndle::platform

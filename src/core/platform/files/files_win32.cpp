@@ -1,0 +1,207 @@
+#include "core/platform/errors.h"
+#include "core/platform/files/files.h"
+#include "core/platform/os_error.h"
+
+#include <windows.h>
+
+namespace gryndle::platform {
+
+int LastOsErrorCode() {
+    return static_cast<int>(GetLastError());
+}
+
+bool FileExists(const std::string& name) {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    return !name.empty() && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& name) {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    return !name.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool EntryExists(const std::string& name) {
+    return !name.empty() && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<FileIdentity> EntryIdentity(const std::string& name) {
+    if (name.empty())
+        return std::nullopt;
+    HANDLE entry = CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (entry == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool known = GetFileInformationByHandle(entry, &info);
+    CloseHandle(entry);
+    if (!known)
+        return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool EraseFile(const std::string& name) {
+    return DeleteFileA(name.c_str()) != 0;
+}
+
+CreateResult CreateNewFile(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::NameTaken
+                                                                           : CreateResult::Failed;
+    }
+    return CloseHandle(file) ? CreateResult::Created : CreateResult::CloseFailed;
+}
+
+InputFile::InputFile(const std::string& path) {
+    // Shared for writing and deleting: the mail server keeps its log open while we read it.
+    handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE)
+        throw EInOutError(LastOsErrorCode());
+    if (GetFileType(handle_) != FILE_TYPE_DISK) {
+        CloseHandle(handle_);
+        throw EInOutError(oscode::AccessDenied);
+    }
+}
+
+InputFile::~InputFile() {
+    CloseHandle(handle_);
+}
+
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer, chunk, &got, nullptr))
+        throw EInOutError(LastOsErrorCode());
+    return got;
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    // On a handle opened for synchronous reading this moves the reading position
+    // too, so it is put back.
+    LARGE_INTEGER zero{}, position{};
+    if (!SetFilePointerEx(handle_, zero, &position, FILE_CURRENT))
+        throw EInOutError(LastOsErrorCode());
+    if (!ReadFile(handle_, buffer, chunk, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
+        throw EInOutError(LastOsErrorCode());
+    if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN))
+        throw EInOutError(LastOsErrorCode());
+    return got;
+}
+
+void InputFile::Seek(std::uint64_t offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN))
+        throw EInOutError(LastOsErrorCode());
+}
+
+std::uint64_t InputFile::Size() const {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size))
+        throw EInOutError(LastOsErrorCode());
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+FileIdentity IdentityOfOpenFile(std::intptr_t file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &info))
+        throw EInOutError(LastOsErrorCode());
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+FileIdentity InputFile::Identity() {
+    return IdentityOfOpenFile(reinterpret_cast<std::intptr_t>(handle_));
+}
+
+bool MakeFolders(const std::string& folder) {
+    if (folder.empty())
+        return false;
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::size_t slash = folder.find_last_of("\\/", folder.size() - 2);
+    if (slash != std::string::npos && slash > 2 && !MakeFolders(folder.substr(0, slash)))
+        return false;
+    return CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+std::string CurrentFolder() {
+    char folder[MAX_PATH + 1];
+    DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
+    return length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
+}
+
+void SetCurrentFolder(const std::string& folder) {
+    if (!SetCurrentDirectoryA(folder.c_str()))
+        throw EInOutError(LastOsErrorCode());
+}
+
+FileSearch::~FileSearch() {
+    FindClose();
+}
+
+namespace {
+
+int AttributesOf(const WIN32_FIND_DATAA& data) {
+    return static_cast<int>(data.dwFileAttributes & fa::AnyFile);
+}
+
+} // namespace
+
+bool FileSearch::FindFirst(const std::string& pattern, int attrMask, SearchRec& found) {
+    FindClose();
+    excluded_ = ~attrMask & (fa::Hidden | fa::SysFile | fa::VolumeID | fa::Directory);
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) {
+        // A folder that is there holds no name that matches.
+        const DWORD error = GetLastError();
+        whole_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+        return false;
+    }
+    whole_ = false;
+    handle_ = search;
+    while (AttributesOf(data) & excluded_) {
+        if (!FindNextFileA(search, &data)) {
+            whole_ = GetLastError() == ERROR_NO_MORE_FILES;
+            return false;
+        }
+    }
+    found.Name = data.cFileName;
+    found.Attr = AttributesOf(data);
+    return true;
+}
+
+bool FileSearch::FindNext(SearchRec& found) {
+    if (handle_ == nullptr)
+        return false;
+    WIN32_FIND_DATAA data;
+    do {
+        if (!FindNextFileA(static_cast<HANDLE>(handle_), &data)) {
+            whole_ = GetLastError() == ERROR_NO_MORE_FILES;
+            return false;
+        }
+    } while (AttributesOf(data) & excluded_);
+    found.Name = data.cFileName;
+    found.Attr = AttributesOf(data);
+    return true;
+}
+
+void FileSearch::FindClose() {
+    if (handle_ != nullptr)
+        ::FindClose(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+}
+
+} // namespace gryndle::platform

@@ -1,0 +1,27 @@
+#include "core/platform/folder_watch/folder_stamp.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+namespace gryndle::platform {
+
+std::optional<FolderStamp> StampFolder(const std::string& folder) {
+    struct stat st;
+    if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return FolderStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::int64_t StampClockNs() {
+    timespec now{};
+#ifdef CLOCK_REALTIME_COARSE
+    // Linux stamps files from its coarse clock, which may lag the precise one by a tick.
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+    clock_gettime(CLOCK_REALTIME, &now);
+#endif
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace gryndle::platform

@@ -1,0 +1,33 @@
+#include "core/platform/text/text_writer.h"
+
+#include <string>
+
+namespace gryndle::platform {
+
+void TextFileWriter::WriteLine(std::string_view text) {
+    EndUnfinishedLine();
+    std::string line(text);
+    line += "\r\n";
+    Append(line);
+}
+
+std::uint64_t TextFileWriter::NextLineAt() {
+    EndUnfinishedLine();
+    return Size();
+}
+
+bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
+    std::string found(bytes.size(), '\0');
+    return ReadAt(at, found.data(), found.size()) && found == bytes;
+}
+
+void TextFileWriter::EndUnfinishedLine() {
+    const std::uint64_t end = Size();
+    char last = '\n';
+    // Every writer holds the lock and cuts its own short write back: only a writer killed before that,
+    // or an edit by hand, leaves a line unfinished. It is ended, never cut: nothing in the log is lost.
+    if (end > 0 && ReadAt(end - 1, &last, 1) && last != '\n')
+        Append("\r\n");
+}
+
+} // namespace gryndle::platform
