@@ -19,8 +19,8 @@
 #include "core/review/log_index.h"
 #include "core/review/quarantine_scan.h"
 #include "core/support/pathutils.h"
-#include "gui/dialogs/viewfile.h"
-#include "gui/mainwindow/spammain.h"
+#include "gui/dialogs/file_viewer.h"
+#include "gui/main_window/main_window.h"
 #include "gui/platform/application.h"
 #include "gui/tray/tray_shell_icon.h"
 
@@ -172,7 +172,7 @@ std::string Argument(int argc, char** argv, const char* name, const char* fallba
 
 // The figures that do not depend on the quarantine given: display time against
 // message size, the layout of a huge log line, the viewer on a 50 MB message.
-void MeasureSizes(TForm1& form, const fs::path& scratch) {
+void MeasureSizes(MainWindow& form, const fs::path& scratch) {
     fs::create_directories(scratch / "sizes");
     WriteFile(scratch / "sizes" / "SMALL.MSG", Message(1, 10));
     WriteFile(scratch / "sizes" / "SMALL.RCP", "Recipient: <a@example.org>\r\n");
@@ -210,7 +210,7 @@ void MeasureSizes(TForm1& form, const fs::path& scratch) {
             fifty << line;
     }
     Print("viewer_50mb_ms", Milliseconds([&] {
-              TViewFileDialog viewer;
+              FileViewer viewer;
               viewer.Prepare((scratch / "sizes" / "FIFTY.MSG").string());
               viewer.show();
               QCoreApplication::processEvents();
@@ -246,7 +246,7 @@ void RemovePairs(const std::string& quarantine, int round) {
 // A refresh that finds nothing changed, and one after 1 MB of new lines was
 // appended to a copy of the log while 100 pairs arrived and 100 others left
 // (the data stays as it was made).
-void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::string& shape,
+void MeasureRepeatedRefresh(MainWindow& form, const fs::path& scratch, const std::string& shape,
                             std::size_t pairs) {
     Print("refresh_again_ms", Median(5, [&] { form.RefreshQuarantine(); }));
     const std::string logFile = Settings.LogFile;
@@ -280,13 +280,13 @@ void MeasureRepeatedRefresh(TForm1& form, const fs::path& scratch, const std::st
 // summaries forgotten by showing an empty folder first), a scroll from top to
 // bottom a page at a time (at most 10,000 pages) with each page painted, and a refresh with it over
 // one without, the two taken in turns so that a busy machine weighs on both alike.
-void MeasureDetails(TForm1& form, const fs::path& scratch) {
+void MeasureDetails(MainWindow& form, const fs::path& scratch) {
     const std::string quarantine = Settings.TrashDirectory;
     const std::string empty = (scratch / "empty").string() + "/";
     fs::create_directories(empty);
     form.resize(1024, 768);
     QCoreApplication::processEvents();
-    QAction* details = form.findChild<QAction*>("Details1");
+    QAction* details = form.findChild<QAction*>("DetailsAction");
     details->trigger();
     Print("details_first_screen_ms", MedianAfter(
                                          3,
@@ -350,7 +350,7 @@ double PeakRssMb() {
 
 // The tooltips of the labels that show the message's texts, each as a hover
 // shows it: the slowest, and what showing them added to the peak memory.
-void MeasureTooltips(TForm1& form) {
+void MeasureTooltips(MainWindow& form) {
     const double before = PeakRssMb();
     double slowest = 0;
     for (QLabel* label : {form.LogFileEntryLabel, form.SubjectLabel, form.ToLabel, form.FromLabel,
@@ -406,9 +406,9 @@ int MeasureLogOnly(const std::string& logFile) {
 // The display of one message as a refresh shows it: the selection, the reading,
 // the labels and panes, the layout and one paint of the whole window. The
 // median of three, after one display of a small message that loads the fonts.
-int MeasureShow(TApplication& application, const std::string& folder, const std::string& name,
+int MeasureShow(Application& application, const std::string& folder, const std::string& name,
                 const fs::path& scratch) {
-    TForm1 form(application, std::make_unique<TrayShellIcon>(), CurrentUserRegistryFactory());
+    MainWindow form(application, std::make_unique<TrayShellIcon>(), CurrentUserRegistryFactory());
     form.show();
     Settings.RelayDirectory = scratch.string() + "/";
     Settings.ArchiveDirectory = scratch.string() + "/";
@@ -435,7 +435,7 @@ int MeasureView(const std::string& file) {
     auto since = [&] {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
-    TViewFileDialog viewer;
+    FileViewer viewer;
     viewer.Prepare(file);
     viewer.show();
     QCoreApplication::processEvents();
@@ -485,9 +485,9 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Q_INIT_RESOURCE(tray);
-    TApplication application(argc, argv);
+    Application application(argc, argv);
     application.SetTitle(QStringLiteral("Gryndle"));
-    TApplication::SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
+    Application::SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
         std::cerr << "message box: " << request.Text.toStdString() << "\n";
         return mrOk;
     });
@@ -503,7 +503,7 @@ int main(int argc, char** argv) {
         return result;
     }
 
-    TForm1 form(application, std::make_unique<TrayShellIcon>(), CurrentUserRegistryFactory());
+    MainWindow form(application, std::make_unique<TrayShellIcon>(), CurrentUserRegistryFactory());
     form.show();
     Settings.TrashDirectory = WithTrailingBackslash(quarantine);
     Settings.LogFile = logFile;

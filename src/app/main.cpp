@@ -1,5 +1,5 @@
 #include "app/command_line.h"
-#include "gui/mainwindow/spammain.h"
+#include "gui/main_window/main_window.h"
 #include "gui/platform/application.h"
 #include "gui/tray/tray_shell_icon.h"
 
@@ -10,11 +10,11 @@ int main(int argc, char* argv[]) {
     if (std::optional<int> exitCode = gryndle::HandleCommandLine(argc, argv))
         return *exitCode;
     Q_INIT_RESOURCE(tray);
-    gryndle::TApplication application(argc, argv);
+    gryndle::Application application(argc, argv);
     application.SetTitle(QStringLiteral("Gryndle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tray/gryndle.xpm")));
-    gryndle::TForm1 form(application, std::make_unique<gryndle::TrayShellIcon>(),
-                         gryndle::CurrentUserRegistryFactory());
-    form.FormCreate();
+    gryndle::MainWindow form(application, std::make_unique<gryndle::TrayShellIcon>(),
+                             gryndle::CurrentUserRegistryFactory());
+    form.Start();
     return application.Run();
 }

@@ -16,7 +16,7 @@
 
 namespace gryndle {
 
-TApplication* Application = nullptr;
+Application* TheApplication = nullptr;
 
 namespace {
 
@@ -105,8 +105,8 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    Application = this;
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    TheApplication = this;
     // Only the main window's close ends the program: by Qt's default an error box
     // closed while the window sits in the notification area would end it too.
     setQuitOnLastWindowClosed(false);
@@ -116,20 +116,20 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 #endif
 }
 
-TApplication::~TApplication() {
+Application::~Application() {
 #ifdef Q_OS_WIN
     removeNativeEventFilter(windowsKeys_.get());
 #endif
-    if (Application == this)
-        Application = nullptr;
+    if (TheApplication == this)
+        TheApplication = nullptr;
 }
 
 // Not the application display name: Qt appends that to every window's caption.
-void TApplication::SetTitle(const QString& title) {
+void Application::SetTitle(const QString& title) {
     title_ = title;
 }
 
-void TApplication::SetMainForm(QWidget* form) {
+void Application::SetMainWindowWidget(QWidget* form) {
     mainForm_ = form;
     mainFormClosed_ = false;
     // Keys held for an earlier window belong to none now.
@@ -137,14 +137,14 @@ void TApplication::SetMainForm(QWidget* form) {
     minimized_ = form != nullptr && (form->windowState() & Qt::WindowMinimized);
 }
 
-void TApplication::SetMinimizeHooks(const void* owner, std::function<void()> onMinimize,
-                                    std::function<void()> onRestore) {
+void Application::SetMinimizeHooks(const void* owner, std::function<void()> onMinimize,
+                                   std::function<void()> onRestore) {
     minimizeHooksOwner_ = owner;
     OnMinimize = std::move(onMinimize);
     OnRestore = std::move(onRestore);
 }
 
-void TApplication::ReleaseMinimizeHooks(const void* owner) {
+void Application::ReleaseMinimizeHooks(const void* owner) {
     if (owner != minimizeHooksOwner_)
         return;
     minimizeHooksOwner_ = nullptr;
@@ -152,7 +152,7 @@ void TApplication::ReleaseMinimizeHooks(const void* owner) {
     OnRestore = nullptr;
 }
 
-void TApplication::Minimize() {
+void Application::Minimize() {
     if (mainForm_ == nullptr || minimized_)
         return;
     minimized_ = true;
@@ -170,7 +170,7 @@ void TApplication::Minimize() {
 
 // Where no icon took the window's place (none there, or it failed): an
 // ordinary minimise by the window system.
-void TApplication::MinimizeUnlessHidden() {
+void Application::MinimizeUnlessHidden() {
     if (hiddenBehindIcon_ || mainForm_ == nullptr)
         return;
     Qt::WindowStates state = mainForm_->windowState();
@@ -180,7 +180,7 @@ void TApplication::MinimizeUnlessHidden() {
     mainForm_->setWindowState(state | Qt::WindowMinimized);
 }
 
-void TApplication::Restore() {
+void Application::Restore() {
     if (mainForm_ == nullptr || !minimized_)
         return;
     minimized_ = false;
@@ -194,7 +194,7 @@ void TApplication::Restore() {
 }
 
 // The window system minimised or restored the shown window (its title bar, its taskbar).
-void TApplication::WindowStateChanged() {
+void Application::WindowStateChanged() {
     bool minimized = mainForm_ != nullptr && (mainForm_->windowState() & Qt::WindowMinimized);
     if (minimized == minimized_)
         return;
@@ -206,7 +206,7 @@ void TApplication::WindowStateChanged() {
         OnRestore();
 }
 
-void TApplication::HideMainWindow() {
+void Application::HideMainWindow() {
     if (mainForm_ == nullptr)
         return;
     hiddenBehindIcon_ = true;
@@ -218,7 +218,7 @@ void TApplication::HideMainWindow() {
     mainForm_->overrideWindowState(mainForm_->windowState() | Qt::WindowMinimized);
 }
 
-void TApplication::ShowMainWindow() {
+void Application::ShowMainWindow() {
     if (mainForm_ == nullptr)
         return;
     // Shown again without a restore (the icon could not be added): the state
@@ -232,15 +232,15 @@ void TApplication::ShowMainWindow() {
     mainForm_->activateWindow();
 }
 
-bool TApplication::IsMainWindowVisible() const {
+bool Application::IsMainWindowVisible() const {
     return mainForm_ != nullptr && mainForm_->isVisible();
 }
 
-void TApplication::ProcessMessages() {
+void Application::ProcessMessages() {
     processEvents();
 }
 
-int TApplication::Run() {
+int Application::Run() {
     // Closed before the loop runs (during the start-up): there is nothing to wait for.
     if (mainFormClosed_)
         return 0;
@@ -250,11 +250,11 @@ int TApplication::Run() {
     return result;
 }
 
-int TApplication::MessageDlg(const QString& text, TMsgDlgType type, int buttons) {
+int Application::MessageDlg(const QString& text, TMsgDlgType type, int buttons) {
     return ShowMessageBox({TitleOf(type), text, type, buttons});
 }
 
-void TApplication::ShowException(const std::exception& error) {
+void Application::ShowException(const std::exception& error) {
     std::string text = ErrorBoxText(error.what());
     // What the error concerned goes on a line of its own, under the error's own text.
     if (const auto* detailed = dynamic_cast<const EDetailedError*>(&error))
@@ -262,11 +262,11 @@ void TApplication::ShowException(const std::exception& error) {
     ShowMessageBox({title_, Local(text), TMsgDlgType::Error, mbOK});
 }
 
-void TApplication::SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer) {
+void Application::SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer) {
     answerer = std::move(newAnswerer);
 }
 
-int TApplication::ShowMessageBox(const MessageBoxRequest& request) {
+int Application::ShowMessageBox(const MessageBoxRequest& request) {
     if (answerer)
         return answerer(request);
     QMessageBox box(IconOf(request.Type), request.Title, request.Text);
@@ -294,7 +294,7 @@ int TApplication::ShowMessageBox(const MessageBoxRequest& request) {
     return mrCancel;
 }
 
-bool TApplication::KeyWasDown(const QKeyEvent& key) {
+bool Application::KeyWasDown(const QKeyEvent& key) {
     bool press = key.type() == QEvent::KeyPress;
     bool flagged = key.isAutoRepeat();
 #ifdef Q_OS_WIN
@@ -305,7 +305,7 @@ bool TApplication::KeyWasDown(const QKeyEvent& key) {
     return keys_.WasDown({press, code, key.timestamp(), flagged});
 }
 
-bool TApplication::FilterKey(QObject* receiver, QEvent* event) {
+bool Application::FilterKey(QObject* receiver, QEvent* event) {
     // A key event reaches the window first and is then passed on to its widget:
     // each is counted once, at the widget.
     if (!receiver->isWidgetType())
@@ -328,7 +328,7 @@ bool TApplication::FilterKey(QObject* receiver, QEvent* event) {
     return handled;
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool Application::notify(QObject* receiver, QEvent* event) {
     bool result = true;
     // An error escaping a handler is shown and the program goes on with its next event.
     try {

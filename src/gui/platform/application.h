@@ -56,19 +56,19 @@ struct MessageBoxRequest {
 // Answers message boxes in place of a person; tests install one.
 using MessageBoxAnswerer = std::function<int(const MessageBoxRequest&)>;
 
-class TApplication : public QApplication {
+class Application : public QApplication {
     Q_OBJECT
 
 public:
-    TApplication(int& argc, char** argv);
-    ~TApplication() override;
+    Application(int& argc, char** argv);
+    ~Application() override;
 
     // The title of error boxes and of the taskbar entry.
     QString Title() const { return title_; }
     void SetTitle(const QString& title);
 
-    QWidget* MainForm() const { return mainForm_; }
-    void SetMainForm(QWidget* form);
+    QWidget* MainWindowWidget() const { return mainForm_; }
+    void SetMainWindowWidget(QWidget* form);
 
     // Hooks, each owned by one part of the program and never chained.
     std::function<void(TMsg& msg, bool& handled)> OnMessage;
@@ -133,6 +133,6 @@ private:
 };
 
 // The one application object of the process.
-extern TApplication* Application;
+extern Application* TheApplication;
 
 } // namespace gryndle

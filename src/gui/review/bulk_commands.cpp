@@ -4,12 +4,12 @@
 
 #include "core/platform/errors.h"
 #include "core/review/bulk_dispositions.h"
-#include "gui/mainwindow/details_view.h"
-#include "gui/mainwindow/message_details_model.h"
-#include "gui/mainwindow/review_additions.h"
-#include "gui/mainwindow/spammain.h"
+#include "gui/main_window/main_window.h"
+#include "gui/main_window/message_details_model.h"
+#include "gui/main_window/message_details_view.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
+#include "gui/review/review_additions.h"
 
 #include <QProgressDialog>
 

@@ -6,24 +6,25 @@
 #include "core/review/dispositions.h"
 #include "core/review/error_detail.h"
 #include "core/support/fileutils.h"
-#include "gui/mainwindow/review_additions.h"
-#include "gui/mainwindow/spammain.h"
+#include "gui/main_window/main_window.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
+#include "gui/review/review_additions.h"
 
 #include <optional>
 
 namespace gryndle {
 
-bool TForm1::Confirm(TDisposition disposition, const std::string& subject) {
+bool MainWindow::Confirm(TDisposition disposition, const std::string& subject) {
     return application_.MessageDlg(Local(ConfirmationQuestion(DispositionVerb(disposition), subject)),
                                    TMsgDlgType::Warning, mbYes | mbNo) == mrYes;
 }
 
 // The log is opened and locked before anything changes: a log that cannot be had stops the disposition.
 // The line it gives is written as part of the disposition, under that lock.
-platform::TActivityRecord TForm1::OpenActivityLog(std::optional<TActivityLog>& log, TDisposition disposition,
-                                                  const std::string& antiRelayLine) {
+platform::TActivityRecord MainWindow::OpenActivityLog(std::optional<TActivityLog>& log,
+                                                      TDisposition disposition,
+                                                      const std::string& antiRelayLine) {
     if (antiRelayLine.empty())
         return {};
     ConcerningFile(FileAt(ActivityLogFile), [&] { log.emplace(ActivityLogFile); });
@@ -31,7 +32,7 @@ platform::TActivityRecord TForm1::OpenActivityLog(std::optional<TActivityLog>& l
         ActivityLine(LogStamp(platform::Now(), platform::UserRegionalFormat()), disposition, antiRelayLine));
 }
 
-void TForm1::DeleteButtonClick() {
+void MainWindow::DeleteButtonClick() {
     if (additions_->DisposeOfSelected(TDisposition::Delete, std::string()))
         return;
     // The command acts on the message its question named, whatever a refresh
@@ -49,7 +50,7 @@ void TForm1::DeleteButtonClick() {
     RefreshQuarantine();
 }
 
-void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory) {
+void MainWindow::MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory) {
     if (additions_->DisposeOfSelected(disposition, targetDirectory))
         return;
     const std::string name = CurrentMessage;
@@ -67,7 +68,7 @@ void TForm1::MoveCurrentMessage(TDisposition disposition, bool ask, const std::s
     RefreshQuarantine();
 }
 
-void TForm1::RecoverInterruptedMoves() {
+void MainWindow::RecoverInterruptedMoves() {
     std::vector<std::string> leftAlone = platform::RecoverInterruptedMoves(
         {Settings.TrashDirectory, Settings.RelayDirectory, Settings.ArchiveDirectory}, ActivityLogFile);
     if (leftAlone.empty())
@@ -78,15 +79,15 @@ void TForm1::RecoverInterruptedMoves() {
     application_.MessageDlg(Local(text), TMsgDlgType::Warning, mbOK);
 }
 
-void TForm1::TransferButtonClick() {
+void MainWindow::TransferButtonClick() {
     MoveCurrentMessage(TDisposition::Relay, Settings.ConfirmRelay, Settings.RelayDirectory);
 }
 
-void TForm1::ArchiveButtonClick() {
+void MainWindow::ArchiveButtonClick() {
     MoveCurrentMessage(TDisposition::Archive, Settings.ConfirmArchive, Settings.ArchiveDirectory);
 }
 
-void TForm1::DeleteLogFile1Click() {
+void MainWindow::DeleteLogFile() {
     if (!Confirm(TDisposition::Delete, Settings.LogFile))
         return;
     EraseIfPresent(Settings.LogFile);

@@ -1,10 +1,10 @@
 #include "gui/review/header_text.h"
 
-#include "gui/mainwindow/bounded_text.h"
-#include "gui/mainwindow/fonts.h"
-#include "gui/mainwindow/whole_text.h"
 #include "gui/platform/local_text.h"
 #include "gui/review/encoded_words.h"
+#include "gui/widgets/bounded_text.h"
+#include "gui/widgets/fonts.h"
+#include "gui/widgets/whole_text.h"
 
 #include <QLabel>
 #include <QStringDecoder>

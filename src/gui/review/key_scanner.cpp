@@ -1,6 +1,6 @@
 #include "gui/review/key_scanner.h"
 
-#include "gui/mainwindow/spammain.h"
+#include "gui/main_window/main_window.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -20,21 +20,21 @@ bool TypedInMainWindow(const TMsg& msg, const QWidget* mainForm) {
 
 } // namespace
 
-void TKeyScanner::FilterMessage(TMsg& msg, bool& handled) {
+void KeyScanner::FilterMessage(TMsg& msg, bool& handled) {
     if (!enabled_)
         return;
     if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR)
         HandleKey(msg, handled);
 }
 
-void TMainKeyScanner::HandleKey(TMsg& msg, bool& handled) {
+void MainKeyScanner::HandleKey(TMsg& msg, bool& handled) {
     if (msg.message != WM_KEYDOWN || (msg.lParam & RepeatBit))
         return;
-    auto* form = qobject_cast<TForm1*>(Application->MainForm());
+    auto* form = qobject_cast<MainWindow*>(TheApplication->MainWindowWidget());
     if (!TypedInMainWindow(msg, form))
         return;
     if (msg.wParam == VK_ESCAPE) {
-        Application->Minimize();
+        TheApplication->Minimize();
         handled = true;
     } else if (msg.wParam == VK_DELETE) {
         // Delete typed into a text field of the window (Find) edits the text.

@@ -7,10 +7,10 @@
 
 namespace gryndle {
 
-class TKeyScanner {
+class KeyScanner {
 public:
-    TKeyScanner() = default;
-    virtual ~TKeyScanner() = default;
+    KeyScanner() = default;
+    virtual ~KeyScanner() = default;
 
     bool Enabled() const { return enabled_; }
     void Enable() { enabled_ = true; }
@@ -26,7 +26,7 @@ private:
     bool enabled_ = false;
 };
 
-class TMainKeyScanner : public TKeyScanner {
+class MainKeyScanner : public KeyScanner {
 protected:
     // A first press of Esc or Delete typed in the main window; any modifier but Alt.
     void HandleKey(TMsg& msg, bool& handled) override;

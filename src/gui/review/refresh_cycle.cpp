@@ -3,11 +3,11 @@
 
 #include "core/review/error_detail.h"
 #include "core/support/fileutils.h"
-#include "gui/mainwindow/message_list_model.h"
-#include "gui/mainwindow/review_additions.h"
-#include "gui/mainwindow/spammain.h"
+#include "gui/main_window/main_window.h"
+#include "gui/main_window/message_list_model.h"
 #include "gui/platform/application.h"
-#include "gui/tray/animicon.h"
+#include "gui/review/review_additions.h"
+#include "gui/tray/blinking_tray_icon.h"
 
 #include <QApplication>
 
@@ -30,7 +30,7 @@ public:
 
 } // namespace
 
-void TForm1::RefreshQuarantine() {
+void MainWindow::RefreshQuarantine() {
     BusyCursor busy;
     SetMessageButtonsEnabled(false);
     additions_->BeginRefresh();
@@ -61,8 +61,8 @@ void TForm1::RefreshQuarantine() {
     }
     auto count = static_cast<std::int32_t>(MessageNames.size());
     if (count != LastMessageCount) {
-        AnimIcon1->SetAnimated(true);
-        AnimIcon1->SetHint("Spam Waiting...");
+        TrayIcon->SetAnimated(true);
+        TrayIcon->SetHint("Spam Waiting...");
         if (Settings.PopOnSpam)
             application_.Restore();
     }
@@ -70,7 +70,7 @@ void TForm1::RefreshQuarantine() {
     additions_->ShowCount(count);
 }
 
-void TForm1::FillMessageList() {
+void MainWindow::FillMessageList() {
     if (additions_->DetailsShown()) {
         additions_->FillDetails(MessageNames);
         ShowSelectedMessage();

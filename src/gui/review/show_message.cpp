@@ -8,12 +8,12 @@
 #include "core/review/message_pair.h"
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
-#include "gui/mainwindow/bounded_text.h"
-#include "gui/mainwindow/fonts.h"
-#include "gui/mainwindow/review_additions.h"
-#include "gui/mainwindow/spammain.h"
-#include "gui/mainwindow/whole_text.h"
+#include "gui/main_window/main_window.h"
 #include "gui/platform/local_text.h"
+#include "gui/review/review_additions.h"
+#include "gui/widgets/bounded_text.h"
+#include "gui/widgets/fonts.h"
+#include "gui/widgets/whole_text.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -50,7 +50,7 @@ const TLineBounds BodyPaneBounds{.ShowDirectionalControls = false};
 
 } // namespace
 
-void TForm1::ShowNoSelection() {
+void MainWindow::ShowNoSelection() {
     SetCaption(CurrentMessageLabel, QStringLiteral("Current Message:"));
     SetWholeTextTip(CurrentMessageLabel, QString());
     LogFileEntryLabel->setText(QStringLiteral("Log File Entry:"));
@@ -69,7 +69,7 @@ void TForm1::ShowNoSelection() {
     SetMessageButtonsEnabled(false);
 }
 
-void TForm1::LayOutLogLine(const std::string& line) {
+void MainWindow::LayOutLogLine(const std::string& line) {
     QFontMetrics metrics(LogFileEntryLabel->font());
     LogFileEntryLabel2->move(LogFileEntryLabel->x() + metrics.horizontalAdvance(LogEntryCaption),
                              LogFileEntryLabel2->y());
@@ -86,7 +86,7 @@ void TForm1::LayOutLogLine(const std::string& line) {
         SetWholeTextTip(part, whole);
 }
 
-void TForm1::ShowSelectedMessage() {
+void MainWindow::ShowSelectedMessage() {
     int position = additions_->SelectedPosition();
     if (position < 0) {
         ShowNoSelection();

@@ -1,8 +1,8 @@
 #include "core/platform/errors.h"
 #include "core/platform/files/files.h"
-#include "gui/dialogs/browsdir.h"
-#include "gui/dialogs/prefdlg.h"
-#include "gui/dialogs/viewfile.h"
+#include "gui/dialogs/file_viewer.h"
+#include "gui/dialogs/folder_picker.h"
+#include "gui/dialogs/preferences_dialog.h"
 #include "gui/platform/local_text.h"
 #include "testkit/gui/captions.h"
 #include "testkit/gui/modal.h"
@@ -41,10 +41,10 @@ using platform::PathDelim;
 using testkit::TempDir;
 using testkit::WhenModal;
 
-TEST(TViewFileDialog, ShowsTheWholeFileUnderItsShortenedCaption) {
+TEST(FileViewer, ShowsTheWholeFileUnderItsShortenedCaption) {
     TempDir dir;
     testkit::WriteFile(dir / "q.msg", "Subject: a\r\n\r\nline 1\rline 2\nline 3\r\n");
-    TViewFileDialog dialog;
+    FileViewer dialog;
     dialog.Prepare(dir / "q.msg");
     EXPECT_EQ(dialog.Memo->toPlainText(), "Subject: a\n\nline 1\nline 2\nline 3\n");
     EXPECT_TRUE(dialog.Memo->isReadOnly());
@@ -56,7 +56,7 @@ TEST(TViewFileDialog, ShowsTheWholeFileUnderItsShortenedCaption) {
     EXPECT_LE(caption.size(), 42u);
 }
 
-TEST(TViewFileDialog, FillsInALargeFileBehindTheFirstPartWithTheSameText) {
+TEST(FileViewer, FillsInALargeFileBehindTheFirstPartWithTheSameText) {
     TempDir dir;
     std::string bytes;
     QString expected;
@@ -66,7 +66,7 @@ TEST(TViewFileDialog, FillsInALargeFileBehindTheFirstPartWithTheSameText) {
         expected += QString::fromStdString("line " + std::to_string(i) + "\n");
     }
     testkit::WriteFile(dir / "big.msg", bytes);
-    TViewFileDialog dialog;
+    FileViewer dialog;
     dialog.Prepare(dir / "big.msg");
     EXPECT_TRUE(dialog.Loading());
     EXPECT_LT(dialog.Memo->toPlainText().size(), expected.size());
@@ -76,13 +76,13 @@ TEST(TViewFileDialog, FillsInALargeFileBehindTheFirstPartWithTheSameText) {
 }
 
 // The viewer's whole text, once it is filled in.
-QString FilledText(TViewFileDialog& dialog) {
+QString FilledText(FileViewer& dialog) {
     while (dialog.Loading())
         QCoreApplication::processEvents();
     return dialog.Memo->toPlainText();
 }
 
-TEST(TViewFileDialog, StopsAtItsCeilingWithALineThatSaysTheFileGoesOn) {
+TEST(FileViewer, StopsAtItsCeilingWithALineThatSaysTheFileGoesOn) {
     TempDir dir;
     std::string bytes;
     for (int i = 0; bytes.size() < 900000; ++i)
@@ -101,7 +101,7 @@ TEST(TViewFileDialog, StopsAtItsCeilingWithALineThatSaysTheFileGoesOn) {
         {bytes.size(), bytes.size(), ""},
     };
     for (const Case& c : cases) {
-        TViewFileDialog dialog(nullptr, c.ceiling);
+        FileViewer dialog(nullptr, c.ceiling);
         dialog.Prepare(dir / "big.msg");
         QStringList lines = FilledText(dialog).split('\n');
         EXPECT_EQ(lines.takeLast(), c.last) << c.ceiling;
@@ -110,11 +110,11 @@ TEST(TViewFileDialog, StopsAtItsCeilingWithALineThatSaysTheFileGoesOn) {
     }
 }
 
-TEST(TViewFileDialog, KeepsAHugeLineWholeInBlocksTheTextBoxCanLayOut) {
+TEST(FileViewer, KeepsAHugeLineWholeInBlocksTheTextBoxCanLayOut) {
     TempDir dir;
     const std::string line = std::string(40000, 'w') + std::string("\0\x01\x1a", 3) + std::string(30000, 'v');
     testkit::WriteFile(dir / "q.msg", line + "\r\nnext\r\n");
-    TViewFileDialog dialog;
+    FileViewer dialog;
     dialog.Prepare(dir / "q.msg");
     QString text = FilledText(dialog);
     int longest = 0;
@@ -128,22 +128,22 @@ TEST(TViewFileDialog, KeepsAHugeLineWholeInBlocksTheTextBoxCanLayOut) {
 }
 
 #ifndef _WIN32 // in the Western code page of Windows every byte is a whole character
-TEST(TViewFileDialog, ShowsACharacterTheFileEndsInTheMiddleOf) {
+TEST(FileViewer, ShowsACharacterTheFileEndsInTheMiddleOf) {
     TempDir dir;
     testkit::WriteFile(dir / "q.msg", "caf\xc3\xa9 and half a euro \xe2\x82");
-    TViewFileDialog dialog;
+    FileViewer dialog;
     dialog.Prepare(dir / "q.msg");
     EXPECT_EQ(FilledText(dialog), QString::fromUtf8("caf\u00e9 and half a euro \ufffd"));
 }
 #endif
 
-TEST(TViewFileDialog, TheTextTakesTheFocusByAClickNotByTab) {
+TEST(FileViewer, TheTextTakesTheFocusByAClickNotByTab) {
     TempDir dir;
     std::string bytes;
     for (int i = 0; i < 500; ++i)
         bytes += "Received: line " + std::to_string(i) + "\r\n";
     testkit::WriteFile(dir / "q.msg", bytes);
-    TViewFileDialog dialog;
+    FileViewer dialog;
     dialog.Prepare(dir / "q.msg");
     dialog.show();
     QCoreApplication::processEvents();
@@ -169,8 +169,8 @@ TEST(TViewFileDialog, TheTextTakesTheFocusByAClickNotByTab) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << "Enter still closes the viewer";
 }
 
-TEST(TViewFileDialog, ItsOuterSizeIsTheDesignedOneFrameIncluded) {
-    TViewFileDialog dialog;
+TEST(FileViewer, ItsOuterSizeIsTheDesignedOneFrameIncluded) {
+    FileViewer dialog;
     dialog.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog.frameGeometry().size(), QSize(600, 464));
@@ -178,8 +178,8 @@ TEST(TViewFileDialog, ItsOuterSizeIsTheDesignedOneFrameIncluded) {
     EXPECT_EQ(dialog.size(), QSize(600 - frame.left() - frame.right(), 464 - frame.top() - frame.bottom()));
 }
 
-TEST(TViewFileDialog, DropsCharactersOutsideThePrintableRangeFromTheCaptionOnly) {
-    TViewFileDialog dialog;
+TEST(FileViewer, DropsCharactersOutsideThePrintableRangeFromTheCaptionOnly) {
+    FileViewer dialog;
     dialog.Prepare(std::string(1, PathDelim) +
                    "tr\x01"
                    "ash" +
@@ -189,8 +189,8 @@ TEST(TViewFileDialog, DropsCharactersOutsideThePrintableRangeFromTheCaptionOnly)
     EXPECT_TRUE(dialog.Memo->toPlainText().isEmpty()) << "a missing file gives an empty text";
 }
 
-TEST(TViewFileDialog, KeepsOkCentredAndClosesOnEnter) {
-    TViewFileDialog dialog;
+TEST(FileViewer, KeepsOkCentredAndClosesOnEnter) {
+    FileViewer dialog;
     dialog.show();
     for (int width : {600, 801, 420}) {
         dialog.resize(width, 400);
@@ -202,10 +202,10 @@ TEST(TViewFileDialog, KeepsOkCentredAndClosesOnEnter) {
 }
 
 #ifndef _WIN32
-TEST(TViewFileDialog, AFileThatCannotBeOpenedIsNamedInTheError) {
+TEST(FileViewer, AFileThatCannotBeOpenedIsNamedInTheError) {
     TempDir dir;
     testkit::WriteFile(dir / "q.msg", "x");
-    TViewFileDialog dialog;
+    FileViewer dialog;
     // No descriptor left to open it with: the open fails even for root.
     rlimit saved;
     getrlimit(RLIMIT_NOFILE, &saved);
@@ -230,8 +230,8 @@ const QString AllFiles = QStringLiteral("All Files (*)");
 #endif
 
 TEST(DialogCaptions, GrowToTheirTextInThePlatformsFont) {
-    TPreferenceDialog preferences;
-    TBrowseDirectoryForm picker;
+    PreferencesDialog preferences;
+    FolderPicker picker;
     picker.ChooseLabel->setText(QStringLiteral("Find trash path"));
     for (QWidget* window : std::initializer_list<QWidget*>{&preferences, &picker})
         EXPECT_EQ(testkit::CutCaptions(window), std::vector<std::string>{})
@@ -256,9 +256,9 @@ protected:
     void ExpectPicked(const FolderCase& c) {
         std::string folder = c.start;
         WhenModal([&](QWidget* modal) {
-            auto* form = qobject_cast<TBrowseDirectoryForm*>(modal);
+            auto* form = qobject_cast<FolderPicker*>(modal);
             ASSERT_NE(form, nullptr);
-            QListWidget* list = form->DirectoryListBox1;
+            QListWidget* list = form->DirectoryList;
             for (const std::string& name : c.opened) {
                 QListWidgetItem* item = list->findItems(Local(name), Qt::MatchEndsWith).value(0);
                 if (item == nullptr) {
@@ -295,7 +295,7 @@ TEST_F(PickerTest, FolderPickerStartsOnAWritableFolderElseOnTheWorkingFolder) {
         std::string folder = c.start;
         QString shown;
         WhenModal([&](QWidget* modal) {
-            auto* form = qobject_cast<TBrowseDirectoryForm*>(modal);
+            auto* form = qobject_cast<FolderPicker*>(modal);
             ASSERT_NE(form, nullptr);
             shown = form->PathEdit->text();
             EXPECT_EQ(form->ChooseLabel->text(), "Find trash path");
@@ -311,18 +311,18 @@ TEST_F(PickerTest, PathFollowsTheListOnlyAfterADoubleClick) {
     testkit::MakeFolder(dir_ / "trash" + PathDelim + "sub");
     std::string folder = dir_ / "trash";
     WhenModal([&](QWidget* modal) {
-        auto* form = qobject_cast<TBrowseDirectoryForm*>(modal);
+        auto* form = qobject_cast<FolderPicker*>(modal);
         ASSERT_NE(form, nullptr);
-        form->DirectoryListBox1->SetDirectory(dir_.Path());
+        form->DirectoryList->SetDirectory(dir_.Path());
         EXPECT_EQ(form->PathEdit->text().toStdString(), dir_ / "trash") << "a move by itself leaves the path";
-        QListWidget* list = form->DirectoryListBox1;
+        QListWidget* list = form->DirectoryList;
         QListWidgetItem* trash = list->findItems(QStringLiteral("trash"), Qt::MatchEndsWith).value(0);
         ASSERT_NE(trash, nullptr);
         QRect place = list->visualItemRect(trash);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
         EXPECT_EQ(form->PathEdit->text().toStdString(), dir_ / "trash");
-        EXPECT_EQ(form->DirectoryListBox1->Directory(), dir_ / "trash");
+        EXPECT_EQ(form->DirectoryList->Directory(), dir_ / "trash");
         form->PathEdit->setText(QStringLiteral("typed"));
         form->OKButton->click();
     });

@@ -4,7 +4,7 @@
 #include "core/dialog_rules/viewer_blocks.h"
 #include "core/support/joining_characters.h"
 #include "core/support/shown_text.h"
-#include "gui/dialogs/viewfile.h"
+#include "gui/dialogs/file_viewer.h"
 #include "testkit/mark_runs.h"
 #include "testkit/tempdir.h"
 
@@ -30,7 +30,7 @@ using testkit::TempDir;
 // The file's characters as a UTF-8 system reads them: Windows reads these bytes
 // in its 8-bit code page, which holds neither separators nor marks.
 #ifndef _WIN32
-void Fill(TViewFileDialog& dialog) {
+void Fill(FileViewer& dialog) {
     while (dialog.Loading())
         QCoreApplication::processEvents();
 }
@@ -41,7 +41,7 @@ std::size_t LongestMarkRun(const QString& text) {
                                                        static_cast<std::size_t>(text.size())));
 }
 
-TEST(TViewFileDialog, SeparatorsTheTextBoxWouldTakeForBlocksShowAsSymbols) {
+TEST(FileViewer, SeparatorsTheTextBoxWouldTakeForBlocksShowAsSymbols) {
     TempDir dir;
     // U+2029, U+FDD0 and U+FDD1 in UTF-8, a million each, on two lines.
     std::string bytes;
@@ -51,7 +51,7 @@ TEST(TViewFileDialog, SeparatorsTheTextBoxWouldTakeForBlocksShowAsSymbols) {
         bytes += separator == std::string("\xEF\xB7\x90") ? "\n" : "";
     }
     testkit::WriteFile(dir / "q.msg", bytes);
-    TViewFileDialog dialog;
+    FileViewer dialog;
     dialog.Prepare(dir / "q.msg");
     Fill(dialog);
     const QTextDocument* document = dialog.Memo->document();
@@ -62,7 +62,7 @@ TEST(TViewFileDialog, SeparatorsTheTextBoxWouldTakeForBlocksShowAsSymbols) {
     EXPECT_EQ(text.count(QChar(0xFFFD)), 2000000);
 }
 
-TEST(TViewFileDialog, LongRunsOfMarksAreCutOnEveryLine) {
+TEST(FileViewer, LongRunsOfMarksAreCutOnEveryLine) {
     TempDir dir;
     std::string line = "a";
     for (int i = 0; i < 8000; ++i)
@@ -71,7 +71,7 @@ TEST(TViewFileDialog, LongRunsOfMarksAreCutOnEveryLine) {
     for (int i = 0; i < 40; ++i)
         bytes += line + "\r\n";
     testkit::WriteFile(dir / "q.msg", bytes);
-    TViewFileDialog dialog;
+    FileViewer dialog;
     dialog.Prepare(dir / "q.msg");
     Fill(dialog);
     EXPECT_EQ(dialog.Memo->document()->blockCount(), 41);
@@ -94,7 +94,7 @@ std::uint64_t AddressSpace() {
     return kilobytes * 1024;
 }
 
-TEST(TViewFileDialog, NeverCrashesForWantOfMemoryAndEndsWithTheClosingLine) {
+TEST(FileViewer, NeverCrashesForWantOfMemoryAndEndsWithTheClosingLine) {
     TempDir dir;
     // Short lines: each a block of the text box, with its records.
     {
@@ -113,7 +113,7 @@ TEST(TViewFileDialog, NeverCrashesForWantOfMemoryAndEndsWithTheClosingLine) {
         setrlimit(RLIMIT_AS, &limit);
         int result = 3;
         try {
-            TViewFileDialog dialog;
+            FileViewer dialog;
             dialog.Prepare(dir / "q.msg");
             Fill(dialog);
             const QTextBlock last = dialog.Memo->document()->lastBlock();

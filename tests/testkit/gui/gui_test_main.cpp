@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(tray);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    gryndle::TApplication application(argc, argv);
+    gryndle::Application application(argc, argv);
     application.SetTitle(QStringLiteral("Gryndle"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

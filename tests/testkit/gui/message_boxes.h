@@ -10,12 +10,12 @@ namespace gryndle::testkit {
 class MessageBoxes {
 public:
     explicit MessageBoxes(int answer = mrOk) : answer_(answer) {
-        TApplication::SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
+        Application::SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
             Shown.push_back(request);
             return answer_;
         });
     }
-    ~MessageBoxes() { TApplication::SetMessageBoxAnswerer(nullptr); }
+    ~MessageBoxes() { Application::SetMessageBoxAnswerer(nullptr); }
     MessageBoxes(const MessageBoxes&) = delete;
     MessageBoxes& operator=(const MessageBoxes&) = delete;
 

@@ -1,0 +1,93 @@
+#include "gui/main_window/message_details_view.h"
+
+#include "gui/main_window/summary_cell_delegate.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace gryndle {
+
+MessageDetailsView::MessageDetailsView(QWidget* parent) : QTreeView(parent) {
+    setItemDelegate(new SummaryCellDelegate(this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    // Rows of one height let the view ask only for the rows it shows.
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Widths are set, never measured from the contents, which would read every row.
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    // A double click on a divider fits the column to the rows in sight, not to a thousand read for it.
+    header()->setResizeContentsPrecision(0);
+    header()->setStretchLastSection(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSectionsClickable(true);
+}
+
+int MessageDetailsView::ItemIndex() const {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return current.row();
+    const std::vector<int> selected = SelectedRows();
+    return selected.empty() ? -1 : selected.front();
+}
+
+std::vector<int> MessageDetailsView::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void MessageDetailsView::focusInEvent(QFocusEvent* event) {
+    if (currentIndex().isValid()) {
+        QTreeView::focusInEvent(event);
+        return;
+    }
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void MessageDetailsView::keyPressEvent(QKeyEvent* event) {
+    const int before = ItemIndex();
+    QTreeView::keyPressEvent(event);
+    if (ItemIndex() != before)
+        emit Click();
+}
+
+void MessageDetailsView::mousePressEvent(QMouseEvent* event) {
+    currentAtPress_ = ItemIndex();
+    QTreeView::mousePressEvent(event);
+}
+
+void MessageDetailsView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool onEntry = event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    QTreeView::mouseReleaseEvent(event);
+    if (onEntry || ItemIndex() != currentAtPress_)
+        emit Click();
+}
+
+// A double click anywhere in the list views the message on display, even with none.
+void MessageDetailsView::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    emit DoubleClick();
+}
+
+QItemSelectionModel::SelectionFlags MessageDetailsView::selectionCommand(const QModelIndex& index,
+                                                                         const QEvent* event) const {
+    // Only the left button selects, as in the list box.
+    if (const auto* mouse = dynamic_cast<const QMouseEvent*>(event)) {
+        Qt::MouseButtons buttons = event->type() == QEvent::MouseMove ? mouse->buttons() : mouse->button();
+        if (!(buttons & Qt::LeftButton))
+            return QItemSelectionModel::NoUpdate;
+    }
+    return QTreeView::selectionCommand(index, event);
+}
+
+} // namespace gryndle

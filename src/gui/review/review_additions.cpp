@@ -1,0 +1,315 @@
+#include "gui/review/review_additions.h"
+
+#include "core/review/kept_place.h"
+#include "gui/main_window/find_box.h"
+#include "gui/main_window/main_window.h"
+#include "gui/main_window/message_details_model.h"
+#include "gui/main_window/message_details_view.h"
+#include "gui/platform/application.h"
+#include "gui/platform/local_text.h"
+#include "gui/review/header_text.h"
+#include "gui/tray/blinking_tray_icon.h"
+#include "gui/widgets/whole_text.h"
+
+#include <QActionGroup>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace gryndle {
+
+namespace {
+
+// Reading every message for a sort or a filter shows its progress from this many on.
+constexpr std::size_t ReadingShownFrom = 2000;
+
+} // namespace
+
+ReviewAdditions::ReviewAdditions(MainWindow& form, Application& application, RegistryFactory registry)
+    : QObject(&form), form_(form), application_(application), registry_(std::move(registry)) {
+    model_ = new MessageDetailsModel(this);
+    model_->Progress = [this](std::size_t done, std::size_t total) { return ReadingGoesOn(done, total); };
+    connect(model_, &MessageDetailsModel::layoutChanged, this, &ReviewAdditions::ReadingEnded);
+
+    view_ = new MessageDetailsView(form_.MessageListBoxPanel);
+    view_->setObjectName("MessageDetailsView");
+    view_->setModel(model_);
+    view_->header()->setSortIndicator(MessageDetailsModel::NameColumn, Qt::DescendingOrder);
+    view_->setSortingEnabled(true);
+    for (auto [column, width] :
+         {std::pair{MessageDetailsModel::NameColumn, 100},
+          std::pair{MessageDetailsModel::ReceivedColumn, 125}, std::pair{MessageDetailsModel::SizeColumn, 55},
+          std::pair{MessageDetailsModel::SenderColumn, 170},
+          std::pair{MessageDetailsModel::SubjectColumn, 220}})
+        view_->setColumnWidth(column, width);
+    // The view takes the room the labels below leave, however little: with its
+    // header and the status line it would otherwise push them under the panes.
+    view_->setMinimumHeight(1);
+    view_->hide();
+    findBox_ = new FindBox(form_.MessageListBoxPanel);
+    findBox_->hide();
+    auto* panel = qobject_cast<QVBoxLayout*>(form_.MessageListBoxPanel->layout());
+    panel->insertWidget(0, findBox_);
+    panel->addWidget(view_);
+
+    findTimer_ = new QTimer(this);
+    findTimer_->setSingleShot(true);
+    findTimer_->setInterval(250);
+    connect(findBox_, &QLineEdit::textChanged, findTimer_, qOverload<>(&QTimer::start));
+    connect(findBox_, &QLineEdit::returnPressed, this, &ReviewAdditions::ApplyFilter);
+    connect(findTimer_, &QTimer::timeout, this, &ReviewAdditions::ApplyFilter);
+    connect(view_, &MessageDetailsView::Click, &form_, &MainWindow::ShowSelectedMessage);
+    connect(view_, &MessageDetailsView::DoubleClick, &form_, &MainWindow::ViewButtonClick);
+    BuildMenu();
+}
+
+ReviewAdditions::~ReviewAdditions() = default;
+
+void ReviewAdditions::BuildMenu() {
+    // "Vie&w": Alt+V belongs to the View button.
+    auto* menu = new QMenu(QStringLiteral("Vie&w"), form_.menuBar());
+    menu->setObjectName("ViewMenu");
+    QMenu* help = form_.findChild<QMenu*>("HelpMenu");
+    form_.menuBar()->insertMenu(help != nullptr ? help->menuAction() : nullptr, menu);
+
+    details_ = menu->addAction(QStringLiteral("&Details"));
+    details_->setObjectName("DetailsAction");
+    details_->setCheckable(true);
+    connect(details_, &QAction::toggled, this, &ReviewAdditions::DetailsToggled);
+    find_ = menu->addAction(QStringLiteral("&Find..."));
+    find_->setObjectName("FindAction");
+    find_->setShortcut(QKeySequence::Find);
+    connect(find_, &QAction::triggered, this, &ReviewAdditions::FindTriggered);
+    menu->addSeparator();
+    decoded_ = menu->addAction(QStringLiteral("Decoded &Headers"));
+    decoded_->setObjectName("DecodedHeadersAction");
+    decoded_->setCheckable(true);
+    connect(decoded_, &QAction::toggled, this, [this](bool on) {
+        options_.DecodeHeaders = on;
+        SaveOptions();
+        Redisplay();
+    });
+    charsets_ = menu->addMenu(QStringLiteral("Fallback &Charset"));
+    charsets_->setObjectName("FallbackCharsetMenu");
+    auto* group = new QActionGroup(charsets_);
+    for (const QString& charset : FallbackCharsets()) {
+        QAction* choice = charsets_->addAction(charset);
+        choice->setCheckable(true);
+        group->addAction(choice);
+        connect(choice, &QAction::triggered, this, [this, charset] {
+            options_.FallbackCharset = charset.toStdString();
+            SaveOptions();
+            model_->SetFallbackCharset(charset.toLatin1());
+            Redisplay();
+        });
+    }
+    keepPlace_ = menu->addAction(QStringLiteral("&Keep My Place"));
+    keepPlace_->setObjectName("KeepMyPlaceAction");
+    keepPlace_->setCheckable(true);
+    connect(keepPlace_, &QAction::toggled, this, [this](bool on) {
+        options_.KeepPlace = on;
+        SaveOptions();
+    });
+}
+
+void ReviewAdditions::LoadOptions() {
+    LoadReviewOptions(options_, registry_);
+    const QSignalBlocker detailsBlocked(details_);
+    const QSignalBlocker decodedBlocked(decoded_);
+    const QSignalBlocker keepBlocked(keepPlace_);
+    details_->setChecked(options_.DetailsView);
+    decoded_->setChecked(options_.DecodeHeaders);
+    keepPlace_->setChecked(options_.KeepPlace);
+    for (QAction* choice : charsets_->actions())
+        choice->setChecked(choice->text().toStdString() == options_.FallbackCharset);
+    model_->SetFallbackCharset(QByteArray::fromStdString(options_.FallbackCharset));
+    ShowDetails(options_.DetailsView);
+}
+
+void ReviewAdditions::SaveOptions() {
+    SaveReviewOptions(options_, registry_);
+}
+
+void ReviewAdditions::ShowDetails(bool shown) {
+    form_.MessageListBox->setVisible(!shown);
+    view_->setVisible(shown);
+    if (shown && waitingLabel_ == nullptr) {
+        // The status line exists only once the details view was turned on.
+        waitingLabel_ = new QLabel(form_.statusBar());
+        waitingLabel_->setObjectName("WaitingLabel");
+        waitingLabel_->setTextFormat(Qt::PlainText);
+        form_.statusBar()->addWidget(waitingLabel_);
+    }
+    if (waitingLabel_ != nullptr)
+        form_.statusBar()->setVisible(shown);
+    if (!shown) {
+        findTimer_->stop();
+        const QSignalBlocker blocked(findBox_);
+        findBox_->clear();
+        findBox_->hide();
+        model_->Clear();
+        model_->SetFilter(QString());
+    }
+}
+
+void ReviewAdditions::DetailsToggled(bool on) {
+    options_.DetailsView = on;
+    SaveOptions();
+    ShowDetails(on);
+    form_.RefreshQuarantine();
+}
+
+void ReviewAdditions::FindTriggered() {
+    if (!options_.DetailsView)
+        details_->setChecked(true);
+    findBox_->show();
+    findBox_->setFocus();
+    findBox_->selectAll();
+}
+
+void ReviewAdditions::ApplyFilter() {
+    findTimer_->stop();
+    if (!options_.DetailsView || findBox_->text() == model_->Filter())
+        return;
+    model_->SetFilter(findBox_->text());
+    // The message on display stays selected while it is in the list; else the first one shows.
+    if (view_->ItemIndex() < 0) {
+        if (model_->rowCount() > 0)
+            view_->setCurrentIndex(model_->index(0, 0));
+        form_.ShowSelectedMessage();
+    }
+    ShowCount(waiting_);
+}
+
+void ReviewAdditions::Redisplay() {
+    if (!form_.CurrentMessage.empty())
+        form_.ShowSelectedMessage();
+}
+
+bool ReviewAdditions::ReadingGoesOn(std::size_t done, std::size_t total) {
+    if (total < ReadingShownFrom)
+        return true;
+    if (reading_ == nullptr) {
+        // No refresh runs while every message is read: it would change the list being read.
+        timerWasActive_ = form_.RefreshTimer->isActive();
+        form_.RefreshTimer->stop();
+        reading_ = new QProgressDialog(QStringLiteral("Reading the waiting messages..."),
+                                       QStringLiteral("Cancel"), 0, static_cast<int>(total), &form_);
+        reading_->setObjectName("ReadingProgress");
+        reading_->setWindowModality(Qt::WindowModal);
+        reading_->setMinimumDuration(500);
+    }
+    reading_->setValue(static_cast<int>(done));
+    return !reading_->wasCanceled();
+}
+
+void ReviewAdditions::ReadingEnded() {
+    if (reading_ == nullptr)
+        return;
+    delete reading_;
+    reading_ = nullptr;
+    if (timerWasActive_)
+        form_.RefreshTimer->start();
+}
+
+void ReviewAdditions::BeginRefresh() {
+    placeName_ = form_.CurrentMessage;
+    QAbstractItemView* list = options_.DetailsView ? static_cast<QAbstractItemView*>(view_)
+                                                   : static_cast<QAbstractItemView*>(form_.MessageListBox);
+    placeRow_ = list->currentIndex().row();
+    placeScroll_ = list->verticalScrollBar()->value();
+    if (options_.DetailsView)
+        model_->Clear();
+}
+
+void ReviewAdditions::ShowNotice(const QString& notice) {
+    if (options_.DetailsView)
+        model_->SetNotice(notice);
+}
+
+int ReviewAdditions::ListRow(const TMessageNames& names) const {
+    if (!options_.KeepPlace || placeName_.empty() || names.empty())
+        return 0;
+    return static_cast<int>(KeptPosition(names, placeName_));
+}
+
+void ReviewAdditions::ScrollList() {
+    QAbstractItemView* list = options_.DetailsView ? static_cast<QAbstractItemView*>(view_)
+                                                   : static_cast<QAbstractItemView*>(form_.MessageListBox);
+    if (!options_.KeepPlace || placeName_.empty()) {
+        // The row the next disposition acts on is kept in sight.
+        list->scrollTo(list->model()->index(0, 0));
+        return;
+    }
+    // The scroll range follows the new rows only once they are laid out.
+    list->doItemsLayout();
+    list->verticalScrollBar()->setValue(placeScroll_);
+}
+
+void ReviewAdditions::FillDetails(const TMessageNames& names) {
+    model_->SetNames(names, Settings.TrashDirectory);
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return;
+    int row = 0;
+    if (options_.KeepPlace && !placeName_.empty()) {
+        const std::size_t kept = KeptPosition(names, placeName_);
+        row = names[kept] == placeName_ ? model_->RowOf(kept) : -1;
+        if (row < 0)
+            row = model_->RowAtOrAfter(kept);
+        if (row < 0)
+            row = std::clamp(placeRow_, 0, rows - 1);
+    }
+    view_->setCurrentIndex(model_->index(row, 0));
+    ScrollList();
+}
+
+void ReviewAdditions::ShowCount(std::int32_t count) {
+    waiting_ = count;
+    if (form_.TrayIcon->Animated()) {
+        std::string hint = "Spam Waiting...";
+        if (options_.DetailsView)
+            hint += " (" + std::to_string(count) + ")";
+        if (form_.TrayIcon->Hint() != hint)
+            form_.TrayIcon->SetHint(hint);
+    }
+    if (!options_.DetailsView || waitingLabel_ == nullptr)
+        return;
+    QString text =
+        count == 1 ? QStringLiteral("1 message waiting") : QStringLiteral("%1 messages waiting").arg(count);
+    if (!model_->Filter().isEmpty() && !model_->Notice())
+        text += QStringLiteral(", %1 found").arg(model_->rowCount());
+    waitingLabel_->setText(text);
+}
+
+int ReviewAdditions::SelectedPosition() const {
+    if (!options_.DetailsView)
+        return form_.MessageListBox->ItemIndex();
+    std::optional<std::size_t> position = model_->PositionAt(view_->ItemIndex());
+    return position ? static_cast<int>(*position) : -1;
+}
+
+void ReviewAdditions::ShowHeaderCaption(QLabel* label, const std::string& line) const {
+    if (options_.DecodeHeaders)
+        SetDecodedHeaderCaption(label, line, QByteArray::fromStdString(options_.FallbackCharset));
+    else
+        SetHeaderCaption(label, Local(line));
+}
+
+bool ReviewAdditions::ShowDecodedHeader(QPlainTextEdit* memo, const std::vector<std::string>& lines) const {
+    if (!options_.DecodeHeaders)
+        return false;
+    memo->setPlainText(DecodedHeaderLines(lines, QByteArray::fromStdString(options_.FallbackCharset)));
+    return true;
+}
+
+} // namespace gryndle

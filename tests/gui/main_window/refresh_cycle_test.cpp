@@ -1,0 +1,295 @@
+#include "core/platform/errors.h"
+#include "gui/platform/local_text.h"
+#include "gui/widgets/fonts.h"
+#include "testkit/gui/main_window_fixture.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QTimer>
+#include <filesystem>
+
+namespace gryndle {
+namespace {
+
+using testkit::BoxLines;
+using testkit::MainWindowTest;
+using testkit::SettingsKeyPath;
+
+const std::string Message = "Received: from mx\r\n"
+                            "subject: Cheap watches\r\n"
+                            "To: dave@example\r\n"
+                            "From: promo@example\r\n"
+                            "X-ANTIRELAY: refused 192.0.2.7\r\n"
+                            "\r\n"
+                            "Buy now.\r\n";
+const std::string Envelope =
+    "Return-Path: <promo@example>\r\nRecipient: <dave@example>\r\nRecipient: <erin@example>\r\n";
+
+TEST_F(MainWindowTest, ListsNamesInCapitalsGreatestBytesFirstAndShowsTheFirst) {
+    UseFolders();
+    AddMessage("abc.msg", Message, Envelope);
+    AddMessage("ABD.msg", Message, Envelope);
+    testkit::WriteFile(dir_ / "mail.log", "12:00 parked " + InQuarantine("abc.msg") + "\r\n");
+    MainWindow& form = Create();
+    EXPECT_EQ(ListItems(), (QStringList{"ABC.MSG", "ABD.MSG"}));
+    EXPECT_EQ(form.CurrentMessage, "abc.msg");
+    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <abc.msg>");
+    EXPECT_EQ(form.LogFileEntryLabel->text() + form.LogFileEntryLabel2->text(),
+              QString::fromStdString("Log File Entry: 12:00 parked " + InQuarantine("abc.msg")));
+    EXPECT_EQ(form.SubjectLabel->text(), "subject: Cheap watches");
+    EXPECT_EQ(form.ToLabel->text(), "To: dave@example");
+    EXPECT_EQ(form.FromLabel->text(), "From: promo@example");
+    EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM:  <promo@example>");
+    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <dave@example>  <erin@example>");
+    EXPECT_EQ(form.HeaderMemo->toPlainText().split('\n').size(), 6);
+    EXPECT_TRUE(form.HeaderMemo->toPlainText().endsWith("192.0.2.7\n"));
+    EXPECT_EQ(form.MessageMemo->toPlainText(), "Buy now.");
+    EXPECT_EQ(form.AntiRelayLine, "X-ANTIRELAY: refused 192.0.2.7");
+    EXPECT_TRUE(
+        ButtonsEnabled({form.DeleteButton, form.ViewButton, form.TransferButton, form.ArchiveButton}));
+}
+
+// "R&efresh" keeps its caption while Alt+E opens the Edit menu; F5 refreshes.
+TEST_F(MainWindowTest, F5Refreshes) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    MainWindow& form = Create();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    AddMessage("B.MSG", Message, Envelope);
+    QTest::keyClick(form.MessageListBox, Qt::Key_F5);
+    EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"}));
+    EXPECT_EQ(form.RefreshButton->text(), "R&efresh");
+}
+
+TEST_F(MainWindowTest, SignalsEveryChangeOfTheCountAndNothingElse) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    AddMessage("B.MSG", Message, Envelope);
+    MainWindow& form = Create();
+    EXPECT_EQ(form.LastMessageCount, 2);
+    EXPECT_TRUE(form.TrayIcon->Animated());
+    EXPECT_EQ(form.TrayIcon->Hint(), "Spam Waiting...");
+
+    form.TrayIcon->SetAnimated(false);
+    std::filesystem::remove(InQuarantine("B.MSG"));
+    AddMessage("C.MSG", Message, Envelope);
+    form.RefreshQuarantine();
+    EXPECT_FALSE(form.TrayIcon->Animated()) << "one gone and one come: the same count";
+
+    std::filesystem::remove(InQuarantine("C.MSG"));
+    form.RefreshQuarantine();
+    EXPECT_TRUE(form.TrayIcon->Animated()) << "a fall is a change too";
+    EXPECT_EQ(form.LastMessageCount, 1);
+}
+
+TEST_F(MainWindowTest, AnUnusableFolderShowsTheNoticeAndKeepsTheLastScan) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    MainWindow& form = Create();
+    form.TrayIcon->SetAnimated(false);
+    std::filesystem::remove_all(Quarantine());
+    form.RefreshQuarantine();
+    EXPECT_EQ(ListItems(), QStringList{"Trash directory not found"});
+    EXPECT_EQ(form.LastMessageCount, 1);
+    EXPECT_EQ(form.MessageNames.size(), 1u);
+    EXPECT_FALSE(form.TrayIcon->Animated());
+    EXPECT_FALSE(form.DeleteButton->isEnabled());
+    EXPECT_EQ(form.CurrentMessage, "A.MSG") << "the display is left as it was";
+
+    // Selecting the notice displays the first name of the last scan, which is gone.
+    Select(0);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+#ifdef _WIN32
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "Invalid filename.")
+        << "Windows names a missing folder on the path: code 3";
+#else
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File not found.");
+#endif
+    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
+}
+
+TEST_F(MainWindowTest, GivesTheBusyCursorBackWhenARefreshEndsOrFails) {
+    UseFolders();
+    MainWindow& form = Create();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    testkit::WriteFile(InQuarantine("A.MSG"), "Subject: unreadable envelope\r\n"); // its display fails
+    testkit::MakeFolder(InQuarantine("A.RCP"));
+    QTimer::singleShot(0, [&] { form.RefreshQuarantine(); });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File access denied.");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, AnEmptyFolderLeavesNothingSelected) {
+    UseFolders();
+    MainWindow& form = Create();
+    EXPECT_TRUE(ListItems().isEmpty());
+    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message:");
+    EXPECT_EQ(form.LogFileEntryLabel->text(), "Log File Entry:");
+    EXPECT_TRUE(form.HeaderMemo->toPlainText().isEmpty());
+    EXPECT_TRUE(form.CurrentMessage.empty());
+    EXPECT_FALSE(form.DeleteButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, SelectingTheNoticeWithoutAnyScanFailsWithTheListIndexError) {
+    MainWindow& form = Create();
+    Select(0);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "List index out of bounds (0)");
+    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message:") << "nothing else changes";
+}
+
+TEST_F(MainWindowTest, AMessageThatCannotBeReadIsNoTarget) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    AddMessage("B.MSG", Message, Envelope);
+    MainWindow& form = Create();
+    ASSERT_EQ(form.CurrentMessage, "B.MSG");
+    // An envelope that is there but cannot be read.
+    std::filesystem::remove(InQuarantine("A.RCP"));
+    std::filesystem::create_directory(InQuarantine("A.RCP"));
+    Select(1);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(BoxLines(boxes_.Shown[0]),
+              (QStringList{"File access denied.", "A.RCP in " + QString::fromStdString(Quarantine()) +
+                                                      platform::PathDelim +
+                                                      ": no right to it, or it is not a plain file"}));
+    EXPECT_TRUE(form.CurrentMessage.empty());
+    EXPECT_TRUE(form.AntiRelayLine.empty());
+    EXPECT_FALSE(form.DeleteButton->isEnabled() || form.ViewButton->isEnabled());
+    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
+    EXPECT_EQ(form.MessageMemo->toPlainText(), "Buy now.") << "the header and body were shown";
+    EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM:");
+
+    std::filesystem::remove(InQuarantine("B.MSG"));
+    Select(0);
+    EXPECT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(form.HeaderMemo->toPlainText(), " ");
+    EXPECT_EQ(form.SubjectLabel->text(), "Subject:");
+}
+
+// A message whose envelope is gone would otherwise stop every refresh at
+// itself: it is shown whole, can be deleted or archived, and the count still
+// signals.
+TEST_F(MainWindowTest, AMessageWithoutItsEnvelopeIsShownAndCanBeDeletedOrArchived) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    testkit::WriteFile(InQuarantine("B.MSG"), Message);
+    MainWindow& form = Create();
+    EXPECT_TRUE(boxes_.Shown.empty());
+    EXPECT_EQ(form.CurrentMessage, "B.MSG");
+    EXPECT_EQ(form.SubjectLabel->text(), "subject: Cheap watches");
+    EXPECT_EQ(form.MessageMemo->toPlainText(), "Buy now.");
+    EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM: (no envelope)");
+    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO: (no envelope)");
+    EXPECT_TRUE(
+        ButtonsEnabled({form.DeleteButton, form.ViewButton, form.ArchiveButton, form.TransferButton}));
+    EXPECT_EQ(form.LastMessageCount, 2) << "the first cycle signalled";
+    EXPECT_EQ(form.TrayIcon->Hint(), "Spam Waiting...");
+
+    boxes_.Answer(mrYes);
+    Click(form.TransferButton);
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(BoxLines(boxes_.Shown[1])[0], "File not found.")
+        << "Relay moves a message only with its envelope";
+    EXPECT_TRUE(testkit::Exists(InQuarantine("B.MSG")));
+
+    Click(form.ArchiveButton);
+    EXPECT_EQ(boxes_.Shown.size(), 2u) << "Archive takes it alone";
+    const std::string archived = dir_ / "archive" + platform::PathDelim + "B.MSG";
+    EXPECT_EQ(testkit::ReadFile(archived), Message);
+    EXPECT_FALSE(testkit::Exists(InQuarantine("B.MSG")));
+    EXPECT_EQ(form.CurrentMessage, "A.MSG");
+
+    testkit::WriteFile(InQuarantine("C.MSG"), Message);
+    form.RefreshQuarantine();
+    ASSERT_EQ(form.CurrentMessage, "C.MSG");
+    Click(form.DeleteButton);
+    EXPECT_FALSE(testkit::Exists(InQuarantine("C.MSG")));
+    EXPECT_EQ(form.CurrentMessage, "A.MSG");
+}
+
+TEST_F(MainWindowTest, RelayAndArchiveNeedWritableFolders) {
+    UseFolders();
+    registry_.PutString(SettingsKeyPath, "RelayDirectory", dir_ / "no-such-folder");
+    AddMessage("A.MSG", Message, Envelope);
+    MainWindow& form = Create();
+    EXPECT_TRUE(form.DeleteButton->isEnabled());
+    EXPECT_FALSE(form.TransferButton->isEnabled());
+    EXPECT_TRUE(form.ArchiveButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, SplitsALongLogLineOverTheTwoLabels) {
+    UseFolders();
+    AddMessage("A.MSG", Message, Envelope);
+    std::string longLine = "refused " + std::string(300, 'x') + " \xff then " + InQuarantine("A.MSG");
+    std::string hugeLine(1 << 20, 'y');
+    hugeLine += "/B.MSG";
+    AddMessage("B.MSG", Message, Envelope);
+    testkit::WriteFile(dir_ / "mail.log", longLine + "\r\n" + hugeLine + "\r\n");
+    MainWindow& form = Create();
+    Select(1);
+    QString first = form.LogFileEntryLabel->text();
+    QString rest = form.LogFileEntryLabel2->text();
+    QFontMetrics metrics(form.LogFileEntryLabel->font());
+    EXPECT_EQ(LocalBytes(first + rest), "Log File Entry: " + longLine) << "every byte of the line is kept";
+#ifndef _WIN32
+    // Shown with the replacement character's glyph, kept as its byte.
+    EXPECT_TRUE(rest.contains(QChar(0xDCFF))) << "an unconvertible byte shows, the text goes on";
+#endif
+    EXPECT_LE(metrics.horizontalAdvance(first), form.LogFileEntryLabel->width());
+    EXPECT_GT(metrics.horizontalAdvance(first + rest.left(1)), form.LogFileEntryLabel->width());
+    EXPECT_EQ(form.LogFileEntryLabel2->x(),
+              form.LogFileEntryLabel->x() + metrics.horizontalAdvance(QStringLiteral("Log File Entry: ")));
+
+    // A huge line: both labels hold its start as far as any window shows it, marked as cut.
+    Select(0);
+    QString shown = form.LogFileEntryLabel->text() + form.LogFileEntryLabel2->text();
+    const QString mark(QChar(0x2026));
+    ASSERT_TRUE(shown.endsWith(mark));
+    EXPECT_TRUE(QString::fromStdString("Log File Entry: " + hugeLine).startsWith(shown.chopped(1)));
+    EXPECT_GT(metrics.horizontalAdvance(form.LogFileEntryLabel2->text()), MaxCaptionWidth / 2);
+    EXPECT_LE(metrics.horizontalAdvance(form.LogFileEntryLabel2->text()),
+              MaxCaptionWidth + metrics.horizontalAdvance(mark));
+}
+
+TEST_F(MainWindowTest, NewMessagesBringAMinimisedWindowBackWhenAsked) {
+    UseFolders();
+    for (bool popOnSpam : {true, false}) {
+        Settings = TSettings{};
+        registry_.PutDWord(SettingsKeyPath, "PopOnSpam", popOnSpam);
+        MainWindow& form = Create();
+        TheApplication->Minimize();
+        ASSERT_TRUE(form.windowState() & Qt::WindowMinimized);
+        EXPECT_FALSE(form.TrayIcon->Animated()) << "minimising quietens the icon";
+        EXPECT_EQ(form.TrayIcon->Hint(), "Gryndle");
+        AddMessage(popOnSpam ? "A.MSG" : "B.MSG", Message, Envelope);
+        form.RefreshQuarantine();
+        EXPECT_TRUE(form.TrayIcon->Animated());
+        EXPECT_EQ(static_cast<bool>(form.windowState() & Qt::WindowMinimized), !popOnSpam);
+        TheApplication->Restore();
+        form.close();
+    }
+}
+
+#ifndef _WIN32
+TEST_F(MainWindowTest, ShowsTheEnvelopeInTheLetterCaseOfTheMessage) {
+    UseFolders();
+    testkit::WriteFile(InQuarantine("low.msg"), Message);
+    testkit::WriteFile(InQuarantine("low.rcp"), Envelope);
+    testkit::WriteFile(InQuarantine("low.RCP"), "Recipient: <someone-else@example>\r\n");
+    testkit::WriteFile(InQuarantine("up.MSG"), Message);
+    testkit::WriteFile(InQuarantine("up.rcp"), "Recipient: <only@example>\r\n");
+    MainWindow& form = Create();
+    EXPECT_EQ(form.CurrentMessage, "up.MSG");
+    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <only@example>") << "the one spelling there is";
+    Select(1);
+    EXPECT_EQ(form.CurrentMessage, "low.msg");
+    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <dave@example>  <erin@example>");
+}
+#endif
+
+} // namespace
+} // namespace gryndle

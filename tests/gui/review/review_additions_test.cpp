@@ -1,0 +1,594 @@
+// The View menu's additions in the real window: the details view over a small
+// quarantine of awkward messages, decoded headers, keeping the place, several
+// messages at once and Find.
+
+#include "core/settings/review_options.h"
+#include "gui/main_window/summary_cell_delegate.h"
+#include "testkit/gui/main_window_fixture.h"
+#ifndef _WIN32
+#include "testkit/file_size_limit.h"
+#endif
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+
+namespace gryndle {
+namespace {
+
+using testkit::Exists;
+using testkit::MainWindowTest;
+using testkit::SettingsKeyPath;
+using testkit::WriteFile;
+
+// "Rechnung" and "Jürgen" in encoded words, "Grüße" in 8-bit Latin-1 bytes, no envelope.
+const std::string Encoded = "From: =?UTF-8?Q?J=C3=BCrgen?= <j@x.example>\r\n"
+                            "To: <t@x.example>\r\nSubject: =?UTF-8?B?UmVjaG51bmc=?=\r\n"
+                            "X-ANTIRELAY: refused 1\r\n\r\nbody\r\n";
+const std::string EightBit = "From: <m@y.example>\r\nSubject: Gr\xFC\xDF"
+                             "e \x80\r\nX-ANTIRELAY: refused 2\r\n\r\n";
+const std::string NoEnvelope = "From: Nobody <n@z.example>\r\nTo: <to@z.example>\r\nSubject: plain\r\n\r\n";
+
+class ReviewAdditionsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        UseFolders();
+    }
+
+    void AddFixture() {
+        AddMessage("C3.MSG", Encoded,
+                   "Return-Path: <bounce@x.example>\r\nRecipient: <first@x.example>\r\n"
+                   "Recipient: <second@x.example>\r\n");
+        AddMessage("B2.MSG", EightBit, "Recipient: <r@y.example>\r\n");
+        WriteFile(InQuarantine("A1.MSG"), NoEnvelope);
+    }
+
+    MainWindow& Start() {
+        MainWindow& form = Create();
+        form.ActivityLogFile = dir_ / "gryndle.LOG";
+        return form;
+    }
+
+    static QAction* Action(MainWindow& form, const char* name) { return form.findChild<QAction*>(name); }
+    static QTreeView* Details(MainWindow& form) { return form.findChild<QTreeView*>("MessageDetailsView"); }
+
+    static QString Cell(MainWindow& form, int row, int column) {
+        QAbstractItemModel* model = Details(form)->model();
+        return model->index(row, column).data().toString();
+    }
+
+    static QStringList Column(MainWindow& form, int column) {
+        QStringList texts;
+        for (int row = 0; row < Details(form)->model()->rowCount(); ++row)
+            texts.append(Cell(form, row, column));
+        return texts;
+    }
+
+    static QString Waiting(MainWindow& form) { return form.findChild<QLabel*>("WaitingLabel")->text(); }
+
+    void ClickRow(MainWindow& form, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTreeView* view = Details(form);
+        QRect item = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, item.center());
+    }
+
+    // A whole key stroke, press and release: a press without its release is a key held down.
+    static void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(target, &release);
+    }
+
+    std::size_t LogLines() const {
+        if (!Exists(dir_ / "gryndle.LOG"))
+            return 0;
+        std::istringstream text(testkit::ReadFile(dir_ / "gryndle.LOG"));
+        std::size_t lines = 0;
+        for (std::string line; std::getline(text, line);)
+            ++lines;
+        return lines;
+    }
+};
+
+TEST_F(ReviewAdditionsTest, AllOffTheWindowIsThePlainOneAndTheStoreHoldsTheTwelveValues) {
+    AddFixture();
+    MainWindow& form = Start();
+    EXPECT_TRUE(form.MessageListBox->isVisible());
+    EXPECT_FALSE(Details(form)->isVisible());
+    EXPECT_EQ(form.findChild<QStatusBar*>(), nullptr);
+    EXPECT_EQ(form.findChild<QLineEdit*>("FindBox")->isVisible(), false);
+    EXPECT_EQ(form.TrayIcon->Hint(), "Spam Waiting...");
+    EXPECT_EQ(form.SubjectLabel->text(), "Subject: =?UTF-8?B?UmVjaG51bmc=?=");
+    form.close();
+    EXPECT_EQ(registry_.Keys[SettingsKeyPath.substr(1)].size(), 12u);
+    for (const char* value : {DetailsViewValue, DecodeHeadersValue, FallbackCharsetValue, KeepPlaceValue})
+        EXPECT_EQ(registry_.Find(SettingsKeyPath, value), nullptr) << value;
+}
+
+TEST_F(ReviewAdditionsTest, DetailsShowWhoSentWhatToWhomAndHowManyWait) {
+    AddFixture();
+    MainWindow& form = Start();
+    Action(form, "DetailsAction")->trigger();
+    EXPECT_EQ(registry_.DWord(SettingsKeyPath, DetailsViewValue), 1);
+    ASSERT_TRUE(Details(form)->isVisible());
+    EXPECT_FALSE(form.MessageListBox->isVisible());
+
+    EXPECT_EQ(Column(form, 0), (QStringList{"C3.MSG", "B2.MSG", "A1.MSG"}));
+    EXPECT_EQ(Column(form, 3), (QStringList{"<bounce@x.example>", "<m@y.example>", "Nobody <n@z.example>"}));
+    EXPECT_EQ(Column(form, 4), (QStringList{"Rechnung", QString::fromUtf8("Grüße ") + QChar(0x80), "plain"}));
+    EXPECT_EQ(Column(form, 5), (QStringList{"<first@x.example>", "<r@y.example>", "<to@z.example>"}));
+    EXPECT_EQ(Cell(form, 0, 2), "1 KB");
+    EXPECT_FALSE(Cell(form, 0, 1).isEmpty());
+    EXPECT_TRUE(Details(form)->model()->index(0, 4).data(Qt::ToolTipRole).toString().contains("=?UTF-8?B?"));
+    EXPECT_EQ(Waiting(form), "3 messages waiting");
+    EXPECT_EQ(form.TrayIcon->Hint(), "Spam Waiting... (3)");
+    EXPECT_EQ(form.CurrentMessage, "C3.MSG") << "the first message shows, as in the list";
+    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <first@x.example>  <second@x.example>");
+    ClickRow(form, 1);
+    EXPECT_EQ(form.CurrentMessage, "B2.MSG");
+
+    // A header click sorts; the name column, greatest first, is the plain order.
+    QHeaderView* header = Details(form)->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(4) + 5, header->height() / 2));
+    EXPECT_EQ(Column(form, 4).first(), QString::fromUtf8("Grüße ") + QChar(0x80));
+    EXPECT_EQ(Column(form, 0), (QStringList{"B2.MSG", "A1.MSG", "C3.MSG"}));
+    EXPECT_EQ(form.CurrentMessage, "B2.MSG");
+    EXPECT_EQ(Details(form)->currentIndex().row(), 0) << "the selection follows its message";
+
+    // A name that vanishes between two refreshes leaves the list and the count.
+    header->setSortIndicator(0, Qt::DescendingOrder);
+    EXPECT_EQ(Column(form, 0), (QStringList{"C3.MSG", "B2.MSG", "A1.MSG"}));
+    platform::EraseFile(InQuarantine("B2.MSG"));
+    form.RefreshQuarantine();
+    EXPECT_EQ(Column(form, 0), (QStringList{"C3.MSG", "A1.MSG"}));
+    EXPECT_EQ(Waiting(form), "2 messages waiting");
+    EXPECT_EQ(form.TrayIcon->Hint(), "Spam Waiting... (2)");
+
+    // A folder that cannot be used shows the notice and keeps the count.
+    registry_.PutString(SettingsKeyPath, "TrashDirectory", dir_ / "gone");
+    Settings.TrashDirectory = dir_ / "gone" + platform::PathDelim;
+    form.RefreshQuarantine();
+    EXPECT_EQ(Column(form, 0), QStringList{"Trash directory not found"});
+    EXPECT_EQ(Waiting(form), "2 messages waiting");
+    Settings.TrashDirectory = Quarantine() + platform::PathDelim;
+    form.RefreshQuarantine();
+
+    // Turned off, the plain list comes back.
+    Action(form, "DetailsAction")->trigger();
+    EXPECT_TRUE(form.MessageListBox->isVisible());
+    EXPECT_FALSE(form.statusBar()->isVisible());
+    EXPECT_EQ(ListItems(), (QStringList{"C3.MSG", "A1.MSG"}));
+}
+
+TEST(SummaryCells, OnlyTextBelowTheCombiningMarksIsSetGlyphByGlyph) {
+    const struct {
+        const char16_t* text;
+        bool glyphByGlyph;
+    } cases[] = {
+        {u"", true},
+        {u"<sender1@example.net> Offer 25% off", true},
+        {u"Gr\u00FC\u00DFe \u0141\u00F3d\u017A \u0250", true},
+        {u"a\tb", false}, // control characters are shown by the shaper
+        {u"\u007F", false},
+        {u"Gr\u00FC\u00DFe \u0080", false},
+        {u"\u009F", false},
+        {u"e\u0301", false},                  // a mark composed onto its letter
+        {u"\u0633\u0644\u0627\u0645", false}, // Arabic letters join
+        {u"\u05E9\u05B8", false},             // a Hebrew point
+        {u"\u041F\u0440\u0438", false},
+        {u"\u2026", false},
+        {u"\U0001F600", false},
+    };
+    for (const auto& one : cases)
+        EXPECT_EQ(SetGlyphByGlyph(QStringView(one.text)), one.glyphByGlyph)
+            << QString::fromUtf16(one.text).toStdString();
+}
+
+// The details view's own delegate: a cell that needs shaping looks exactly as
+// the standard delegate draws it in the window's font; one that needs none is
+// set glyph by glyph, in the same font. A control character is shaped, which
+// shows it as a box; set glyph by glyph it would take no room and no ink. In a
+// right-to-left window, brackets are mirrored by the shaper only.
+TEST_F(ReviewAdditionsTest, DetailsCellsNeedingShapingLookAsTheStandardOnes) {
+    AddFixture();
+    MainWindow& form = Start();
+    Action(form, "DetailsAction")->trigger();
+    QTreeView* view = Details(form);
+    auto* delegate = qobject_cast<SummaryCellDelegate*>(view->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QFont window = form.MessageListBox->font();
+    const struct {
+        const char16_t* text;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {u"\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645", Qt::LeftToRight},
+        {u"Cafe\u0301 offert", Qt::LeftToRight},
+        {u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", Qt::LeftToRight},
+        {u"pay\u0081pal.example", Qt::LeftToRight},    // a C1 control, Latin-1 read from byte 0x81
+        {u"\u0093Invoice\u0094 due", Qt::LeftToRight}, // windows-1252 quotes read as Latin-1
+        {u"(offer) <a@b.example>", Qt::RightToLeft},
+    };
+    QStandardItemModel texts;
+    for (const auto& one : cases)
+        texts.appendRow(new QStandardItem(QString::fromUtf16(one.text)));
+    texts.appendRow(new QStandardItem(QStringLiteral("<sender1@example.net>")));
+
+    auto drawn = [&](QStyledItemDelegate& by, const QModelIndex& index, Qt::LayoutDirection direction) {
+        QImage image(240, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.direction = direction;
+        option.font = view->font();
+        option.rect = image.rect();
+        option.widget = view;
+        QPainter painter(&image);
+        by.paint(&painter, option, index);
+        return image;
+    };
+    EXPECT_EQ(view->font(), window) << "the view draws in the window's font";
+    QStyledItemDelegate standard;
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row)
+        EXPECT_EQ(drawn(*delegate, texts.index(row, 0), cases[row].direction),
+                  drawn(standard, texts.index(row, 0), cases[row].direction))
+            << QString::fromUtf16(cases[row].text).toStdString();
+    // The eight-bit subject of the fixture, its last byte 0x80 read as Latin-1.
+    const QModelIndex eightBit = view->model()->index(1, 4);
+    ASSERT_EQ(eightBit.data().toString(), QString::fromUtf8("Grüße ") + QChar(0x80));
+    EXPECT_EQ(drawn(*delegate, eightBit, Qt::LeftToRight), drawn(standard, eightBit, Qt::LeftToRight));
+
+    struct Probe : SummaryCellDelegate {
+        using SummaryCellDelegate::initStyleOption;
+    } probe;
+    const int plainRow = static_cast<int>(std::size(cases));
+    QStyleOptionViewItem plain;
+    plain.font = window;
+    probe.initStyleOption(&plain, texts.index(plainRow, 0));
+    EXPECT_TRUE(plain.font.styleStrategy() & QFont::PreferNoShaping);
+    EXPECT_EQ(plain.font.family(), window.family());
+    EXPECT_EQ(plain.font.pixelSize(), window.pixelSize());
+    EXPECT_EQ(plain.font.bold(), window.bold());
+    QStyleOptionViewItem joined;
+    joined.font = window;
+    probe.initStyleOption(&joined, texts.index(0, 0));
+    EXPECT_FALSE(joined.font.styleStrategy() & QFont::PreferNoShaping);
+}
+
+// Rows are read when a view asks for them, and read again only when their
+// file's size or time changed: a file rewritten under its old size and time
+// keeps the summary that was read, one never asked for shows what it holds now.
+TEST_F(ReviewAdditionsTest, DetailsReadRowsWhenAskedAndAgainOnlyWhenTheirFileChanged) {
+    for (int i = 0; i < 100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "M%02d.MSG", i);
+        AddMessage(name, "Subject: old " + std::to_string(i % 10) + "\r\n\r\n");
+    }
+    MainWindow& form = Start();
+    Action(form, "DetailsAction")->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(Details(form)->viewport()->rect().contains(
+        Details(form)->visualRect(Details(form)->model()->index(90, 0))));
+    EXPECT_EQ(Cell(form, 0, 4), "old 9");
+
+    auto rewrite = [&](const std::string& name, const std::string& text) {
+        const std::string path = InQuarantine(name);
+        const auto time = std::filesystem::last_write_time(path);
+        WriteFile(path, text);
+        std::filesystem::last_write_time(path, time);
+    };
+    rewrite("M99.MSG", "Subject: new 9\r\n\r\n");
+    rewrite("M09.MSG", "Subject: new 9\r\n\r\n");
+    form.RefreshQuarantine();
+    EXPECT_EQ(Cell(form, 0, 4), "old 9") << "size and time unchanged: the summary read before";
+    EXPECT_EQ(Cell(form, 90, 4), "new 9") << "never in sight, never read before";
+
+    WriteFile(InQuarantine("M99.MSG"), "Subject: newer 9\r\n\r\n");
+    form.RefreshQuarantine();
+    EXPECT_EQ(Cell(form, 0, 4), "newer 9");
+}
+
+// A sort by a column of the contents reads every message, behind a progress
+// bar from 2000 on, with no refresh meanwhile; the refresh timer runs again after.
+TEST_F(ReviewAdditionsTest, ASortOfManyReadsThemAllAndGivesTheTimerBack) {
+    for (int i = 0; i < 2100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "M%04d.MSG", i);
+        AddMessage(name, "Subject: " + std::to_string(i % 7) + "\r\n\r\n");
+    }
+    MainWindow& form = Start();
+    Action(form, "DetailsAction")->trigger();
+    ASSERT_TRUE(form.RefreshTimer->isActive());
+    Details(form)->header()->setSortIndicator(4, Qt::AscendingOrder);
+    const QStringList subjects = Column(form, 4);
+    ASSERT_EQ(subjects.size(), 2100);
+    EXPECT_EQ(subjects.first(), "0");
+    EXPECT_EQ(subjects.last(), "6");
+    EXPECT_TRUE(std::is_sorted(subjects.begin(), subjects.end()));
+    EXPECT_EQ(Column(form, 0).first(), "M2093.MSG") << "equal subjects keep the order of their names";
+    EXPECT_TRUE(form.RefreshTimer->isActive());
+    EXPECT_EQ(form.findChild<QProgressDialog*>("ReadingProgress"), nullptr);
+}
+
+TEST_F(ReviewAdditionsTest, DecodedHeadersShowOnTheCaptionsAndThePaneWithTheRawLineOnTheTip) {
+    AddFixture();
+    MainWindow& form = Start();
+    Select(1);
+    ASSERT_EQ(form.CurrentMessage, "B2.MSG");
+    EXPECT_NE(form.SubjectLabel->text(), QString::fromUtf8("Subject: Grüße \u0080"));
+
+    Action(form, "DecodedHeadersAction")->trigger();
+    EXPECT_EQ(registry_.DWord(SettingsKeyPath, DecodeHeadersValue), 1);
+    EXPECT_EQ(form.SubjectLabel->text(), QString::fromUtf8("Subject: Grüße ") + QChar(0x80));
+    EXPECT_TRUE(form.HeaderMemo->toPlainText().contains(QString::fromUtf8("Grüße")));
+
+    // In windows-1252 the byte 0x80 is the euro sign.
+    QMenu* charsets = form.findChild<QMenu*>("FallbackCharsetMenu");
+    QAction* western = nullptr;
+    for (QAction* choice : charsets->actions()) {
+        if (choice->text() == "windows-1252")
+            western = choice;
+    }
+    // Qt without ICU decodes Latin-1 alone and offers nothing else.
+    if (QStringDecoder("windows-1252").isValid()) {
+        ASSERT_NE(western, nullptr);
+        western->trigger();
+        EXPECT_EQ(form.SubjectLabel->text(), QString::fromUtf8("Subject: Grüße €"));
+        EXPECT_EQ(registry_.String(SettingsKeyPath, FallbackCharsetValue), "windows-1252");
+    }
+
+    Select(0);
+    EXPECT_EQ(form.SubjectLabel->text(), "Subject: Rechnung");
+    EXPECT_EQ(form.FromLabel->text(), QString::fromUtf8("From: Jürgen <j@x.example>"));
+    EXPECT_TRUE(form.SubjectLabel->toolTip().contains("=?UTF-8?B?UmVjaG51bmc=?="));
+    EXPECT_TRUE(form.HeaderMemo->toPlainText().contains("Subject: Rechnung"));
+
+    Action(form, "DecodedHeadersAction")->trigger();
+    EXPECT_EQ(form.SubjectLabel->text(), "Subject: =?UTF-8?B?UmVjaG51bmc=?=");
+}
+
+TEST_F(ReviewAdditionsTest, KeepMyPlaceStaysOnTheMessageOrGoesOnToTheNextWithoutScrolling) {
+    for (int i = 0; i < 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "M%02d.MSG", i);
+        AddMessage(name, "Subject: s\r\n\r\n");
+    }
+    MainWindow& form = Start();
+    Action(form, "KeepMyPlaceAction")->trigger();
+    EXPECT_EQ(registry_.DWord(SettingsKeyPath, KeepPlaceValue), 1);
+    form.resize(form.width(), 600);
+    QApplication::processEvents();
+    QScrollBar* scroll = form.MessageListBox->verticalScrollBar();
+    scroll->setValue(scroll->maximum() / 2);
+    const int scrolled = scroll->value();
+    ASSERT_GT(scrolled, 0);
+    Select(form.MessageListBox->indexAt(QPoint(5, 5)).row() + 1);
+    const std::string place = form.CurrentMessage;
+
+    form.RefreshQuarantine();
+    EXPECT_EQ(form.CurrentMessage, place);
+    EXPECT_EQ(scroll->value(), scrolled);
+
+    // A disposition goes on to the next message in order.
+    const int row = form.MessageListBox->ItemIndex();
+    Click(form.DeleteButton);
+    EXPECT_EQ(form.MessageListBox->ItemIndex(), row);
+    EXPECT_LT(form.CurrentMessage, place);
+    EXPECT_EQ(scroll->value(), scrolled);
+
+    // Off, a refresh goes back to the first message, as always.
+    Action(form, "KeepMyPlaceAction")->trigger();
+    form.RefreshQuarantine();
+    EXPECT_EQ(form.CurrentMessage, "M59.MSG");
+}
+
+TEST_F(ReviewAdditionsTest, KeepMyPlaceHoldsInTheDetailsViewInItsOwnOrder) {
+    AddFixture();
+    AddMessage("D4.MSG", "Subject: a\r\n\r\n", "Recipient: <d@x>\r\n");
+    WriteFile(InQuarantine("A1.RCP"), "Recipient: <a@x>\r\n");
+    MainWindow& form = Start();
+    Action(form, "DetailsAction")->trigger();
+    Action(form, "KeepMyPlaceAction")->trigger();
+    form.resize(800, 700);
+    QApplication::processEvents();
+    ClickRow(form, 2);
+    ASSERT_EQ(form.CurrentMessage, "B2.MSG");
+    form.RefreshQuarantine();
+    EXPECT_EQ(form.CurrentMessage, "B2.MSG");
+
+    // Gone, in the plain order: the next smaller name. Sorted otherwise: the row it held.
+    platform::EraseFile(InQuarantine("B2.MSG"));
+    form.RefreshQuarantine();
+    EXPECT_EQ(form.CurrentMessage, "A1.MSG");
+    QHeaderView* header = Details(form)->header();
+    header->setSortIndicator(4, Qt::AscendingOrder);
+    ASSERT_EQ(Column(form, 4), (QStringList{"a", "plain", "Rechnung"}));
+    ClickRow(form, 1);
+    ASSERT_EQ(form.CurrentMessage, "A1.MSG");
+    platform::EraseFile(InQuarantine("A1.MSG"));
+    form.RefreshQuarantine();
+    EXPECT_EQ(form.CurrentMessage, "C3.MSG");
+    EXPECT_EQ(Details(form)->currentIndex().row(), 1);
+
+    // A Ctrl-click that takes the message on display out of the selection shows the one left.
+    ClickRow(form, 0, Qt::ControlModifier);
+    ClickRow(form, 1, Qt::ControlModifier);
+    EXPECT_EQ(form.CurrentMessage, "D4.MSG");
+}
+
+// Twenty selected, the tenth gone before its turn: one question, nine deleted
+// and logged, a box that names where it stopped, the rest still waiting.
+#ifndef _WIN32
+// The log takes no more bytes once the first message of three is archived (as
+// a disk that fills at that moment): that one counts as done, and the box says
+// its line is kept for the next start.
+TEST_F(ReviewAdditionsTest, ArchivingThreeWhoseFirstLineTheLogCannotTakeCountsItDoneAndSaysSo) {
+    testkit::StateHome state;
+    for (const char* name : {"Q1.MSG", "Q2.MSG", "Q3.MSG"})
+        AddMessage(name, "Subject: s\r\nX-ANTIRELAY: refused " + std::string(name) + "\r\n\r\n");
+    MainWindow& form = Start();
+    const std::string earlier =
+        "[12/Dec/2024:10:00:00] SPAM: X-ANTIRELAY: " + std::string(4000, 'e') + "\r\n";
+    testkit::WriteFile(form.ActivityLogFile, earlier);
+    Action(form, "DetailsAction")->trigger();
+    QTreeView* view = Details(form);
+    ClickRow(form, 0);
+    SendKey(view, Qt::Key_A, Qt::ControlModifier);
+    boxes_.Answer(mrYes);
+    // Room for the journals, not for a line.
+    {
+        testkit::FileSizeLimit full(earlier.size() + 10);
+        ASSERT_TRUE(full.Set());
+        Click(form.ArchiveButton);
+    }
+
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(boxes_.Shown[1].Type, TMsgDlgType::Error);
+    EXPECT_EQ(
+        boxes_.Shown[1].Text,
+        QString::fromStdString("Disk full.\r\nStopped at Q3.MSG: 1 of 3 messages archived, the other 2 left "
+                               "as they were.\r\nQ3.MSG was archived, but its activity line could not be "
+                               "written to " +
+                               form.ActivityLogFile + "; it is kept and written at the next start."));
+    EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q3.MSG"));
+    EXPECT_TRUE(Exists(InQuarantine("Q2.MSG")) && Exists(InQuarantine("Q1.MSG")));
+    EXPECT_TRUE(testkit::ReadFile(form.ActivityLogFile) == earlier);
+    EXPECT_EQ(state.Journals().size(), 1u);
+}
+#endif
+
+TEST_F(ReviewAdditionsTest, DeletingTwentyAtOnceStopsAtAFailureAndLeavesTheRest) {
+    for (int i = 1; i <= 20; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Q%02d.MSG", i);
+        AddMessage(name, "Subject: s\r\nX-ANTIRELAY: refused " + std::to_string(i) + "\r\n\r\n");
+    }
+    MainWindow& form = Start();
+    Action(form, "DetailsAction")->trigger();
+    QTreeView* view = Details(form);
+    ClickRow(form, 0);
+    SendKey(view, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(view->selectionModel()->selectedRows().size(), 20);
+    platform::EraseFile(InQuarantine("Q11.MSG"));
+
+    boxes_.Answer(mrNo);
+    SendKey(view, Qt::Key_Delete);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "You are about to delete 20 messages\r\nAre you sure?");
+    EXPECT_TRUE(Exists(InQuarantine("Q20.MSG"))) << "No leaves every message";
+
+    boxes_.Answer(mrYes);
+    SendKey(view, Qt::Key_Delete);
+    ASSERT_EQ(boxes_.Shown.size(), 3u);
+    EXPECT_EQ(boxes_.Shown[2].Type, TMsgDlgType::Error);
+    EXPECT_EQ(boxes_.Shown[2].Text,
+              "File not found.\r\nStopped at Q11.MSG: 9 of 20 messages deleted, the other "
+              "11 left as they were.");
+    for (int i = 12; i <= 20; ++i)
+        EXPECT_FALSE(Exists(InQuarantine("Q" + std::to_string(i) + ".MSG"))) << i;
+    EXPECT_TRUE(Exists(InQuarantine("Q11.RCP")));
+    EXPECT_EQ(Column(form, 0).size(), 10);
+    EXPECT_EQ(Waiting(form), "10 messages waiting");
+    EXPECT_EQ(LogLines(), 9u);
+
+    // One message selected is the plain Delete.
+    boxes_.Shown.clear();
+    ClickRow(form, 0);
+    SendKey(view, Qt::Key_Delete);
+    EXPECT_TRUE(boxes_.Shown.empty());
+    EXPECT_FALSE(Exists(InQuarantine("Q10.MSG")));
+
+    // Ctrl-click adds a message; Archive then asks once for both, though it asks for none alone.
+    ClickRow(form, 0);
+    ClickRow(form, 1, Qt::ControlModifier);
+    Click(form.ArchiveButton);
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Text, "You are about to archive 2 messages\r\nAre you sure?");
+    EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q09.MSG"));
+    EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q08.RCP"));
+    EXPECT_EQ(LogLines(), 12u);
+}
+
+// Many at once go behind a progress bar whose Cancel leaves the rest as they were.
+TEST_F(ReviewAdditionsTest, CancelStopsARunOfManyBetweenTwoMessages) {
+    for (int i = 1; i <= 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Q%02d.MSG", i);
+        AddMessage(name, "Subject: s\r\n\r\n");
+    }
+    MainWindow& form = Start();
+    Action(form, "DetailsAction")->trigger();
+    QTreeView* view = Details(form);
+    ClickRow(form, 0);
+    SendKey(view, Qt::Key_A, Qt::ControlModifier);
+    boxes_.Answer(mrYes);
+    bool cancelled = false;
+    // The progress bar lets events through between two messages; the first one cancels it.
+    QTimer::singleShot(0, [&] {
+        if (auto* progress = form.findChild<QProgressDialog*>("DispositionProgress")) {
+            progress->cancel();
+            cancelled = true;
+        }
+    });
+    SendKey(view, Qt::Key_Delete);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(boxes_.Shown.size(), 1u) << "a cancel is no failure";
+    const int left = Column(form, 0).size();
+    EXPECT_GT(left, 30);
+    EXPECT_LT(left, 40);
+    EXPECT_TRUE(Exists(InQuarantine("Q01.MSG")) && Exists(InQuarantine("Q01.RCP")));
+}
+
+TEST_F(ReviewAdditionsTest, FindNarrowsTheListByNameSenderOrSubjectAndKeepsItsKeys) {
+    AddFixture();
+    MainWindow& form = Start();
+    QAction* findAction = Action(form, "FindAction");
+    EXPECT_EQ(findAction->shortcut(), QKeySequence(QKeySequence::Find));
+    findAction->trigger();
+    auto* find = form.findChild<QLineEdit*>("FindBox");
+    ASSERT_TRUE(find->isVisible()) << "Ctrl+F opens Find and the details view it searches";
+    EXPECT_TRUE(Details(form)->isVisible());
+
+    const std::pair<const char*, QStringList> cases[] = {
+        {"rechnung", {"C3.MSG"}},
+        {"m@y", {"B2.MSG"}},
+        {"a1", {"A1.MSG"}},
+        {"nothing like it", {}},
+        {"", {"C3.MSG", "B2.MSG", "A1.MSG"}},
+    };
+    for (const auto& [text, rows] : cases) {
+        find->setText(QString::fromLatin1(text));
+        SendKey(find, Qt::Key_Return);
+        EXPECT_EQ(Column(form, 0), rows) << text;
+    }
+    find->setText("rechnung");
+    SendKey(find, Qt::Key_Return);
+    EXPECT_EQ(Waiting(form), "3 messages waiting, 1 found");
+    EXPECT_EQ(form.CurrentMessage, "C3.MSG") << "the message on display is one that was found";
+
+    // Delete and Enter typed into Find edit the text, never delete a message.
+    find->setFocus();
+    SendKey(find, Qt::Key_Delete);
+    SendKey(find, Qt::Key_Enter);
+    EXPECT_TRUE(Exists(InQuarantine("C3.MSG")));
+}
+
+} // namespace
+} // namespace gryndle
