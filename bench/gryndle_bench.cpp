@@ -21,7 +21,9 @@
 #include "core/support/pathutils.h"
 #include "gui/dialogs/file_viewer.h"
 #include "gui/main_window/main_window.h"
+#include "gui/main_window/message_list_view.h"
 #include "gui/platform/application.h"
+#include "gui/review/quarantine_review.h"
 #include "gui/tray/tray_shell_icon.h"
 
 #include <QAction>
@@ -172,7 +174,7 @@ std::string Argument(int argc, char** argv, const char* name, const char* fallba
 
 // The figures that do not depend on the quarantine given: display time against
 // message size, the layout of a huge log line, the viewer on a 50 MB message.
-void MeasureSizes(MainWindow& form, const fs::path& scratch) {
+void MeasureSizes(MainWindow& form, QuarantineReview& review, const fs::path& scratch) {
     fs::create_directories(scratch / "sizes");
     WriteFile(scratch / "sizes" / "SMALL.MSG", Message(1, 10));
     WriteFile(scratch / "sizes" / "SMALL.RCP", "Recipient: <a@example.org>\r\n");
@@ -188,19 +190,19 @@ void MeasureSizes(MainWindow& form, const fs::path& scratch) {
     WriteFile(scratch / "sizes" / "BIG.RCP", "Recipient: <a@example.org>\r\n");
     Settings.TrashDirectory = (scratch / "sizes").string() + "/";
     Settings.LogFile.clear();
-    form.RefreshQuarantine(); // lists SMALL.MSG, BIG.MSG
+    review.RefreshQuarantine(); // lists SMALL.MSG, BIG.MSG
     auto select = [&](int row) {
-        form.MessageListBox->setCurrentIndex(form.MessageListBox->model()->index(row, 0));
+        form.MessageList()->setCurrentIndex(form.MessageList()->model()->index(row, 0));
     };
     select(0);
-    Print("display_1kb_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
+    Print("display_1kb_ms", Median(20, [&] { review.ShowSelectedMessage(); }));
     select(1);
-    Print("display_200mb_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
+    Print("display_200mb_ms", Median(20, [&] { review.ShowSelectedMessage(); }));
 
     WriteFile(scratch / "sizes" / "huge-line.log", std::string(1 << 20, 'x') + " SMALL.MSG\r\n");
-    LoadLogIndex(form.LogIndex, (scratch / "sizes" / "huge-line.log").string());
+    LoadLogIndex(review.LogIndex, (scratch / "sizes" / "huge-line.log").string());
     select(0);
-    Print("log_line_1mb_display_ms", Median(5, [&] { form.ShowSelectedMessage(); }));
+    Print("log_line_1mb_display_ms", Median(5, [&] { review.ShowSelectedMessage(); }));
 
     {
         std::ofstream fifty(scratch / "sizes" / "FIFTY.MSG", std::ios::binary);
@@ -246,16 +248,16 @@ void RemovePairs(const std::string& quarantine, int round) {
 // A refresh that finds nothing changed, and one after 1 MB of new lines was
 // appended to a copy of the log while 100 pairs arrived and 100 others left
 // (the data stays as it was made).
-void MeasureRepeatedRefresh(MainWindow& form, const fs::path& scratch, const std::string& shape,
+void MeasureRepeatedRefresh(QuarantineReview& review, const fs::path& scratch, const std::string& shape,
                             std::size_t pairs) {
-    Print("refresh_again_ms", Median(5, [&] { form.RefreshQuarantine(); }));
+    Print("refresh_again_ms", Median(5, [&] { review.RefreshQuarantine(); }));
     const std::string logFile = Settings.LogFile;
     const fs::path copy = scratch / "appended.log";
     fs::copy_file(logFile, copy);
     Settings.LogFile = copy.string();
     int round = 0;
     AddPairs(Settings.TrashDirectory, round);
-    form.RefreshQuarantine();
+    review.RefreshQuarantine();
     std::mt19937 random(2);
     std::size_t lineNumber = 0;
     Print("refresh_appended_ms", MedianAfter(
@@ -270,7 +272,7 @@ void MeasureRepeatedRefresh(MainWindow& form, const fs::path& scratch, const std
                                          RemovePairs(Settings.TrashDirectory, round);
                                          AddPairs(Settings.TrashDirectory, ++round);
                                      },
-                                     [&] { form.RefreshQuarantine(); }));
+                                     [&] { review.RefreshQuarantine(); }));
     RemovePairs(Settings.TrashDirectory, round);
     Settings.LogFile = logFile;
     fs::remove(copy);
@@ -280,7 +282,7 @@ void MeasureRepeatedRefresh(MainWindow& form, const fs::path& scratch, const std
 // summaries forgotten by showing an empty folder first), a scroll from top to
 // bottom a page at a time (at most 10,000 pages) with each page painted, and a refresh with it over
 // one without, the two taken in turns so that a busy machine weighs on both alike.
-void MeasureDetails(MainWindow& form, const fs::path& scratch) {
+void MeasureDetails(MainWindow& form, QuarantineReview& review, const fs::path& scratch) {
     const std::string quarantine = Settings.TrashDirectory;
     const std::string empty = (scratch / "empty").string() + "/";
     fs::create_directories(empty);
@@ -292,13 +294,13 @@ void MeasureDetails(MainWindow& form, const fs::path& scratch) {
                                          3,
                                          [&] {
                                              Settings.TrashDirectory = empty;
-                                             form.RefreshQuarantine();
+                                             review.RefreshQuarantine();
                                              Settings.TrashDirectory = quarantine;
-                                             ScanQuarantine(form.MessageNames, Settings.TrashDirectory);
-                                             SortMessageNames(form.MessageNames);
+                                             ScanQuarantine(review.MessageNames, Settings.TrashDirectory);
+                                             SortMessageNames(review.MessageNames);
                                          },
                                          [&] {
-                                             form.FillMessageList();
+                                             review.FillMessageList();
                                              form.repaint();
                                          }));
 
@@ -324,7 +326,7 @@ void MeasureDetails(MainWindow& form, const fs::path& scratch) {
         for (std::vector<double>* times : {&plain, &detailed}) {
             details->trigger();
             times->push_back(Milliseconds([&] {
-                form.RefreshQuarantine();
+                review.RefreshQuarantine();
                 form.repaint();
             }));
         }
@@ -353,8 +355,9 @@ double PeakRssMb() {
 void MeasureTooltips(MainWindow& form) {
     const double before = PeakRssMb();
     double slowest = 0;
-    for (QLabel* label : {form.LogFileEntryLabel, form.SubjectLabel, form.ToLabel, form.FromLabel,
-                          form.SMTPFromLabel, form.SMTPToLabel}) {
+    for (const char* name :
+         {"LogFileEntryLabel", "SubjectLabel", "ToLabel", "FromLabel", "SMTPFromLabel", "SMTPToLabel"}) {
+        auto* label = form.findChild<QLabel*>(QString::fromLatin1(name));
         slowest = std::max(slowest, Milliseconds([&] {
                                QToolTip::showText(label->mapToGlobal(QPoint(2, 2)), label->toolTip(), label);
                                for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -409,6 +412,7 @@ int MeasureLogOnly(const std::string& logFile) {
 int MeasureShow(Application& application, const std::string& folder, const std::string& name,
                 const fs::path& scratch) {
     MainWindow form(application, std::make_unique<TrayShellIcon>(), CurrentUserRegistryFactory());
+    auto& review = *new QuarantineReview(form, application, CurrentUserRegistryFactory());
     form.show();
     Settings.RelayDirectory = scratch.string() + "/";
     Settings.ArchiveDirectory = scratch.string() + "/";
@@ -417,8 +421,8 @@ int MeasureShow(Application& application, const std::string& folder, const std::
     WriteFile(scratch / "WARM.RCP", "Recipient: <a@example.org>\r\n");
     auto display = [&](const std::string& trash, const std::string& message) {
         Settings.TrashDirectory = WithTrailingBackslash(trash);
-        form.MessageNames = {message};
-        form.FillMessageList();
+        review.MessageNames = {message};
+        review.FillMessageList();
         QCoreApplication::processEvents();
         form.repaint();
     };
@@ -504,6 +508,7 @@ int main(int argc, char** argv) {
     }
 
     MainWindow form(application, std::make_unique<TrayShellIcon>(), CurrentUserRegistryFactory());
+    auto& review = *new QuarantineReview(form, application, CurrentUserRegistryFactory());
     form.show();
     Settings.TrashDirectory = WithTrailingBackslash(quarantine);
     Settings.LogFile = logFile;
@@ -512,19 +517,19 @@ int main(int argc, char** argv) {
 
     const auto forget = LogRenamer(logFile, scratch);
     Print("log_index_ms", MedianAfter(3, forget, [&] {
-              LoadLogIndex(form.LogIndex, Settings.LogFile);
-              form.LogIndex.Sort();
+              LoadLogIndex(review.LogIndex, Settings.LogFile);
+              review.LogIndex.Sort();
           }));
-    Print("log_records", static_cast<double>(form.LogIndex.Count()));
+    Print("log_records", static_cast<double>(review.LogIndex.Count()));
     Print("scan_ms", Median(3, [&] {
-              ScanQuarantine(form.MessageNames, Settings.TrashDirectory);
-              SortMessageNames(form.MessageNames);
+              ScanQuarantine(review.MessageNames, Settings.TrashDirectory);
+              SortMessageNames(review.MessageNames);
           }));
-    Print("fill_list_ms", Milliseconds([&] { form.FillMessageList(); }));
-    Print("display_ms", Median(20, [&] { form.ShowSelectedMessage(); }));
+    Print("fill_list_ms", Milliseconds([&] { review.FillMessageList(); }));
+    Print("display_ms", Median(20, [&] { review.ShowSelectedMessage(); }));
     // The list filled and the first message shown, as the end of a refresh does, painted.
     Print("list_shown_ms", Median(3, [&] {
-              form.FillMessageList();
+              review.FillMessageList();
               QCoreApplication::processEvents();
               form.repaint();
           }));
@@ -533,17 +538,17 @@ int main(int argc, char** argv) {
                             5,
                             [&] {
                                 forget();
-                                form.QuarantineListing.Forget();
-                                form.MessageNames.clear();
+                                review.QuarantineListing.Forget();
+                                review.MessageNames.clear();
                             },
-                            [&] { form.RefreshQuarantine(); }));
+                            [&] { review.RefreshQuarantine(); }));
     Settings.LogFile = logFile;
-    MeasureRepeatedRefresh(form, scratch, Argument(argc, argv, "--log-shape", "path"),
-                           form.MessageNames.size());
+    MeasureRepeatedRefresh(review, scratch, Argument(argc, argv, "--log-shape", "path"),
+                           review.MessageNames.size());
     Print("peak_rss_mb", PeakRssMb());
-    MeasureDetails(form, scratch);
+    MeasureDetails(form, review, scratch);
 
-    MeasureSizes(form, scratch);
+    MeasureSizes(form, review, scratch);
     fs::remove_all(scratch);
     return 0;
 }

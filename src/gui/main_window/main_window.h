@@ -1,129 +1,82 @@
 #pragma once
 // The main window: the list of quarantined messages, the display of the
-// selected one, the command buttons and the status panel with the four paths.
+// selected one, the command buttons, the status panel with the four paths and
+// the blinking tray icon. Its widgets are its own; the review logic reaches
+// them through the display calls and the commands it signals.
 
-#include "core/review/dispositions.h"
-#include "core/review/log_index.h"
-#include "core/review/quarantine_scan.h"
 #include "core/settings/settings.h"
 #include "core/settings/window_placement.h"
-#include "gui/main_window/message_list_view.h"
-#include "gui/review/key_scanner.h"
+#include "gui/main_window/key_scanner.h"
 
 #include <QMainWindow>
 #include <QMargins>
 #include <QTimer>
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
+class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QAction;
+class QVBoxLayout;
 
 namespace gryndle {
 
-class MessageListModel;
-class ReviewAdditions;
-class ShellNotifyIcon;
-class BlinkingTrayIcon;
 class Application;
+class BlinkingTrayIcon;
+class MessageListModel;
+class MessageListView;
+class ShellNotifyIcon;
+
+// The captions of the message on display that hold one line each.
+enum class MessageField { Subject, SmtpFrom, SmtpTo, From, To };
 
 class MainWindow : public QMainWindow, public PlacedWindow {
     Q_OBJECT
 
 public:
-    // shell is the notification area the icon uses; registry the settings store.
+    // shell is the notification area the icon uses; registry the store of the placement.
     MainWindow(Application& application, std::unique_ptr<ShellNotifyIcon> shell, RegistryFactory registry);
     ~MainWindow() override;
 
-    // Runs once after construction: settings, placement, the first refresh. A
-    // failure is shown and leaves the window shown with its timer running.
-    void Start();
+    // Start-up, in the order the review runs it: the shortcuts, the settings
+    // on the labels and panes, the stored placement, the window shown (or put
+    // behind its icon), the panes sized.
+    void EnableShortcuts();
+    void ShowSettings();
+    void RestorePlacement();
+    void ShowAtStart();
+    // A start that failed part way still leaves the window shown with its timer running.
+    void FinishFailedStart();
+    void LayOutPanes();
+    bool Closed() const { return closed_; }
 
-    void RefreshQuarantine();
-    void FillMessageList();
-    void ShowSelectedMessage();
-    void CloseButtonClick();
-    void ShowAbout();
-    void RootPanelResize();
-    void BottomLeftPanelResize();
-    void RestoreFromTray();
-    void RefreshOnMinimize();
-    void DeleteButtonClick();
-    void TransferButtonClick();
-    void ArchiveButtonClick();
-    void DeleteLogFile();
-    void ViewButtonClick();
-    void OpenPreferences();
+    // The refresh timer: the delay in minutes, started once the start-up is done.
+    void SetRefreshDelay(std::int32_t minutes);
+    void StartRefreshTimer();
+    QTimer* RefreshTimer() const { return refreshTimer_; }
+    BlinkingTrayIcon* TrayIcon() const { return trayIcon_; }
 
-    // Where logged dispositions are written: beside the program.
-    std::string ActivityLogFile = ActivityLogPath();
+    // The display of a message.
+    void ShowNoMessage();
+    void ShowMessageCaption(const QString& caption);
+    void SetMessageTip(const QString& tip);
+    void ShowLogLine(const std::string& line);
+    QLabel* FieldLabel(MessageField field) const;
+    QPlainTextEdit* HeaderPane() const { return headerMemo_; }
+    QPlainTextEdit* BodyPane() const { return messageMemo_; }
+    void SetMessageButtonsEnabled(bool enabled);
+    void SetMoveButtonsEnabled(bool relay, bool archive);
 
-    // The window's state, read by the dispositions and the viewer.
-    std::string CurrentMessage;
-    std::string AntiRelayLine;
-    std::int32_t LastMessageCount = 0;
-    MainKeyScanner MainKeys;
-
-    TMessageNames MessageNames;
-    TLogIndex LogIndex;
-    TQuarantineListing QuarantineListing;
-
-    // Controls, by the names of the layout.
-    QFrame* RootPanel = nullptr;
-    QFrame* TopPanel = nullptr;
-    QFrame* MessageLabelsPanel = nullptr;
-    QLabel* CurrentMessageLabel = nullptr;
-    QLabel* LogFileEntryLabel = nullptr;
-    QLabel* LogFileEntryLabel2 = nullptr;
-    QLabel* SubjectLabel = nullptr;
-    QLabel* SMTPFromLabel = nullptr;
-    QLabel* SMTPToLabel = nullptr;
-    QLabel* FromLabel = nullptr;
-    QLabel* ToLabel = nullptr;
-    QFrame* MessageListBoxPanel = nullptr;
-    MessageListView* MessageListBox = nullptr;
-    QFrame* BottomPanel = nullptr;
-    QFrame* ButtonRootPanel = nullptr;
-    QFrame* ButtonPanel = nullptr;
-    QPushButton* DeleteButton = nullptr;
-    QPushButton* TransferButton = nullptr;
-    QPushButton* ArchiveButton = nullptr;
-    QPushButton* ViewButton = nullptr;
-    QPushButton* RefreshButton = nullptr;
-    QPushButton* CloseButton = nullptr;
-    QFrame* BottomLeftPanel = nullptr;
-    QFrame* HeaderRootPanel = nullptr;
-    QFrame* HeaderLabelPanel = nullptr;
-    QLabel* HeaderLabel = nullptr;
-    QFrame* HeaderMemoPanel = nullptr;
-    QPlainTextEdit* HeaderMemo = nullptr;
-    QFrame* MessageRootPanel = nullptr;
-    QFrame* MessageLabelPanel = nullptr;
-    QLabel* MessageLabel = nullptr;
-    QFrame* MessageMemoPanel = nullptr;
-    QPlainTextEdit* MessageMemo = nullptr;
-    QFrame* StatusPanel = nullptr;
-    QLabel* TrashLabel = nullptr;
-    QLabel* RelayLabel = nullptr;
-    QLabel* ArchiveLabel = nullptr;
-    QLabel* LogFileLabel = nullptr;
-    QAction* RefreshShortcut = nullptr;
-    QAction* FileCloseAction = nullptr;
-    QAction* PreferencesAction = nullptr;
-    QAction* DeleteLogFileAction = nullptr;
-    QAction* AboutAction = nullptr;
-    QMenu* TrayMenu = nullptr;
-    QAction* RestoreAction = nullptr;
-    QAction* TrayCloseAction = nullptr;
-    QTimer* RefreshTimer = nullptr;
-    BlinkingTrayIcon* TrayIcon = nullptr;
+    // The plain message list, and the panel where the View menu's list and Find bar go.
+    MessageListView* MessageList() const { return messageListBox_; }
+    MessageListModel* MessageListItems() const { return messageList_; }
+    QVBoxLayout* ListPanelLayout() const;
+    // Puts a menu in the menu bar before Help.
+    void AddMenu(QMenu* menu);
 
     // The outer bounds (frame included) of the normal window and its state, for
     // the placement kept in the store.
@@ -137,6 +90,21 @@ public:
     void SetTop(int value) override;
     void SetLeft(int value) override;
     void SetWindowState(TWindowState state) override;
+
+signals:
+    // The timer, the Refresh button, F5, or a minimise behind the icon.
+    void RefreshRequested();
+    // A click or a keyboard move in the list; the focus moving there is none.
+    void MessageChosen();
+    void DeleteRequested();
+    void RelayRequested();
+    void ArchiveRequested();
+    void ViewRequested();
+    void PreferencesRequested();
+    void DeleteLogFileRequested();
+    void AboutRequested();
+    // The window closes: nothing of the review is needed any more.
+    void Closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -153,10 +121,11 @@ protected:
 private:
     void BuildLayout();
     void BuildMenus();
-    void StartUp();
-    void ApplyLoadedSettings();
-    void FinishFailedStart();
-    void ShowAtStart();
+    void BuildTrayIcon(std::unique_ptr<ShellNotifyIcon> shell);
+    void RestoreFromTray();
+    void RefreshOnMinimize();
+    void RootPanelResize();
+    void BottomLeftPanelResize();
     void FinishClose();
     QMargins FrameMargins() const;
     QRect WorkArea() const;
@@ -169,22 +138,11 @@ private:
     void FollowFrame();
     void WatchFrame();
     void FrameWatchTick();
-    void SetMessageButtonsEnabled(bool enabled);
-    void ShowStatusLabels();
-    void ShowPanes();
-    void ShowNoSelection();
-    void LayOutLogLine(const std::string& line);
-    bool Confirm(TDisposition disposition, const std::string& subject);
-    platform::TActivityRecord OpenActivityLog(std::optional<TActivityLog>& log, TDisposition disposition,
-                                              const std::string& antiRelayLine);
-    void MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory);
-    void RecoverInterruptedMoves();
 
     Application& application_;
     RegistryFactory registry_;
+    MainKeyScanner mainKeys_;
     MessageListModel* messageList_ = nullptr;
-    // The View menu's additions; all off, they change nothing.
-    ReviewAdditions* additions_ = nullptr;
     bool placementRestored_ = false;
     bool closed_ = false;
     // The outer bounds of the normal window, and the frame its inside was last set for.
@@ -197,10 +155,58 @@ private:
     // The frame and work area that the size limits were last computed for.
     QMargins limitsMargins_;
     QRect limitsArea_;
-};
 
-// The one item of the message list while the quarantine folder cannot be used.
-extern const char* const TrashNotFoundNotice;
+    // The widgets, by the names of the layout (their object names).
+    QFrame* rootPanel_ = nullptr;
+    QFrame* topPanel_ = nullptr;
+    QFrame* messageLabelsPanel_ = nullptr;
+    QLabel* currentMessageLabel_ = nullptr;
+    QLabel* logFileEntryLabel_ = nullptr;
+    QLabel* logFileEntryLabel2_ = nullptr;
+    QLabel* subjectLabel_ = nullptr;
+    QLabel* smtpFromLabel_ = nullptr;
+    QLabel* smtpToLabel_ = nullptr;
+    QLabel* fromLabel_ = nullptr;
+    QLabel* toLabel_ = nullptr;
+    QFrame* messageListBoxPanel_ = nullptr;
+    MessageListView* messageListBox_ = nullptr;
+    QFrame* bottomPanel_ = nullptr;
+    QFrame* buttonRootPanel_ = nullptr;
+    QFrame* buttonPanel_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* transferButton_ = nullptr;
+    QPushButton* archiveButton_ = nullptr;
+    QPushButton* viewButton_ = nullptr;
+    QPushButton* refreshButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QFrame* bottomLeftPanel_ = nullptr;
+    QFrame* headerRootPanel_ = nullptr;
+    QFrame* headerLabelPanel_ = nullptr;
+    QLabel* headerLabel_ = nullptr;
+    QFrame* headerMemoPanel_ = nullptr;
+    QPlainTextEdit* headerMemo_ = nullptr;
+    QFrame* messageRootPanel_ = nullptr;
+    QFrame* messageLabelPanel_ = nullptr;
+    QLabel* messageLabel_ = nullptr;
+    QFrame* messageMemoPanel_ = nullptr;
+    QPlainTextEdit* messageMemo_ = nullptr;
+    QFrame* statusPanel_ = nullptr;
+    QLabel* trashLabel_ = nullptr;
+    QLabel* relayLabel_ = nullptr;
+    QLabel* archiveLabel_ = nullptr;
+    QLabel* logFileLabel_ = nullptr;
+    QAction* refreshShortcut_ = nullptr;
+    QAction* fileCloseAction_ = nullptr;
+    QAction* preferencesAction_ = nullptr;
+    QAction* deleteLogFileAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QAction* restoreAction_ = nullptr;
+    QAction* trayCloseAction_ = nullptr;
+    QTimer* refreshTimer_ = nullptr;
+    BlinkingTrayIcon* trayIcon_ = nullptr;
+};
 
 // The caption of the main window.
 inline const char* const MainCaption = "Gryndle v0.83";

@@ -3,6 +3,7 @@
 
 #include "gui/main_window/main_window.h"
 #include "gui/main_window/message_list_model.h"
+#include "gui/main_window/message_list_view.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/whole_text.h"
 
@@ -74,159 +75,159 @@ void MainWindow::BuildLayout() {
     setCentralWidget(client);
     QVBoxLayout* form = Stack(client);
 
-    RootPanel = Panel(client, "RootPanel", true);
-    form->addWidget(RootPanel, 1);
-    StatusPanel = Panel(client, "StatusPanel", true);
-    StatusPanel->setFixedHeight(72);
-    form->addWidget(StatusPanel);
-    TrashLabel = Label(StatusPanel, "TrashLabel", 8, 3, "Trash Directory:");
-    RelayLabel = Label(StatusPanel, "RelayLabel", 8, 19, "Relay Directory:");
-    ArchiveLabel = Label(StatusPanel, "ArchiveLabel", 8, 35, "Archive Directory:");
-    LogFileLabel = Label(StatusPanel, "LogFileLabel", 8, 51, "Log File:");
+    rootPanel_ = Panel(client, "RootPanel", true);
+    form->addWidget(rootPanel_, 1);
+    statusPanel_ = Panel(client, "StatusPanel", true);
+    statusPanel_->setFixedHeight(72);
+    form->addWidget(statusPanel_);
+    trashLabel_ = Label(statusPanel_, "TrashLabel", 8, 3, "Trash Directory:");
+    relayLabel_ = Label(statusPanel_, "RelayLabel", 8, 19, "Relay Directory:");
+    archiveLabel_ = Label(statusPanel_, "ArchiveLabel", 8, 35, "Archive Directory:");
+    logFileLabel_ = Label(statusPanel_, "LogFileLabel", 8, 51, "Log File:");
 
-    QVBoxLayout* root = Stack(RootPanel, 2);
-    TopPanel = Panel(RootPanel, "TopPanel");
-    TopPanel->setFixedHeight(180);
-    root->addWidget(TopPanel);
-    BottomPanel = Panel(RootPanel, "BottomPanel");
-    BottomPanel->setFont(SansSerifFont());
-    root->addWidget(BottomPanel, 1);
+    QVBoxLayout* root = Stack(rootPanel_, 2);
+    topPanel_ = Panel(rootPanel_, "TopPanel");
+    topPanel_->setFixedHeight(180);
+    root->addWidget(topPanel_);
+    bottomPanel_ = Panel(rootPanel_, "BottomPanel");
+    bottomPanel_->setFont(SansSerifFont());
+    root->addWidget(bottomPanel_, 1);
 
-    QVBoxLayout* top = Stack(TopPanel);
-    MessageListBoxPanel = Panel(TopPanel, "MessageListBoxPanel");
-    top->addWidget(MessageListBoxPanel, 1);
-    MessageLabelsPanel = Panel(TopPanel, "MessageLabelsPanel");
-    MessageLabelsPanel->setFixedHeight(118);
-    top->addWidget(MessageLabelsPanel);
+    QVBoxLayout* top = Stack(topPanel_);
+    messageListBoxPanel_ = Panel(topPanel_, "MessageListBoxPanel");
+    top->addWidget(messageListBoxPanel_, 1);
+    messageLabelsPanel_ = Panel(topPanel_, "MessageLabelsPanel");
+    messageLabelsPanel_->setFixedHeight(118);
+    top->addWidget(messageLabelsPanel_);
 
-    MessageListBox = new MessageListView(MessageListBoxPanel);
-    MessageListBox->setObjectName("MessageListBox");
-    MessageListBox->setUniformItemSizes(true);
-    MessageListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MessageListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    messageListBox_ = new MessageListView(messageListBoxPanel_);
+    messageListBox_->setObjectName("MessageListBox");
+    messageListBox_->setUniformItemSizes(true);
+    messageListBox_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    messageListBox_->setSelectionMode(QAbstractItemView::SingleSelection);
     messageList_ = new MessageListModel(this);
-    MessageListBox->setModel(messageList_);
+    messageListBox_->setModel(messageList_);
     // The list gives up its height before the labels below it do: a frame that
     // takes from the window's height must not push "To:" out of sight.
-    MessageListBox->setMinimumHeight(MessageListBox->frameWidth() * 2 + 16);
-    Stack(MessageListBoxPanel, 3)->addWidget(MessageListBox);
+    messageListBox_->setMinimumHeight(messageListBox_->frameWidth() * 2 + 16);
+    Stack(messageListBoxPanel_, 3)->addWidget(messageListBox_);
 
     QFont sansSerif = SansSerifFont();
     // The design's rows, two pixels lower: its first row began above the panel,
     // which cuts the tops of the capitals where labels centre their text.
-    CurrentMessageLabel = Label(MessageLabelsPanel, "CurrentMessageLabel", 8, 0, "Current Message:");
-    CurrentMessageLabel->setFont(sansSerif);
-    LogFileEntryLabel = Label(MessageLabelsPanel, "LogFileEntryLabel", 8, 13, "Log File Entry:");
-    LogFileEntryLabel2 = Label(MessageLabelsPanel, "LogFileEntryLabel2", 8, 26, "");
-    for (QLabel* fixed : {LogFileEntryLabel, LogFileEntryLabel2}) {
+    currentMessageLabel_ = Label(messageLabelsPanel_, "CurrentMessageLabel", 8, 0, "Current Message:");
+    currentMessageLabel_->setFont(sansSerif);
+    logFileEntryLabel_ = Label(messageLabelsPanel_, "LogFileEntryLabel", 8, 13, "Log File Entry:");
+    logFileEntryLabel2_ = Label(messageLabelsPanel_, "LogFileEntryLabel2", 8, 26, "");
+    for (QLabel* fixed : {logFileEntryLabel_, logFileEntryLabel2_}) {
         fixed->setFont(sansSerif);
         fixed->resize(615, 13);
     }
-    CurrentMessageLabel->adjustSize();
-    SubjectLabel = Label(MessageLabelsPanel, "SubjectLabel", 8, 39, "Subject:");
-    SMTPFromLabel = Label(MessageLabelsPanel, "SMTPFromLabel", 8, 55, "MAIL FROM:");
-    SMTPToLabel = Label(MessageLabelsPanel, "SMTPToLabel", 8, 71, "RCPT TO:");
-    FromLabel = Label(MessageLabelsPanel, "FromLabel", 8, 87, "From:");
-    ToLabel = Label(MessageLabelsPanel, "ToLabel", 8, 103, "To:");
+    currentMessageLabel_->adjustSize();
+    subjectLabel_ = Label(messageLabelsPanel_, "SubjectLabel", 8, 39, "Subject:");
+    smtpFromLabel_ = Label(messageLabelsPanel_, "SMTPFromLabel", 8, 55, "MAIL FROM:");
+    smtpToLabel_ = Label(messageLabelsPanel_, "SMTPToLabel", 8, 71, "RCPT TO:");
+    fromLabel_ = Label(messageLabelsPanel_, "FromLabel", 8, 87, "From:");
+    toLabel_ = Label(messageLabelsPanel_, "ToLabel", 8, 103, "To:");
     // Texts the window may cut can still be read whole and copied.
-    for (QLabel* cut : {LogFileEntryLabel, LogFileEntryLabel2, SubjectLabel, SMTPFromLabel, SMTPToLabel,
-                        FromLabel, ToLabel, TrashLabel, RelayLabel, ArchiveLabel, LogFileLabel})
+    for (QLabel* cut : {logFileEntryLabel_, logFileEntryLabel2_, subjectLabel_, smtpFromLabel_, smtpToLabel_,
+                        fromLabel_, toLabel_, trashLabel_, relayLabel_, archiveLabel_, logFileLabel_})
         MakeSelectable(cut);
     // The log labels widen with the window.
-    MessageLabelsPanel->installEventFilter(this);
+    messageLabelsPanel_->installEventFilter(this);
 
-    auto* bottom = new QHBoxLayout(BottomPanel);
+    auto* bottom = new QHBoxLayout(bottomPanel_);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
-    BottomLeftPanel = Panel(BottomPanel, "BottomLeftPanel");
-    bottom->addWidget(BottomLeftPanel, 1);
-    ButtonRootPanel = Panel(BottomPanel, "ButtonRootPanel");
-    ButtonRootPanel->setFixedWidth(68);
-    bottom->addWidget(ButtonRootPanel);
+    bottomLeftPanel_ = Panel(bottomPanel_, "BottomLeftPanel");
+    bottom->addWidget(bottomLeftPanel_, 1);
+    buttonRootPanel_ = Panel(bottomPanel_, "ButtonRootPanel");
+    buttonRootPanel_->setFixedWidth(68);
+    bottom->addWidget(buttonRootPanel_);
 
-    QVBoxLayout* buttonRoot = Stack(ButtonRootPanel);
+    QVBoxLayout* buttonRoot = Stack(buttonRootPanel_);
     buttonRoot->addStretch(1);
-    ButtonPanel = Panel(ButtonRootPanel, "ButtonPanel");
-    ButtonPanel->setFixedSize(68, 162);
-    buttonRoot->addWidget(ButtonPanel);
-    DeleteButton = Button(ButtonPanel, "DeleteButton", 4, "&Delete");
-    DeleteButton->setDefault(true);
-    TransferButton = Button(ButtonPanel, "TransferButton", 30, "&Relay");
-    ArchiveButton = Button(ButtonPanel, "ArchiveButton", 56, "&Archive");
-    ViewButton = Button(ButtonPanel, "ViewButton", 82, "&View");
-    RefreshButton = Button(ButtonPanel, "RefreshButton", 108, "R&efresh");
+    buttonPanel_ = Panel(buttonRootPanel_, "ButtonPanel");
+    buttonPanel_->setFixedSize(68, 162);
+    buttonRoot->addWidget(buttonPanel_);
+    deleteButton_ = Button(buttonPanel_, "DeleteButton", 4, "&Delete");
+    deleteButton_->setDefault(true);
+    transferButton_ = Button(buttonPanel_, "TransferButton", 30, "&Relay");
+    archiveButton_ = Button(buttonPanel_, "ArchiveButton", 56, "&Archive");
+    viewButton_ = Button(buttonPanel_, "ViewButton", 82, "&View");
+    refreshButton_ = Button(buttonPanel_, "RefreshButton", 108, "R&efresh");
     // Alt+E belongs to the Edit menu, as menus come first on Windows; the button
     // keeps its underline, and F5 refreshes, as in other desktop programs.
-    RefreshButton->setShortcut(QKeySequence());
-    RefreshShortcut = new QAction(this);
-    RefreshShortcut->setObjectName("RefreshShortcut");
-    RefreshShortcut->setShortcut(QKeySequence(Qt::Key_F5));
-    addAction(RefreshShortcut);
-    CloseButton = Button(ButtonPanel, "CloseButton", 134, "&Close");
-    QWidget::setTabOrder(DeleteButton, TransferButton);
-    QWidget::setTabOrder(TransferButton, ArchiveButton);
-    QWidget::setTabOrder(ArchiveButton, ViewButton);
-    QWidget::setTabOrder(ViewButton, RefreshButton);
-    QWidget::setTabOrder(RefreshButton, CloseButton);
+    refreshButton_->setShortcut(QKeySequence());
+    refreshShortcut_ = new QAction(this);
+    refreshShortcut_->setObjectName("RefreshShortcut");
+    refreshShortcut_->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(refreshShortcut_);
+    closeButton_ = Button(buttonPanel_, "CloseButton", 134, "&Close");
+    QWidget::setTabOrder(deleteButton_, transferButton_);
+    QWidget::setTabOrder(transferButton_, archiveButton_);
+    QWidget::setTabOrder(archiveButton_, viewButton_);
+    QWidget::setTabOrder(viewButton_, refreshButton_);
+    QWidget::setTabOrder(refreshButton_, closeButton_);
 
-    QVBoxLayout* bottomLeft = Stack(BottomLeftPanel);
-    HeaderRootPanel = Panel(BottomLeftPanel, "HeaderRootPanel");
-    bottomLeft->addWidget(HeaderRootPanel);
-    MessageRootPanel = Panel(BottomLeftPanel, "MessageRootPanel");
-    bottomLeft->addWidget(MessageRootPanel, 1);
+    QVBoxLayout* bottomLeft = Stack(bottomLeftPanel_);
+    headerRootPanel_ = Panel(bottomLeftPanel_, "HeaderRootPanel");
+    bottomLeft->addWidget(headerRootPanel_);
+    messageRootPanel_ = Panel(bottomLeftPanel_, "MessageRootPanel");
+    bottomLeft->addWidget(messageRootPanel_, 1);
     bottomLeft->addStretch(0);
 
-    QVBoxLayout* header = Stack(HeaderRootPanel);
-    HeaderLabelPanel = Panel(HeaderRootPanel, "HeaderLabelPanel");
-    HeaderLabelPanel->setFixedHeight(15);
-    header->addWidget(HeaderLabelPanel);
-    HeaderLabel = Label(HeaderLabelPanel, "HeaderLabel", 8, 1, "Mail Header:");
-    HeaderMemoPanel = Panel(HeaderRootPanel, "HeaderMemoPanel");
-    header->addWidget(HeaderMemoPanel, 1);
-    HeaderMemo = Memo(HeaderMemoPanel, "HeaderMemo");
-    Stack(HeaderMemoPanel, 3)->addWidget(HeaderMemo);
+    QVBoxLayout* header = Stack(headerRootPanel_);
+    headerLabelPanel_ = Panel(headerRootPanel_, "HeaderLabelPanel");
+    headerLabelPanel_->setFixedHeight(15);
+    header->addWidget(headerLabelPanel_);
+    headerLabel_ = Label(headerLabelPanel_, "HeaderLabel", 8, 1, "Mail Header:");
+    headerMemoPanel_ = Panel(headerRootPanel_, "HeaderMemoPanel");
+    header->addWidget(headerMemoPanel_, 1);
+    headerMemo_ = Memo(headerMemoPanel_, "HeaderMemo");
+    Stack(headerMemoPanel_, 3)->addWidget(headerMemo_);
 
-    QVBoxLayout* message = Stack(MessageRootPanel);
-    MessageLabelPanel = Panel(MessageRootPanel, "MessageLabelPanel");
-    MessageLabelPanel->setFixedHeight(17);
-    message->addWidget(MessageLabelPanel);
-    MessageLabel = Label(MessageLabelPanel, "MessageLabel", 8, 0, "Message:");
-    MessageMemoPanel = Panel(MessageRootPanel, "MessageMemoPanel");
-    message->addWidget(MessageMemoPanel, 1);
-    MessageMemo = Memo(MessageMemoPanel, "MessageMemo");
-    Stack(MessageMemoPanel, 3)->addWidget(MessageMemo);
+    QVBoxLayout* message = Stack(messageRootPanel_);
+    messageLabelPanel_ = Panel(messageRootPanel_, "MessageLabelPanel");
+    messageLabelPanel_->setFixedHeight(17);
+    message->addWidget(messageLabelPanel_);
+    messageLabel_ = Label(messageLabelPanel_, "MessageLabel", 8, 0, "Message:");
+    messageMemoPanel_ = Panel(messageRootPanel_, "MessageMemoPanel");
+    message->addWidget(messageMemoPanel_, 1);
+    messageMemo_ = Memo(messageMemoPanel_, "MessageMemo");
+    Stack(messageMemoPanel_, 3)->addWidget(messageMemo_);
 
-    RootPanel->installEventFilter(this);
-    BottomLeftPanel->installEventFilter(this);
+    rootPanel_->installEventFilter(this);
+    bottomLeftPanel_->installEventFilter(this);
 
-    RefreshTimer = new QTimer(this);
-    RefreshTimer->setObjectName("RefreshTimer");
-    RefreshTimer->setInterval(300000);
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setObjectName("RefreshTimer");
+    refreshTimer_->setInterval(300000);
 }
 
 void MainWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName("FileMenu");
-    FileCloseAction = file->addAction(QStringLiteral("&Close"));
-    FileCloseAction->setObjectName("FileCloseAction");
+    fileCloseAction_ = file->addAction(QStringLiteral("&Close"));
+    fileCloseAction_->setObjectName("FileCloseAction");
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName("EditMenu");
-    PreferencesAction = edit->addAction(QStringLiteral("&Preferences"));
-    PreferencesAction->setObjectName("PreferencesAction");
-    DeleteLogFileAction = edit->addAction(QStringLiteral("&Delete Log File"));
-    DeleteLogFileAction->setObjectName("DeleteLogFileAction");
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName("HelpMenu");
-    AboutAction = help->addAction(QStringLiteral("&About"));
-    AboutAction->setObjectName("AboutAction");
+    preferencesAction_ = edit->addAction(QStringLiteral("&Preferences"));
+    preferencesAction_->setObjectName("PreferencesAction");
+    deleteLogFileAction_ = edit->addAction(QStringLiteral("&Delete Log File"));
+    deleteLogFileAction_->setObjectName("DeleteLogFileAction");
+    helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu_->setObjectName("HelpMenu");
+    aboutAction_ = helpMenu_->addAction(QStringLiteral("&About"));
+    aboutAction_->setObjectName("AboutAction");
 
-    TrayMenu = new QMenu(this);
-    TrayMenu->setObjectName("TrayMenu");
-    RestoreAction = TrayMenu->addAction(QStringLiteral("&Restore"));
-    RestoreAction->setObjectName("RestoreAction");
-    TrayMenu->addSeparator()->setObjectName("TraySeparator");
-    TrayCloseAction = TrayMenu->addAction(QStringLiteral("&Close"));
-    TrayCloseAction->setObjectName("TrayCloseAction");
+    trayMenu_ = new QMenu(this);
+    trayMenu_->setObjectName("TrayMenu");
+    restoreAction_ = trayMenu_->addAction(QStringLiteral("&Restore"));
+    restoreAction_->setObjectName("RestoreAction");
+    trayMenu_->addSeparator()->setObjectName("TraySeparator");
+    trayCloseAction_ = trayMenu_->addAction(QStringLiteral("&Close"));
+    trayCloseAction_->setObjectName("TrayCloseAction");
 }
 
 } // namespace gryndle

@@ -2,8 +2,8 @@
 
 #include "core/support/pathutils.h"
 #include "core/support/strutils.h"
+#include "gui/mail_text/header_text.h"
 #include "gui/platform/local_text.h"
-#include "gui/review/header_text.h"
 #include "gui/widgets/bounded_text.h"
 #include "gui/widgets/whole_text.h"
 

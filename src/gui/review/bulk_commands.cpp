@@ -9,6 +9,7 @@
 #include "gui/main_window/message_details_view.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
+#include "gui/review/quarantine_review.h"
 #include "gui/review/review_additions.h"
 
 #include <QProgressDialog>
@@ -87,12 +88,12 @@ bool ReviewAdditions::DisposeOfSelected(TDisposition disposition, const std::str
                                                          .arg(QLatin1String(Progressive(disposition)))
                                                          .arg(names.size()),
                                                      QStringLiteral("Cancel"), 0,
-                                                     static_cast<int>(names.size()), &form_);
+                                                     static_cast<int>(names.size()), &window_);
         progress->setObjectName("DispositionProgress");
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);
     }
-    const std::string activityLog = form_.ActivityLogFile;
+    const std::string activityLog = review_.ActivityLogFile;
     const TBulkPlaces places{Settings.TrashDirectory, targetDirectory, activityLog,
                              [] { return LogStamp(platform::Now(), platform::UserRegionalFormat()); }};
     TBulkOutcome outcome = DisposeOfMessages(names, disposition, places, [&](std::size_t done) {
@@ -115,7 +116,7 @@ bool ReviewAdditions::DisposeOfSelected(TDisposition disposition, const std::str
                     "; it is kept and written at the next start.";
         application_.MessageDlg(Local(text), TMsgDlgType::Error, mbOK);
     }
-    form_.RefreshQuarantine();
+    review_.RefreshQuarantine();
     return true;
 }
 

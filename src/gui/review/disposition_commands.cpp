@@ -9,22 +9,23 @@
 #include "gui/main_window/main_window.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
+#include "gui/review/quarantine_review.h"
 #include "gui/review/review_additions.h"
 
 #include <optional>
 
 namespace gryndle {
 
-bool MainWindow::Confirm(TDisposition disposition, const std::string& subject) {
+bool QuarantineReview::Confirm(TDisposition disposition, const std::string& subject) {
     return application_.MessageDlg(Local(ConfirmationQuestion(DispositionVerb(disposition), subject)),
                                    TMsgDlgType::Warning, mbYes | mbNo) == mrYes;
 }
 
 // The log is opened and locked before anything changes: a log that cannot be had stops the disposition.
 // The line it gives is written as part of the disposition, under that lock.
-platform::TActivityRecord MainWindow::OpenActivityLog(std::optional<TActivityLog>& log,
-                                                      TDisposition disposition,
-                                                      const std::string& antiRelayLine) {
+platform::TActivityRecord QuarantineReview::OpenActivityLog(std::optional<TActivityLog>& log,
+                                                            TDisposition disposition,
+                                                            const std::string& antiRelayLine) {
     if (antiRelayLine.empty())
         return {};
     ConcerningFile(FileAt(ActivityLogFile), [&] { log.emplace(ActivityLogFile); });
@@ -32,7 +33,7 @@ platform::TActivityRecord MainWindow::OpenActivityLog(std::optional<TActivityLog
         ActivityLine(LogStamp(platform::Now(), platform::UserRegionalFormat()), disposition, antiRelayLine));
 }
 
-void MainWindow::DeleteButtonClick() {
+void QuarantineReview::DeleteMessage() {
     if (additions_->DisposeOfSelected(TDisposition::Delete, std::string()))
         return;
     // The command acts on the message its question named, whatever a refresh
@@ -50,7 +51,8 @@ void MainWindow::DeleteButtonClick() {
     RefreshQuarantine();
 }
 
-void MainWindow::MoveCurrentMessage(TDisposition disposition, bool ask, const std::string& targetDirectory) {
+void QuarantineReview::MoveCurrentMessage(TDisposition disposition, bool ask,
+                                          const std::string& targetDirectory) {
     if (additions_->DisposeOfSelected(disposition, targetDirectory))
         return;
     const std::string name = CurrentMessage;
@@ -68,7 +70,7 @@ void MainWindow::MoveCurrentMessage(TDisposition disposition, bool ask, const st
     RefreshQuarantine();
 }
 
-void MainWindow::RecoverInterruptedMoves() {
+void QuarantineReview::RecoverInterruptedMoves() {
     std::vector<std::string> leftAlone = platform::RecoverInterruptedMoves(
         {Settings.TrashDirectory, Settings.RelayDirectory, Settings.ArchiveDirectory}, ActivityLogFile);
     if (leftAlone.empty())
@@ -79,15 +81,15 @@ void MainWindow::RecoverInterruptedMoves() {
     application_.MessageDlg(Local(text), TMsgDlgType::Warning, mbOK);
 }
 
-void MainWindow::TransferButtonClick() {
+void QuarantineReview::RelayMessage() {
     MoveCurrentMessage(TDisposition::Relay, Settings.ConfirmRelay, Settings.RelayDirectory);
 }
 
-void MainWindow::ArchiveButtonClick() {
+void QuarantineReview::ArchiveMessage() {
     MoveCurrentMessage(TDisposition::Archive, Settings.ConfirmArchive, Settings.ArchiveDirectory);
 }
 
-void MainWindow::DeleteLogFile() {
+void QuarantineReview::DeleteLogFile() {
     if (!Confirm(TDisposition::Delete, Settings.LogFile))
         return;
     EraseIfPresent(Settings.LogFile);

@@ -5,7 +5,9 @@
 #include "core/support/fileutils.h"
 #include "gui/main_window/main_window.h"
 #include "gui/main_window/message_list_model.h"
+#include "gui/main_window/message_list_view.h"
 #include "gui/platform/application.h"
+#include "gui/review/quarantine_review.h"
 #include "gui/review/review_additions.h"
 #include "gui/tray/blinking_tray_icon.h"
 
@@ -30,11 +32,11 @@ public:
 
 } // namespace
 
-void MainWindow::RefreshQuarantine() {
+void QuarantineReview::RefreshQuarantine() {
     BusyCursor busy;
-    SetMessageButtonsEnabled(false);
+    window_.SetMessageButtonsEnabled(false);
     additions_->BeginRefresh();
-    messageList_->SetItems({});
+    window_.MessageListItems()->SetItems({});
     QuarantineListing.BeforeProbe(Settings.TrashDirectory);
     if (DirIsWritable(Settings.TrashDirectory)) {
         // While the log only grew, the folder is listed as its new lines are
@@ -56,13 +58,13 @@ void MainWindow::RefreshQuarantine() {
         LogIndex.Sort();
         FillMessageList();
     } else {
-        messageList_->SetItems({QString::fromLatin1(TrashNotFoundNotice)});
+        window_.MessageListItems()->SetItems({QString::fromLatin1(TrashNotFoundNotice)});
         additions_->ShowNotice(QString::fromLatin1(TrashNotFoundNotice));
     }
     auto count = static_cast<std::int32_t>(MessageNames.size());
     if (count != LastMessageCount) {
-        TrayIcon->SetAnimated(true);
-        TrayIcon->SetHint("Spam Waiting...");
+        window_.TrayIcon()->SetAnimated(true);
+        window_.TrayIcon()->SetHint("Spam Waiting...");
         if (Settings.PopOnSpam)
             application_.Restore();
     }
@@ -70,15 +72,16 @@ void MainWindow::RefreshQuarantine() {
     additions_->ShowCount(count);
 }
 
-void MainWindow::FillMessageList() {
+void QuarantineReview::FillMessageList() {
     if (additions_->DetailsShown()) {
         additions_->FillDetails(MessageNames);
         ShowSelectedMessage();
         return;
     }
-    messageList_->SetNames(MessageNames);
+    window_.MessageListItems()->SetNames(MessageNames);
     if (!MessageNames.empty()) {
-        MessageListBox->setCurrentIndex(messageList_->index(additions_->ListRow(MessageNames)));
+        window_.MessageList()->setCurrentIndex(
+            window_.MessageListItems()->index(additions_->ListRow(MessageNames)));
         additions_->ScrollList();
     }
     ShowSelectedMessage();

@@ -1,13 +1,15 @@
 #include "gui/review/review_additions.h"
 
 #include "core/review/kept_place.h"
+#include "gui/mail_text/header_text.h"
 #include "gui/main_window/find_box.h"
 #include "gui/main_window/main_window.h"
 #include "gui/main_window/message_details_model.h"
 #include "gui/main_window/message_details_view.h"
+#include "gui/main_window/message_list_view.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
-#include "gui/review/header_text.h"
+#include "gui/review/quarantine_review.h"
 #include "gui/tray/blinking_tray_icon.h"
 #include "gui/widgets/whole_text.h"
 
@@ -34,13 +36,15 @@ constexpr std::size_t ReadingShownFrom = 2000;
 
 } // namespace
 
-ReviewAdditions::ReviewAdditions(MainWindow& form, Application& application, RegistryFactory registry)
-    : QObject(&form), form_(form), application_(application), registry_(std::move(registry)) {
+ReviewAdditions::ReviewAdditions(MainWindow& window, QuarantineReview& review, Application& application,
+                                 RegistryFactory registry)
+    : QObject(&review), window_(window), review_(review), application_(application),
+      registry_(std::move(registry)) {
     model_ = new MessageDetailsModel(this);
     model_->Progress = [this](std::size_t done, std::size_t total) { return ReadingGoesOn(done, total); };
     connect(model_, &MessageDetailsModel::layoutChanged, this, &ReviewAdditions::ReadingEnded);
 
-    view_ = new MessageDetailsView(form_.MessageListBoxPanel);
+    view_ = new MessageDetailsView(window_.MessageList()->parentWidget());
     view_->setObjectName("MessageDetailsView");
     view_->setModel(model_);
     view_->header()->setSortIndicator(MessageDetailsModel::NameColumn, Qt::DescendingOrder);
@@ -55,9 +59,9 @@ ReviewAdditions::ReviewAdditions(MainWindow& form, Application& application, Reg
     // header and the status line it would otherwise push them under the panes.
     view_->setMinimumHeight(1);
     view_->hide();
-    findBox_ = new FindBox(form_.MessageListBoxPanel);
+    findBox_ = new FindBox(window_.MessageList()->parentWidget());
     findBox_->hide();
-    auto* panel = qobject_cast<QVBoxLayout*>(form_.MessageListBoxPanel->layout());
+    QVBoxLayout* panel = window_.ListPanelLayout();
     panel->insertWidget(0, findBox_);
     panel->addWidget(view_);
 
@@ -67,8 +71,8 @@ ReviewAdditions::ReviewAdditions(MainWindow& form, Application& application, Reg
     connect(findBox_, &QLineEdit::textChanged, findTimer_, qOverload<>(&QTimer::start));
     connect(findBox_, &QLineEdit::returnPressed, this, &ReviewAdditions::ApplyFilter);
     connect(findTimer_, &QTimer::timeout, this, &ReviewAdditions::ApplyFilter);
-    connect(view_, &MessageDetailsView::Click, &form_, &MainWindow::ShowSelectedMessage);
-    connect(view_, &MessageDetailsView::DoubleClick, &form_, &MainWindow::ViewButtonClick);
+    connect(view_, &MessageDetailsView::Click, &review_, &QuarantineReview::ShowSelectedMessage);
+    connect(view_, &MessageDetailsView::DoubleClick, &review_, &QuarantineReview::ViewMessage);
     BuildMenu();
 }
 
@@ -76,10 +80,9 @@ ReviewAdditions::~ReviewAdditions() = default;
 
 void ReviewAdditions::BuildMenu() {
     // "Vie&w": Alt+V belongs to the View button.
-    auto* menu = new QMenu(QStringLiteral("Vie&w"), form_.menuBar());
+    auto* menu = new QMenu(QStringLiteral("Vie&w"), window_.menuBar());
     menu->setObjectName("ViewMenu");
-    QMenu* help = form_.findChild<QMenu*>("HelpMenu");
-    form_.menuBar()->insertMenu(help != nullptr ? help->menuAction() : nullptr, menu);
+    window_.AddMenu(menu);
 
     details_ = menu->addAction(QStringLiteral("&Details"));
     details_->setObjectName("DetailsAction");
@@ -140,17 +143,17 @@ void ReviewAdditions::SaveOptions() {
 }
 
 void ReviewAdditions::ShowDetails(bool shown) {
-    form_.MessageListBox->setVisible(!shown);
+    window_.MessageList()->setVisible(!shown);
     view_->setVisible(shown);
     if (shown && waitingLabel_ == nullptr) {
         // The status line exists only once the details view was turned on.
-        waitingLabel_ = new QLabel(form_.statusBar());
+        waitingLabel_ = new QLabel(window_.statusBar());
         waitingLabel_->setObjectName("WaitingLabel");
         waitingLabel_->setTextFormat(Qt::PlainText);
-        form_.statusBar()->addWidget(waitingLabel_);
+        window_.statusBar()->addWidget(waitingLabel_);
     }
     if (waitingLabel_ != nullptr)
-        form_.statusBar()->setVisible(shown);
+        window_.statusBar()->setVisible(shown);
     if (!shown) {
         findTimer_->stop();
         const QSignalBlocker blocked(findBox_);
@@ -165,7 +168,7 @@ void ReviewAdditions::DetailsToggled(bool on) {
     options_.DetailsView = on;
     SaveOptions();
     ShowDetails(on);
-    form_.RefreshQuarantine();
+    review_.RefreshQuarantine();
 }
 
 void ReviewAdditions::FindTriggered() {
@@ -185,14 +188,14 @@ void ReviewAdditions::ApplyFilter() {
     if (view_->ItemIndex() < 0) {
         if (model_->rowCount() > 0)
             view_->setCurrentIndex(model_->index(0, 0));
-        form_.ShowSelectedMessage();
+        review_.ShowSelectedMessage();
     }
     ShowCount(waiting_);
 }
 
 void ReviewAdditions::Redisplay() {
-    if (!form_.CurrentMessage.empty())
-        form_.ShowSelectedMessage();
+    if (!review_.CurrentMessage.empty())
+        review_.ShowSelectedMessage();
 }
 
 bool ReviewAdditions::ReadingGoesOn(std::size_t done, std::size_t total) {
@@ -200,10 +203,10 @@ bool ReviewAdditions::ReadingGoesOn(std::size_t done, std::size_t total) {
         return true;
     if (reading_ == nullptr) {
         // No refresh runs while every message is read: it would change the list being read.
-        timerWasActive_ = form_.RefreshTimer->isActive();
-        form_.RefreshTimer->stop();
+        timerWasActive_ = window_.RefreshTimer()->isActive();
+        window_.RefreshTimer()->stop();
         reading_ = new QProgressDialog(QStringLiteral("Reading the waiting messages..."),
-                                       QStringLiteral("Cancel"), 0, static_cast<int>(total), &form_);
+                                       QStringLiteral("Cancel"), 0, static_cast<int>(total), &window_);
         reading_->setObjectName("ReadingProgress");
         reading_->setWindowModality(Qt::WindowModal);
         reading_->setMinimumDuration(500);
@@ -218,13 +221,13 @@ void ReviewAdditions::ReadingEnded() {
     delete reading_;
     reading_ = nullptr;
     if (timerWasActive_)
-        form_.RefreshTimer->start();
+        window_.RefreshTimer()->start();
 }
 
 void ReviewAdditions::BeginRefresh() {
-    placeName_ = form_.CurrentMessage;
+    placeName_ = review_.CurrentMessage;
     QAbstractItemView* list = options_.DetailsView ? static_cast<QAbstractItemView*>(view_)
-                                                   : static_cast<QAbstractItemView*>(form_.MessageListBox);
+                                                   : static_cast<QAbstractItemView*>(window_.MessageList());
     placeRow_ = list->currentIndex().row();
     placeScroll_ = list->verticalScrollBar()->value();
     if (options_.DetailsView)
@@ -244,7 +247,7 @@ int ReviewAdditions::ListRow(const TMessageNames& names) const {
 
 void ReviewAdditions::ScrollList() {
     QAbstractItemView* list = options_.DetailsView ? static_cast<QAbstractItemView*>(view_)
-                                                   : static_cast<QAbstractItemView*>(form_.MessageListBox);
+                                                   : static_cast<QAbstractItemView*>(window_.MessageList());
     if (!options_.KeepPlace || placeName_.empty()) {
         // The row the next disposition acts on is kept in sight.
         list->scrollTo(list->model()->index(0, 0));
@@ -275,12 +278,12 @@ void ReviewAdditions::FillDetails(const TMessageNames& names) {
 
 void ReviewAdditions::ShowCount(std::int32_t count) {
     waiting_ = count;
-    if (form_.TrayIcon->Animated()) {
+    if (window_.TrayIcon()->Animated()) {
         std::string hint = "Spam Waiting...";
         if (options_.DetailsView)
             hint += " (" + std::to_string(count) + ")";
-        if (form_.TrayIcon->Hint() != hint)
-            form_.TrayIcon->SetHint(hint);
+        if (window_.TrayIcon()->Hint() != hint)
+            window_.TrayIcon()->SetHint(hint);
     }
     if (!options_.DetailsView || waitingLabel_ == nullptr)
         return;
@@ -293,7 +296,7 @@ void ReviewAdditions::ShowCount(std::int32_t count) {
 
 int ReviewAdditions::SelectedPosition() const {
     if (!options_.DetailsView)
-        return form_.MessageListBox->ItemIndex();
+        return window_.MessageList()->ItemIndex();
     std::optional<std::size_t> position = model_->PositionAt(view_->ItemIndex());
     return position ? static_cast<int>(*position) : -1;
 }

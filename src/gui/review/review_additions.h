@@ -30,12 +30,14 @@ class MessageDetailsModel;
 class Application;
 class MainWindow;
 class MessageDetailsView;
+class QuarantineReview;
 
 class ReviewAdditions : public QObject {
     Q_OBJECT
 
 public:
-    ReviewAdditions(MainWindow& form, Application& application, RegistryFactory registry);
+    ReviewAdditions(MainWindow& window, QuarantineReview& review, Application& application,
+                    RegistryFactory registry);
     ~ReviewAdditions() override;
 
     // Reads the options from the store and puts them to work; at start-up.
@@ -78,7 +80,8 @@ private:
     bool ReadingGoesOn(std::size_t done, std::size_t total);
     void ReadingEnded();
 
-    MainWindow& form_;
+    MainWindow& window_;
+    QuarantineReview& review_;
     Application& application_;
     RegistryFactory registry_;
     TReviewOptions options_;

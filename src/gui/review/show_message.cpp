@@ -10,21 +10,19 @@
 #include "core/support/strutils.h"
 #include "gui/main_window/main_window.h"
 #include "gui/platform/local_text.h"
+#include "gui/review/quarantine_review.h"
 #include "gui/review/review_additions.h"
 #include "gui/widgets/bounded_text.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/whole_text.h"
 
 #include <QFontMetrics>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 namespace gryndle {
 
 namespace {
 
-const QString LogEntryCaption = QStringLiteral("Log File Entry: ");
 const char* const NoEnvelopeCaption = "(no envelope)";
 
 // What the display keeps of a message pair, cut lines marked in the local code page.
@@ -50,43 +48,13 @@ const TLineBounds BodyPaneBounds{.ShowDirectionalControls = false};
 
 } // namespace
 
-void MainWindow::ShowNoSelection() {
-    SetCaption(CurrentMessageLabel, QStringLiteral("Current Message:"));
-    SetWholeTextTip(CurrentMessageLabel, QString());
-    LogFileEntryLabel->setText(QStringLiteral("Log File Entry:"));
-    SetWholeTextTip(LogFileEntryLabel, LogFileEntryLabel->text());
-    LogFileEntryLabel2->clear();
-    SetWholeTextTip(LogFileEntryLabel2, QString());
-    SetCutCaption(SubjectLabel, QStringLiteral("Subject:"));
-    SetCutCaption(ToLabel, QStringLiteral("To:"));
-    SetCutCaption(FromLabel, QStringLiteral("From:"));
-    SetCutCaption(SMTPToLabel, QStringLiteral("RCPT TO:"));
-    SetCutCaption(SMTPFromLabel, QStringLiteral("MAIL FROM:"));
+void QuarantineReview::ShowNoSelection() {
+    window_.ShowNoMessage();
     AntiRelayLine.clear();
-    HeaderMemo->clear();
-    MessageMemo->clear();
     CurrentMessage.clear();
-    SetMessageButtonsEnabled(false);
 }
 
-void MainWindow::LayOutLogLine(const std::string& line) {
-    QFontMetrics metrics(LogFileEntryLabel->font());
-    LogFileEntryLabel2->move(LogFileEntryLabel->x() + metrics.horizontalAdvance(LogEntryCaption),
-                             LogFileEntryLabel2->y());
-    const QString whole = LogEntryCaption + Local(line);
-    const QString text = ShownLine(whole);
-    std::size_t fits = FittingPrefixLength(
-        static_cast<std::size_t>(text.size()), LogFileEntryLabel->width(), [&](std::size_t length) {
-            return metrics.horizontalAdvance(text.left(static_cast<qsizetype>(length)));
-        });
-    LogFileEntryLabel->setText(text.left(static_cast<qsizetype>(fits)));
-    // What goes beyond the second label is cut off at its edge: it keeps no more than any width shows.
-    LogFileEntryLabel2->setText(FittedText(metrics, text.mid(static_cast<qsizetype>(fits)), MaxCaptionWidth));
-    for (QLabel* part : {LogFileEntryLabel, LogFileEntryLabel2})
-        SetWholeTextTip(part, whole);
-}
-
-void MainWindow::ShowSelectedMessage() {
+void QuarantineReview::ShowSelectedMessage() {
     int position = additions_->SelectedPosition();
     if (position < 0) {
         ShowNoSelection();
@@ -98,34 +66,34 @@ void MainWindow::ShowSelectedMessage() {
     // Until the display is complete, no message is the target of a disposition.
     CurrentMessage.clear();
     AntiRelayLine.clear();
-    SetMessageButtonsEnabled(false);
+    window_.SetMessageButtonsEnabled(false);
 
-    SetCaption(CurrentMessageLabel, "Current Message: <" + Local(name) + ">");
-    SetWholeTextTip(CurrentMessageLabel, QString());
+    window_.ShowMessageCaption("Current Message: <" + Local(name) + ">");
     // Read back from the log: the index holds no line text.
     const std::optional<TLogLine> logLine = ConcerningFile(FileAt(Settings.LogFile), [&] {
         return LogIndex.FindLine(UpperAscii(ListedName(name)), ShownLimits().LineLength);
     });
-    LayOutLogLine(logLine ? logLine->Shown(ShownLimits().CutMark) : std::string());
+    window_.ShowLogLine(logLine ? logLine->Shown(ShownLimits().CutMark) : std::string());
 
-    HeaderMemo->setPlainText(QStringLiteral(" "));
-    MessageMemo->setPlainText(QStringLiteral(" "));
-    SetCutCaption(SubjectLabel, QStringLiteral("Subject:"));
-    SetCutCaption(SMTPToLabel, QStringLiteral("RCPT TO:"));
-    SetCutCaption(SMTPFromLabel, QStringLiteral("MAIL FROM:"));
-    SetCutCaption(ToLabel, QStringLiteral("To:"));
-    SetCutCaption(FromLabel, QStringLiteral("From:"));
+    window_.HeaderPane()->setPlainText(QStringLiteral(" "));
+    window_.BodyPane()->setPlainText(QStringLiteral(" "));
+    SetCutCaption(window_.FieldLabel(MessageField::Subject), QStringLiteral("Subject:"));
+    SetCutCaption(window_.FieldLabel(MessageField::SmtpTo), QStringLiteral("RCPT TO:"));
+    SetCutCaption(window_.FieldLabel(MessageField::SmtpFrom), QStringLiteral("MAIL FROM:"));
+    SetCutCaption(window_.FieldLabel(MessageField::To), QStringLiteral("To:"));
+    SetCutCaption(window_.FieldLabel(MessageField::From), QStringLiteral("From:"));
 
     const std::string messageFile = Settings.TrashDirectory + name;
     TMessageContent content = ConcerningFile({name, Settings.TrashDirectory},
                                              [&] { return ReadMessageFile(messageFile, ShownLimits()); });
-    if (!additions_->ShowDecodedHeader(HeaderMemo, content.HeaderLines))
-        ShowLines(HeaderMemo, content.HeaderLines, HeaderPaneBounds);
-    ShowLines(MessageMemo, content.BodyLines, BodyPaneBounds);
-    for (auto [label, line] : {std::pair{SubjectLabel, &content.Subject}, std::pair{ToLabel, &content.To},
-                               std::pair{FromLabel, &content.From}}) {
+    if (!additions_->ShowDecodedHeader(window_.HeaderPane(), content.HeaderLines))
+        ShowLines(window_.HeaderPane(), content.HeaderLines, HeaderPaneBounds);
+    ShowLines(window_.BodyPane(), content.BodyLines, BodyPaneBounds);
+    for (auto [field, line] :
+         {std::pair{MessageField::Subject, &content.Subject}, std::pair{MessageField::To, &content.To},
+          std::pair{MessageField::From, &content.From}}) {
         if (!line->empty())
-            additions_->ShowHeaderCaption(label, *line);
+            additions_->ShowHeaderCaption(window_.FieldLabel(field), *line);
     }
 
     // Which spelling of the envelope was read, and any other that stands: a stranger's planted one shows.
@@ -136,7 +104,7 @@ void MainWindow::ShowSelectedMessage() {
         envelopeTip += "\nMore than one envelope stands; Relay and Archive refuse to pick one:";
     for (std::size_t i = 1; i < envelopes.size(); ++i)
         envelopeTip += " " + envelopes[i];
-    SetWholeTextTip(CurrentMessageLabel, Local(envelopeTip));
+    window_.SetMessageTip(Local(envelopeTip));
     TEnvelope envelope;
     try {
         envelope = ReadEnvelopeFile(Settings.TrashDirectory + envelopeName, ShownLimits());
@@ -149,13 +117,13 @@ void MainWindow::ShowSelectedMessage() {
         envelope.SMTPFrom += " " + std::string(NoEnvelopeCaption);
         envelope.SMTPTo += " " + std::string(NoEnvelopeCaption);
     }
-    SetCutCaption(SMTPFromLabel, Local(envelope.SMTPFrom));
-    SetCutCaption(SMTPToLabel, Local(envelope.SMTPTo));
+    SetCutCaption(window_.FieldLabel(MessageField::SmtpFrom), Local(envelope.SMTPFrom));
+    SetCutCaption(window_.FieldLabel(MessageField::SmtpTo), Local(envelope.SMTPTo));
 
-    DeleteButton->setEnabled(true);
-    ViewButton->setEnabled(true);
-    TransferButton->setEnabled(DirIsWritable(Settings.RelayDirectory));
-    ArchiveButton->setEnabled(DirIsWritable(Settings.ArchiveDirectory));
+    const bool relayable = DirIsWritable(Settings.RelayDirectory);
+    const bool archivable = DirIsWritable(Settings.ArchiveDirectory);
+    window_.SetMessageButtonsEnabled(true);
+    window_.SetMoveButtonsEnabled(relayable, archivable);
     AntiRelayLine = content.AntiRelay;
     CurrentMessage = name;
 }

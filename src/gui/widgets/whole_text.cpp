@@ -1,6 +1,6 @@
 #include "gui/widgets/whole_text.h"
 
-#include "gui/review/encoded_words.h"
+#include "gui/mail_text/encoded_words.h"
 #include "gui/widgets/bounded_text.h"
 #include "gui/widgets/fonts.h"
 

@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, EveryPickedLineAndCaptionIsWholeAtTheSmallestAndTheDesign
                "X-ANTIRELAY: refused\r\n\r\nbody\r\n",
                "Return-Path: <eve@example.net>\r\nRecipient: <dave@example.org>\r\n");
     MainWindow& form = Create();
-    ASSERT_EQ(form.CurrentMessage, "A.MSG");
+    ASSERT_EQ(Review().CurrentMessage, "A.MSG");
     const struct {
         const char* frame;
         QMargins margins;

@@ -4,6 +4,8 @@
 #include <QTimer>
 
 namespace gryndle {
+
+using testkit::Child;
 namespace {
 
 using testkit::MainWindowTest;
@@ -22,14 +24,17 @@ TEST_F(MainWindowTest, FirstRunStoresTheInitialSettingsAndShowsTheNotice) {
     EXPECT_EQ(registry_.String(SettingsKeyPath, "TrashDirectory"), firstTrash);
     EXPECT_EQ(registry_.DWord(PlacementKeyPath, "Width"), form.Width());
     EXPECT_EQ(registry_.DWord(PlacementKeyPath, "Window State"), 0);
-    EXPECT_EQ(form.TrashLabel->text().toStdString(), "Trash Directory: " + firstTrash + platform::PathDelim);
-    EXPECT_EQ(form.LogFileLabel->text(), "Log File: ");
+    EXPECT_EQ(Child<QLabel>(form, "TrashLabel")->text().toStdString(),
+              "Trash Directory: " + firstTrash + platform::PathDelim);
+    EXPECT_EQ(Child<QLabel>(form, "LogFileLabel")->text(), "Log File: ");
     EXPECT_EQ(ListItems(), QStringList{"Trash directory not found"});
-    EXPECT_FALSE(form.DeleteButton->isEnabled() || form.TransferButton->isEnabled() ||
-                 form.ArchiveButton->isEnabled() || form.ViewButton->isEnabled());
-    EXPECT_TRUE(form.RefreshTimer->isActive());
-    EXPECT_EQ(form.RefreshTimer->interval(), 300000);
-    EXPECT_EQ(form.LastMessageCount, 0);
+    EXPECT_FALSE(Child<QPushButton>(form, "DeleteButton")->isEnabled() ||
+                 Child<QPushButton>(form, "TransferButton")->isEnabled() ||
+                 Child<QPushButton>(form, "ArchiveButton")->isEnabled() ||
+                 Child<QPushButton>(form, "ViewButton")->isEnabled());
+    EXPECT_TRUE(form.RefreshTimer()->isActive());
+    EXPECT_EQ(form.RefreshTimer()->interval(), 300000);
+    EXPECT_EQ(Review().LastMessageCount, 0);
     EXPECT_TRUE(boxes_.Shown.empty());
 }
 
@@ -39,7 +44,7 @@ TEST_F(MainWindowTest, ClampsTheRefreshDelayButKeepsTheStoredValue) {
         Settings = TSettings{};
         registry_.PutDWord(SettingsKeyPath, "DelayMinutes", stored);
         MainWindow& form = Create();
-        EXPECT_EQ(form.RefreshTimer->interval(), interval) << stored;
+        EXPECT_EQ(form.RefreshTimer()->interval(), interval) << stored;
         EXPECT_EQ(registry_.DWord(SettingsKeyPath, "DelayMinutes"), stored);
         form.close();
     }
@@ -70,11 +75,12 @@ TEST_F(MainWindowTest, SharesTheLowerLeftAreaAsThePanesAreShown) {
         MainWindow& form = Create();
         form.resize(800, 700);
         QCoreApplication::processEvents();
-        int area = form.BottomLeftPanel->height();
-        EXPECT_EQ(form.HeaderRootPanel->height(), c.whole ? area : area / 2) << c.header << c.message;
-        EXPECT_EQ(form.HeaderRootPanel->isVisibleTo(&form), c.header);
-        EXPECT_EQ(form.MessageRootPanel->isVisibleTo(&form), c.message);
-        EXPECT_EQ(form.TopPanel->height(), form.RootPanel->height() / 2);
+        int area = Child<QFrame>(form, "BottomLeftPanel")->height();
+        EXPECT_EQ(Child<QFrame>(form, "HeaderRootPanel")->height(), c.whole ? area : area / 2)
+            << c.header << c.message;
+        EXPECT_EQ(Child<QFrame>(form, "HeaderRootPanel")->isVisibleTo(&form), c.header);
+        EXPECT_EQ(Child<QFrame>(form, "MessageRootPanel")->isVisibleTo(&form), c.message);
+        EXPECT_EQ(Child<QFrame>(form, "TopPanel")->height(), Child<QFrame>(form, "RootPanel")->height() / 2);
         form.close();
     }
 }
@@ -92,7 +98,7 @@ TEST_F(MainWindowTest, RestoresAndSavesTheWindowPlacement) {
 }
 
 TEST_F(MainWindowTest, ShowsTheAboutBoxAsInformation) {
-    Create().ShowAbout();
+    Child<QAction>(Create(), "AboutAction")->trigger();
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Title, "Information");
     EXPECT_TRUE(boxes_.Shown[0].Text.startsWith("Gryndle v0.83"));

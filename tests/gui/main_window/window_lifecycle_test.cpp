@@ -14,6 +14,8 @@
 #include <QWindow>
 
 namespace gryndle {
+
+using testkit::Child;
 namespace {
 
 using testkit::MainWindowTest;
@@ -70,7 +72,7 @@ TEST_F(MainWindowTest, AnErrorBoxWhileTheWindowWaitsBehindItsIconLeavesTheProgra
 TEST_F(MainWindowTest, TheProgramEndsWhenItsWindowClosesEvenIfSavingThePlacementFails) {
     MainWindow& form = Create();
     registry_.RefusedWrites.insert("Window State");
-    QTimer::singleShot(0, &form, &MainWindow::CloseButtonClick);
+    QTimer::singleShot(0, &form, &QWidget::close);
     EXPECT_EQ(RunTheProgram(), 0);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Text, "Failed to set data for 'Window State'");
@@ -81,10 +83,10 @@ TEST_F(MainWindowTest, AWindowClosedBeforeTheMessageLoopRunsEndsTheProgram) {
     // Closed while the start-up draws it (the close box clicked at once), or
     // while the first refresh's error box is open (the icon menu's Close).
     const std::function<void(MainWindow&)> closings[] = {
-        [](MainWindow& form) { QTimer::singleShot(0, &form, &MainWindow::CloseButtonClick); },
+        [](MainWindow& form) { QTimer::singleShot(0, &form, &QWidget::close); },
         [this](MainWindow& form) {
             Application::SetMessageBoxAnswerer([&form](const MessageBoxRequest&) {
-                form.TrayCloseAction->trigger();
+                Child<QAction>(form, "TrayCloseAction")->trigger();
                 return mrOk;
             });
             testkit::WriteFile(InQuarantine("A.MSG"), Spam);
@@ -96,10 +98,10 @@ TEST_F(MainWindowTest, AWindowClosedBeforeTheMessageLoopRunsEndsTheProgram) {
         UseFolders();
         MainWindow& form = Construct();
         closing(form);
-        form.Start();
+        Review().Start();
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(RunTheProgram(), 0) << "the program went on without its window";
-        EXPECT_FALSE(form.RefreshTimer->isActive());
+        EXPECT_FALSE(form.RefreshTimer()->isActive());
     }
 }
 
@@ -113,8 +115,8 @@ TEST_F(MainWindowTest, ADamagedSettingsFileLeavesTheWindowShownWithItsTimerAndTh
     EXPECT_EQ(boxes_.Shown[0].Title, "Gryndle");
     EXPECT_EQ(boxes_.Shown[0].Text.toStdString(), "Settings file " + fileName + " is damaged at line 3.");
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(form.RefreshTimer->isActive());
-    EXPECT_EQ(form.RefreshTimer->interval(), 300000);
+    EXPECT_TRUE(form.RefreshTimer()->isActive());
+    EXPECT_EQ(form.RefreshTimer()->interval(), 300000);
     EXPECT_EQ(form.windowTitle(), "Gryndle v0.83");
     form.close();
     EXPECT_EQ(boxes_.Shown.size(), 1u) << "nothing more to report at close";
@@ -155,12 +157,13 @@ TEST_F(MainWindowTest, AFailedStartShowsTheValuesReadSoFarAndWritesNoPlacement) 
         ASSERT_EQ(boxes_.Shown.size(), 1u);
         EXPECT_EQ(boxes_.Shown[0].Text.toStdString(), c.error);
         EXPECT_TRUE(form.isVisible());
-        EXPECT_TRUE(form.RefreshTimer->isActive());
-        EXPECT_GE(form.RefreshTimer->interval(), 60000);
+        EXPECT_TRUE(form.RefreshTimer()->isActive());
+        EXPECT_GE(form.RefreshTimer()->interval(), 60000);
         if (!registry_.RefuseOpen) {
             EXPECT_EQ(Settings.TrashDirectory, Quarantine() + platform::PathDelim)
                 << "read before the failure";
-            EXPECT_EQ(form.TrashLabel->text().toStdString(), "Trash Directory: " + Settings.TrashDirectory);
+            EXPECT_EQ(Child<QLabel>(form, "TrashLabel")->text().toStdString(),
+                      "Trash Directory: " + Settings.TrashDirectory);
         }
         registry_.Writes.clear();
         form.close();
@@ -175,19 +178,19 @@ TEST_F(MainWindowTest, StartsBehindItsIconWhenStoredMinimisedWithOneRefresh) {
     registry_.PutDWord(SettingsKeyPath, "PopOnSpam", 0);
     registry_.PutDWord(PlacementKeyPath, "Window State", 1);
     MainWindow& form = Construct();
-    QSignalSpy listings(form.MessageListBox->model(), &QAbstractItemModel::modelReset);
-    form.Start();
+    QSignalSpy listings(Child<QListView>(form, "MessageListBox")->model(), &QAbstractItemModel::modelReset);
+    Review().Start();
     EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(shellLog_.Present) << "the icon stands for the window";
     EXPECT_TRUE(TheApplication->IsMinimized());
     EXPECT_EQ(listings.count(), 2) << "one refresh: the list emptied and filled once";
-    EXPECT_TRUE(form.TrayIcon->Animated()) << "the first cycle's signal stands";
-    EXPECT_EQ(form.CurrentMessage, "A.MSG");
+    EXPECT_TRUE(form.TrayIcon()->Animated()) << "the first cycle's signal stands";
+    EXPECT_EQ(Review().CurrentMessage, "A.MSG");
 
     // Closed from the icon's menu, it never shows and stays stored minimised.
     QSignalSpy visibility(form.windowHandle(), &QWindow::visibleChanged);
-    form.TrayCloseAction->trigger();
+    Child<QAction>(form, "TrayCloseAction")->trigger();
     EXPECT_EQ(visibility.count(), 0) << "shown for a moment";
     EXPECT_EQ(registry_.DWord(PlacementKeyPath, "Window State"), 1);
     EXPECT_FALSE(form.isVisible());
@@ -222,7 +225,7 @@ TEST_F(MainWindowTest, CaptionsAreThePlainTexts) {
     registry_.PutDWord(SettingsKeyPath, "ConfirmDelete", 1);
     AddMessage(MarkupName, Spam);
     MainWindow& confirming = Create();
-    ASSERT_EQ(confirming.CurrentMessage, MarkupName);
+    ASSERT_EQ(Review().CurrentMessage, MarkupName);
     Application::SetMessageBoxAnswerer(nullptr);
     Qt::TextFormat format = Qt::RichText;
     QString title;
@@ -235,7 +238,7 @@ TEST_F(MainWindowTest, CaptionsAreThePlainTexts) {
         text = box->text();
         box->escapeButton()->click(); // No
     });
-    confirming.DeleteButtonClick();
+    Review().DeleteMessage();
     EXPECT_EQ(title, "Warning");
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(text, QString::fromStdString("You are about to delete <" + MarkupName + ">\r\nAre you sure?"));

@@ -3,6 +3,7 @@
 // messages at once and Find.
 
 #include "core/settings/review_options.h"
+#include "gui/main_window/message_list_view.h"
 #include "gui/main_window/summary_cell_delegate.h"
 #include "testkit/gui/main_window_fixture.h"
 #ifndef _WIN32
@@ -29,6 +30,8 @@
 #include <sstream>
 
 namespace gryndle {
+
+using testkit::Child;
 namespace {
 
 using testkit::Exists;
@@ -61,7 +64,7 @@ protected:
 
     MainWindow& Start() {
         MainWindow& form = Create();
-        form.ActivityLogFile = dir_ / "gryndle.LOG";
+        Review().ActivityLogFile = dir_ / "gryndle.LOG";
         return form;
     }
 
@@ -110,12 +113,12 @@ protected:
 TEST_F(ReviewAdditionsTest, AllOffTheWindowIsThePlainOneAndTheStoreHoldsTheTwelveValues) {
     AddFixture();
     MainWindow& form = Start();
-    EXPECT_TRUE(form.MessageListBox->isVisible());
+    EXPECT_TRUE(Child<QListView>(form, "MessageListBox")->isVisible());
     EXPECT_FALSE(Details(form)->isVisible());
     EXPECT_EQ(form.findChild<QStatusBar*>(), nullptr);
     EXPECT_EQ(form.findChild<QLineEdit*>("FindBox")->isVisible(), false);
-    EXPECT_EQ(form.TrayIcon->Hint(), "Spam Waiting...");
-    EXPECT_EQ(form.SubjectLabel->text(), "Subject: =?UTF-8?B?UmVjaG51bmc=?=");
+    EXPECT_EQ(form.TrayIcon()->Hint(), "Spam Waiting...");
+    EXPECT_EQ(Child<QLabel>(form, "SubjectLabel")->text(), "Subject: =?UTF-8?B?UmVjaG51bmc=?=");
     form.close();
     EXPECT_EQ(registry_.Keys[SettingsKeyPath.substr(1)].size(), 12u);
     for (const char* value : {DetailsViewValue, DecodeHeadersValue, FallbackCharsetValue, KeepPlaceValue})
@@ -128,7 +131,7 @@ TEST_F(ReviewAdditionsTest, DetailsShowWhoSentWhatToWhomAndHowManyWait) {
     Action(form, "DetailsAction")->trigger();
     EXPECT_EQ(registry_.DWord(SettingsKeyPath, DetailsViewValue), 1);
     ASSERT_TRUE(Details(form)->isVisible());
-    EXPECT_FALSE(form.MessageListBox->isVisible());
+    EXPECT_FALSE(Child<QListView>(form, "MessageListBox")->isVisible());
 
     EXPECT_EQ(Column(form, 0), (QStringList{"C3.MSG", "B2.MSG", "A1.MSG"}));
     EXPECT_EQ(Column(form, 3), (QStringList{"<bounce@x.example>", "<m@y.example>", "Nobody <n@z.example>"}));
@@ -138,11 +141,11 @@ TEST_F(ReviewAdditionsTest, DetailsShowWhoSentWhatToWhomAndHowManyWait) {
     EXPECT_FALSE(Cell(form, 0, 1).isEmpty());
     EXPECT_TRUE(Details(form)->model()->index(0, 4).data(Qt::ToolTipRole).toString().contains("=?UTF-8?B?"));
     EXPECT_EQ(Waiting(form), "3 messages waiting");
-    EXPECT_EQ(form.TrayIcon->Hint(), "Spam Waiting... (3)");
-    EXPECT_EQ(form.CurrentMessage, "C3.MSG") << "the first message shows, as in the list";
-    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <first@x.example>  <second@x.example>");
+    EXPECT_EQ(form.TrayIcon()->Hint(), "Spam Waiting... (3)");
+    EXPECT_EQ(Review().CurrentMessage, "C3.MSG") << "the first message shows, as in the list";
+    EXPECT_EQ(Child<QLabel>(form, "SMTPToLabel")->text(), "RCPT TO:  <first@x.example>  <second@x.example>");
     ClickRow(form, 1);
-    EXPECT_EQ(form.CurrentMessage, "B2.MSG");
+    EXPECT_EQ(Review().CurrentMessage, "B2.MSG");
 
     // A header click sorts; the name column, greatest first, is the plain order.
     QHeaderView* header = Details(form)->header();
@@ -150,30 +153,30 @@ TEST_F(ReviewAdditionsTest, DetailsShowWhoSentWhatToWhomAndHowManyWait) {
                       QPoint(header->sectionViewportPosition(4) + 5, header->height() / 2));
     EXPECT_EQ(Column(form, 4).first(), QString::fromUtf8("Grüße ") + QChar(0x80));
     EXPECT_EQ(Column(form, 0), (QStringList{"B2.MSG", "A1.MSG", "C3.MSG"}));
-    EXPECT_EQ(form.CurrentMessage, "B2.MSG");
+    EXPECT_EQ(Review().CurrentMessage, "B2.MSG");
     EXPECT_EQ(Details(form)->currentIndex().row(), 0) << "the selection follows its message";
 
     // A name that vanishes between two refreshes leaves the list and the count.
     header->setSortIndicator(0, Qt::DescendingOrder);
     EXPECT_EQ(Column(form, 0), (QStringList{"C3.MSG", "B2.MSG", "A1.MSG"}));
     platform::EraseFile(InQuarantine("B2.MSG"));
-    form.RefreshQuarantine();
+    Review().RefreshQuarantine();
     EXPECT_EQ(Column(form, 0), (QStringList{"C3.MSG", "A1.MSG"}));
     EXPECT_EQ(Waiting(form), "2 messages waiting");
-    EXPECT_EQ(form.TrayIcon->Hint(), "Spam Waiting... (2)");
+    EXPECT_EQ(form.TrayIcon()->Hint(), "Spam Waiting... (2)");
 
     // A folder that cannot be used shows the notice and keeps the count.
     registry_.PutString(SettingsKeyPath, "TrashDirectory", dir_ / "gone");
     Settings.TrashDirectory = dir_ / "gone" + platform::PathDelim;
-    form.RefreshQuarantine();
+    Review().RefreshQuarantine();
     EXPECT_EQ(Column(form, 0), QStringList{"Trash directory not found"});
     EXPECT_EQ(Waiting(form), "2 messages waiting");
     Settings.TrashDirectory = Quarantine() + platform::PathDelim;
-    form.RefreshQuarantine();
+    Review().RefreshQuarantine();
 
     // Turned off, the plain list comes back.
     Action(form, "DetailsAction")->trigger();
-    EXPECT_TRUE(form.MessageListBox->isVisible());
+    EXPECT_TRUE(Child<QListView>(form, "MessageListBox")->isVisible());
     EXPECT_FALSE(form.statusBar()->isVisible());
     EXPECT_EQ(ListItems(), (QStringList{"C3.MSG", "A1.MSG"}));
 }
@@ -214,7 +217,7 @@ TEST_F(ReviewAdditionsTest, DetailsCellsNeedingShapingLookAsTheStandardOnes) {
     QTreeView* view = Details(form);
     auto* delegate = qobject_cast<SummaryCellDelegate*>(view->itemDelegate());
     ASSERT_NE(delegate, nullptr);
-    const QFont window = form.MessageListBox->font();
+    const QFont window = Child<QListView>(form, "MessageListBox")->font();
     const struct {
         const char16_t* text;
         Qt::LayoutDirection direction;
@@ -296,12 +299,12 @@ TEST_F(ReviewAdditionsTest, DetailsReadRowsWhenAskedAndAgainOnlyWhenTheirFileCha
     };
     rewrite("M99.MSG", "Subject: new 9\r\n\r\n");
     rewrite("M09.MSG", "Subject: new 9\r\n\r\n");
-    form.RefreshQuarantine();
+    Review().RefreshQuarantine();
     EXPECT_EQ(Cell(form, 0, 4), "old 9") << "size and time unchanged: the summary read before";
     EXPECT_EQ(Cell(form, 90, 4), "new 9") << "never in sight, never read before";
 
     WriteFile(InQuarantine("M99.MSG"), "Subject: newer 9\r\n\r\n");
-    form.RefreshQuarantine();
+    Review().RefreshQuarantine();
     EXPECT_EQ(Cell(form, 0, 4), "newer 9");
 }
 
@@ -315,7 +318,7 @@ TEST_F(ReviewAdditionsTest, ASortOfManyReadsThemAllAndGivesTheTimerBack) {
     }
     MainWindow& form = Start();
     Action(form, "DetailsAction")->trigger();
-    ASSERT_TRUE(form.RefreshTimer->isActive());
+    ASSERT_TRUE(form.RefreshTimer()->isActive());
     Details(form)->header()->setSortIndicator(4, Qt::AscendingOrder);
     const QStringList subjects = Column(form, 4);
     ASSERT_EQ(subjects.size(), 2100);
@@ -323,7 +326,7 @@ TEST_F(ReviewAdditionsTest, ASortOfManyReadsThemAllAndGivesTheTimerBack) {
     EXPECT_EQ(subjects.last(), "6");
     EXPECT_TRUE(std::is_sorted(subjects.begin(), subjects.end()));
     EXPECT_EQ(Column(form, 0).first(), "M2093.MSG") << "equal subjects keep the order of their names";
-    EXPECT_TRUE(form.RefreshTimer->isActive());
+    EXPECT_TRUE(form.RefreshTimer()->isActive());
     EXPECT_EQ(form.findChild<QProgressDialog*>("ReadingProgress"), nullptr);
 }
 
@@ -331,13 +334,15 @@ TEST_F(ReviewAdditionsTest, DecodedHeadersShowOnTheCaptionsAndThePaneWithTheRawL
     AddFixture();
     MainWindow& form = Start();
     Select(1);
-    ASSERT_EQ(form.CurrentMessage, "B2.MSG");
-    EXPECT_NE(form.SubjectLabel->text(), QString::fromUtf8("Subject: Grüße \u0080"));
+    ASSERT_EQ(Review().CurrentMessage, "B2.MSG");
+    EXPECT_NE(Child<QLabel>(form, "SubjectLabel")->text(), QString::fromUtf8("Subject: Grüße \u0080"));
 
     Action(form, "DecodedHeadersAction")->trigger();
     EXPECT_EQ(registry_.DWord(SettingsKeyPath, DecodeHeadersValue), 1);
-    EXPECT_EQ(form.SubjectLabel->text(), QString::fromUtf8("Subject: Grüße ") + QChar(0x80));
-    EXPECT_TRUE(form.HeaderMemo->toPlainText().contains(QString::fromUtf8("Grüße")));
+    EXPECT_EQ(Child<QLabel>(form, "SubjectLabel")->text(),
+              QString::fromUtf8("Subject: Grüße ") + QChar(0x80));
+    EXPECT_TRUE(
+        Child<QPlainTextEdit>(form, "HeaderMemo")->toPlainText().contains(QString::fromUtf8("Grüße")));
 
     // In windows-1252 the byte 0x80 is the euro sign.
     QMenu* charsets = form.findChild<QMenu*>("FallbackCharsetMenu");
@@ -350,18 +355,18 @@ TEST_F(ReviewAdditionsTest, DecodedHeadersShowOnTheCaptionsAndThePaneWithTheRawL
     if (QStringDecoder("windows-1252").isValid()) {
         ASSERT_NE(western, nullptr);
         western->trigger();
-        EXPECT_EQ(form.SubjectLabel->text(), QString::fromUtf8("Subject: Grüße €"));
+        EXPECT_EQ(Child<QLabel>(form, "SubjectLabel")->text(), QString::fromUtf8("Subject: Grüße €"));
         EXPECT_EQ(registry_.String(SettingsKeyPath, FallbackCharsetValue), "windows-1252");
     }
 
     Select(0);
-    EXPECT_EQ(form.SubjectLabel->text(), "Subject: Rechnung");
-    EXPECT_EQ(form.FromLabel->text(), QString::fromUtf8("From: Jürgen <j@x.example>"));
-    EXPECT_TRUE(form.SubjectLabel->toolTip().contains("=?UTF-8?B?UmVjaG51bmc=?="));
-    EXPECT_TRUE(form.HeaderMemo->toPlainText().contains("Subject: Rechnung"));
+    EXPECT_EQ(Child<QLabel>(form, "SubjectLabel")->text(), "Subject: Rechnung");
+    EXPECT_EQ(Child<QLabel>(form, "FromLabel")->text(), QString::fromUtf8("From: Jürgen <j@x.example>"));
+    EXPECT_TRUE(Child<QLabel>(form, "SubjectLabel")->toolTip().contains("=?UTF-8?B?UmVjaG51bmc=?="));
+    EXPECT_TRUE(Child<QPlainTextEdit>(form, "HeaderMemo")->toPlainText().contains("Subject: Rechnung"));
 
     Action(form, "DecodedHeadersAction")->trigger();
-    EXPECT_EQ(form.SubjectLabel->text(), "Subject: =?UTF-8?B?UmVjaG51bmc=?=");
+    EXPECT_EQ(Child<QLabel>(form, "SubjectLabel")->text(), "Subject: =?UTF-8?B?UmVjaG51bmc=?=");
 }
 
 TEST_F(ReviewAdditionsTest, KeepMyPlaceStaysOnTheMessageOrGoesOnToTheNextWithoutScrolling) {
@@ -375,28 +380,28 @@ TEST_F(ReviewAdditionsTest, KeepMyPlaceStaysOnTheMessageOrGoesOnToTheNextWithout
     EXPECT_EQ(registry_.DWord(SettingsKeyPath, KeepPlaceValue), 1);
     form.resize(form.width(), 600);
     QApplication::processEvents();
-    QScrollBar* scroll = form.MessageListBox->verticalScrollBar();
+    QScrollBar* scroll = Child<QListView>(form, "MessageListBox")->verticalScrollBar();
     scroll->setValue(scroll->maximum() / 2);
     const int scrolled = scroll->value();
     ASSERT_GT(scrolled, 0);
-    Select(form.MessageListBox->indexAt(QPoint(5, 5)).row() + 1);
-    const std::string place = form.CurrentMessage;
+    Select(Child<QListView>(form, "MessageListBox")->indexAt(QPoint(5, 5)).row() + 1);
+    const std::string place = Review().CurrentMessage;
 
-    form.RefreshQuarantine();
-    EXPECT_EQ(form.CurrentMessage, place);
+    Review().RefreshQuarantine();
+    EXPECT_EQ(Review().CurrentMessage, place);
     EXPECT_EQ(scroll->value(), scrolled);
 
     // A disposition goes on to the next message in order.
-    const int row = form.MessageListBox->ItemIndex();
-    Click(form.DeleteButton);
-    EXPECT_EQ(form.MessageListBox->ItemIndex(), row);
-    EXPECT_LT(form.CurrentMessage, place);
+    const int row = Child<MessageListView>(form, "MessageListBox")->ItemIndex();
+    Click(Child<QPushButton>(form, "DeleteButton"));
+    EXPECT_EQ(Child<MessageListView>(form, "MessageListBox")->ItemIndex(), row);
+    EXPECT_LT(Review().CurrentMessage, place);
     EXPECT_EQ(scroll->value(), scrolled);
 
     // Off, a refresh goes back to the first message, as always.
     Action(form, "KeepMyPlaceAction")->trigger();
-    form.RefreshQuarantine();
-    EXPECT_EQ(form.CurrentMessage, "M59.MSG");
+    Review().RefreshQuarantine();
+    EXPECT_EQ(Review().CurrentMessage, "M59.MSG");
 }
 
 TEST_F(ReviewAdditionsTest, KeepMyPlaceHoldsInTheDetailsViewInItsOwnOrder) {
@@ -409,28 +414,28 @@ TEST_F(ReviewAdditionsTest, KeepMyPlaceHoldsInTheDetailsViewInItsOwnOrder) {
     form.resize(800, 700);
     QApplication::processEvents();
     ClickRow(form, 2);
-    ASSERT_EQ(form.CurrentMessage, "B2.MSG");
-    form.RefreshQuarantine();
-    EXPECT_EQ(form.CurrentMessage, "B2.MSG");
+    ASSERT_EQ(Review().CurrentMessage, "B2.MSG");
+    Review().RefreshQuarantine();
+    EXPECT_EQ(Review().CurrentMessage, "B2.MSG");
 
     // Gone, in the plain order: the next smaller name. Sorted otherwise: the row it held.
     platform::EraseFile(InQuarantine("B2.MSG"));
-    form.RefreshQuarantine();
-    EXPECT_EQ(form.CurrentMessage, "A1.MSG");
+    Review().RefreshQuarantine();
+    EXPECT_EQ(Review().CurrentMessage, "A1.MSG");
     QHeaderView* header = Details(form)->header();
     header->setSortIndicator(4, Qt::AscendingOrder);
     ASSERT_EQ(Column(form, 4), (QStringList{"a", "plain", "Rechnung"}));
     ClickRow(form, 1);
-    ASSERT_EQ(form.CurrentMessage, "A1.MSG");
+    ASSERT_EQ(Review().CurrentMessage, "A1.MSG");
     platform::EraseFile(InQuarantine("A1.MSG"));
-    form.RefreshQuarantine();
-    EXPECT_EQ(form.CurrentMessage, "C3.MSG");
+    Review().RefreshQuarantine();
+    EXPECT_EQ(Review().CurrentMessage, "C3.MSG");
     EXPECT_EQ(Details(form)->currentIndex().row(), 1);
 
     // A Ctrl-click that takes the message on display out of the selection shows the one left.
     ClickRow(form, 0, Qt::ControlModifier);
     ClickRow(form, 1, Qt::ControlModifier);
-    EXPECT_EQ(form.CurrentMessage, "D4.MSG");
+    EXPECT_EQ(Review().CurrentMessage, "D4.MSG");
 }
 
 // Twenty selected, the tenth gone before its turn: one question, nine deleted
@@ -446,7 +451,7 @@ TEST_F(ReviewAdditionsTest, ArchivingThreeWhoseFirstLineTheLogCannotTakeCountsIt
     MainWindow& form = Start();
     const std::string earlier =
         "[12/Dec/2024:10:00:00] SPAM: X-ANTIRELAY: " + std::string(4000, 'e') + "\r\n";
-    testkit::WriteFile(form.ActivityLogFile, earlier);
+    testkit::WriteFile(Review().ActivityLogFile, earlier);
     Action(form, "DetailsAction")->trigger();
     QTreeView* view = Details(form);
     ClickRow(form, 0);
@@ -456,7 +461,7 @@ TEST_F(ReviewAdditionsTest, ArchivingThreeWhoseFirstLineTheLogCannotTakeCountsIt
     {
         testkit::FileSizeLimit full(earlier.size() + 10);
         ASSERT_TRUE(full.Set());
-        Click(form.ArchiveButton);
+        Click(Child<QPushButton>(form, "ArchiveButton"));
     }
 
     ASSERT_EQ(boxes_.Shown.size(), 2u);
@@ -466,10 +471,10 @@ TEST_F(ReviewAdditionsTest, ArchivingThreeWhoseFirstLineTheLogCannotTakeCountsIt
         QString::fromStdString("Disk full.\r\nStopped at Q3.MSG: 1 of 3 messages archived, the other 2 left "
                                "as they were.\r\nQ3.MSG was archived, but its activity line could not be "
                                "written to " +
-                               form.ActivityLogFile + "; it is kept and written at the next start."));
+                               Review().ActivityLogFile + "; it is kept and written at the next start."));
     EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q3.MSG"));
     EXPECT_TRUE(Exists(InQuarantine("Q2.MSG")) && Exists(InQuarantine("Q1.MSG")));
-    EXPECT_TRUE(testkit::ReadFile(form.ActivityLogFile) == earlier);
+    EXPECT_TRUE(testkit::ReadFile(Review().ActivityLogFile) == earlier);
     EXPECT_EQ(state.Journals().size(), 1u);
 }
 #endif
@@ -518,7 +523,7 @@ TEST_F(ReviewAdditionsTest, DeletingTwentyAtOnceStopsAtAFailureAndLeavesTheRest)
     // Ctrl-click adds a message; Archive then asks once for both, though it asks for none alone.
     ClickRow(form, 0);
     ClickRow(form, 1, Qt::ControlModifier);
-    Click(form.ArchiveButton);
+    Click(Child<QPushButton>(form, "ArchiveButton"));
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Text, "You are about to archive 2 messages\r\nAre you sure?");
     EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q09.MSG"));
@@ -581,7 +586,7 @@ TEST_F(ReviewAdditionsTest, FindNarrowsTheListByNameSenderOrSubjectAndKeepsItsKe
     find->setText("rechnung");
     SendKey(find, Qt::Key_Return);
     EXPECT_EQ(Waiting(form), "3 messages waiting, 1 found");
-    EXPECT_EQ(form.CurrentMessage, "C3.MSG") << "the message on display is one that was found";
+    EXPECT_EQ(Review().CurrentMessage, "C3.MSG") << "the message on display is one that was found";
 
     // Delete and Enter typed into Find edit the text, never delete a message.
     find->setFocus();

@@ -5,6 +5,7 @@
 #include "core/platform/files/files.h"
 #include "gui/main_window/main_window.h"
 #include "gui/platform/application.h"
+#include "gui/review/quarantine_review.h"
 #include "gui/tray/blinking_tray_icon.h"
 #include "testkit/gui/message_boxes.h"
 #include "testkit/gui/qt_print.h"
@@ -24,6 +25,13 @@ namespace gryndle::testkit {
 
 inline const std::string SettingsKeyPath = "\\Software\\Corvath\\Gryndle\\0.1";
 inline const std::string PlacementKeyPath = "\\Software\\Corvath\\Gryndle\\0.1\\WindowState";
+
+// The window's widget of that object name and kind; a failure when there is none.
+template <class Widget> Widget* Child(const QObject& parent, const char* name) {
+    auto* child = parent.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
 
 // The lines of a box: an error's own text first, then what it concerned.
 inline QStringList BoxLines(const MessageBoxRequest& box) {
@@ -62,22 +70,27 @@ protected:
         WriteFile(InQuarantine(base + ".RCP"), envelope);
     }
 
-    // The window built, before its Start.
+    // The window and its review built, before the review's Start.
     MainWindow& Construct(RegistryFactory registry = {}) {
         auto shell = std::make_unique<RecordingShell>(shellLog_);
-        form_ = std::make_unique<MainWindow>(*TheApplication, std::move(shell),
-                                             registry ? std::move(registry) : registry_.Factory());
+        RegistryFactory store = registry ? std::move(registry) : registry_.Factory();
+        form_ = std::make_unique<MainWindow>(*TheApplication, std::move(shell), store);
+        review_ = new QuarantineReview(*form_, *TheApplication, store);
         return *form_;
     }
 
     MainWindow& Create(RegistryFactory registry = {}) {
-        Construct(std::move(registry)).Start();
+        Construct(std::move(registry));
+        review_->Start();
         return *form_;
     }
 
+    // The review of the window last built; the window owns it.
+    QuarantineReview& Review() const { return *review_; }
+
     QStringList ListItems() const {
         QStringList items;
-        QAbstractItemModel* model = form_->MessageListBox->model();
+        QAbstractItemModel* model = Child<QListView>(*form_, "MessageListBox")->model();
         for (int row = 0; row < model->rowCount(); ++row)
             items.append(model->index(row, 0).data().toString());
         return items;
@@ -85,7 +98,7 @@ protected:
 
     // Clicks the row as a person would, so that errors reach the standard display.
     void Select(int row) {
-        QListView* list = form_->MessageListBox;
+        QListView* list = Child<QListView>(*form_, "MessageListBox");
         QRect item = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
     }
@@ -106,6 +119,7 @@ protected:
     RecordingShell::Log shellLog_;
     MessageBoxes boxes_;
     std::unique_ptr<MainWindow> form_;
+    QuarantineReview* review_ = nullptr;
 };
 
 } // namespace gryndle::testkit

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 
 namespace gryndle {
+
+using testkit::Child;
 namespace {
 
 using testkit::MainWindowTest;
@@ -35,7 +37,7 @@ protected:
             fill(*dialog);
             (ok ? dialog->OKButton : dialog->CancelButton)->click();
         });
-        form_->PreferencesAction->trigger();
+        Child<QAction>(*form_, "PreferencesAction")->trigger();
     }
 };
 
@@ -95,13 +97,14 @@ TEST_F(PreferencesTest, OkStoresEveryValueAndTheWindowFollows) {
     EXPECT_EQ(registry_.Writes.size(), writes + 12);
     EXPECT_EQ(Settings.TrashDirectory, "") << "an emptied folder stays empty";
     EXPECT_EQ(registry_.String(SettingsKeyPath, "RelayDirectory"), relay + platform::PathDelim);
-    EXPECT_EQ(form.TrashLabel->text(), "Trash Directory: ");
-    EXPECT_EQ(form.RelayLabel->text().toStdString(), "Relay Directory: " + relay + platform::PathDelim);
+    EXPECT_EQ(Child<QLabel>(form, "TrashLabel")->text(), "Trash Directory: ");
+    EXPECT_EQ(Child<QLabel>(form, "RelayLabel")->text().toStdString(),
+              "Relay Directory: " + relay + platform::PathDelim);
     EXPECT_EQ(Settings.DelayMinutes, 5);
-    EXPECT_EQ(form.RefreshTimer->interval(), 300000);
+    EXPECT_EQ(form.RefreshTimer()->interval(), 300000);
     EXPECT_TRUE(Settings.ShowMessage && Settings.ConfirmArchive);
-    EXPECT_TRUE(form.MessageRootPanel->isVisibleTo(&form));
-    EXPECT_FALSE(form.StatusPanel->isVisibleTo(&form));
+    EXPECT_TRUE(Child<QFrame>(form, "MessageRootPanel")->isVisibleTo(&form));
+    EXPECT_FALSE(Child<QFrame>(form, "StatusPanel")->isVisibleTo(&form));
     EXPECT_EQ(ListItems(), QStringList{"Trash directory not found"});
 }
 
@@ -113,18 +116,18 @@ TEST_F(PreferencesTest, OkWritesPathsThatAreNotUtf8BackByteForByte) {
         std::string typed; // appended in the box
         std::string* field;
         QLineEdit* PreferencesDialog::*edit;
-        QLabel* MainWindow::*label;
+        const char* label;
         const char* caption;
     };
     Case cases[] = {
         {"TrashDirectory", dir_ / "caf\xe9" + d, "", &Settings.TrashDirectory,
-         &PreferencesDialog::TrashDirectoryEdit, &MainWindow::TrashLabel, "Trash Directory: "},
+         &PreferencesDialog::TrashDirectoryEdit, "TrashLabel", "Trash Directory: "},
         {"RelayDirectory", dir_ / "caf\xc3\xa9" + d, "", &Settings.RelayDirectory,
-         &PreferencesDialog::RelayDirectoryEdit, &MainWindow::RelayLabel, "Relay Directory: "},
+         &PreferencesDialog::RelayDirectoryEdit, "RelayLabel", "Relay Directory: "},
         {"ArchiveDirectory", dir_ / "\xff\xfe\xc0\xaf" + d, "", &Settings.ArchiveDirectory,
-         &PreferencesDialog::ArchiveDirectoryEdit, &MainWindow::ArchiveLabel, "Archive Directory: "},
+         &PreferencesDialog::ArchiveDirectoryEdit, "ArchiveLabel", "Archive Directory: "},
         {"LogFile", dir_ / "mail\xe9.log", "\u00e9", &Settings.LogFile, &PreferencesDialog::LogFileEdit,
-         &MainWindow::LogFileLabel, "Log File: "},
+         "LogFileLabel", "Log File: "},
     };
     for (const Case& c : cases) {
         if (c.field != &Settings.LogFile)
@@ -147,7 +150,7 @@ TEST_F(PreferencesTest, OkWritesPathsThatAreNotUtf8BackByteForByte) {
         const std::string expected = c.stored + LocalBytes(QString::fromUtf8(c.typed));
         EXPECT_EQ(*c.field, expected) << c.value;
         EXPECT_EQ(registry_.String(SettingsKeyPath, c.value), expected) << c.value;
-        EXPECT_EQ(LocalBytes((form.*c.label)->text()), c.caption + expected) << c.value;
+        EXPECT_EQ(LocalBytes(Child<QLabel>(form, c.label)->text()), c.caption + expected) << c.value;
     }
     EXPECT_EQ(ListItems(), QStringList{"A.MSG"}) << "the quarantine is still found";
     EXPECT_EQ(testkit::CutCaptions(&form), std::vector<std::string>{})

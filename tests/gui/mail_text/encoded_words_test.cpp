@@ -1,4 +1,4 @@
-#include "gui/review/encoded_words.h"
+#include "gui/mail_text/encoded_words.h"
 
 #include <gtest/gtest.h>
 

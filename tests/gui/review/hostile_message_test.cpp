@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 
 namespace gryndle {
+
+using testkit::Child;
 namespace {
 
 using testkit::MainWindowTest;
@@ -49,29 +51,33 @@ TEST_F(MainWindowTest, ShowsHostileShapesCutAndMarkedWithTheRightPicks) {
     MainWindow& form = Create();
 
     // All header: the pane keeps its first lines and a mark, the picks come from its last lines.
-    ASSERT_EQ(form.CurrentMessage, "B.MSG");
-    QStringList lines = form.HeaderMemo->toPlainText().split('\n');
+    ASSERT_EQ(Review().CurrentMessage, "B.MSG");
+    QStringList lines = Child<QPlainTextEdit>(form, "HeaderMemo")->toPlainText().split('\n');
     EXPECT_EQ(lines.size(), static_cast<qsizetype>(TShownLimits{}.HeaderLines) + 1);
     EXPECT_EQ(lines.front(), "Subject: first");
     EXPECT_EQ(lines.back(), Mark);
-    EXPECT_EQ(form.SubjectLabel->text(), "Subject: last");
-    EXPECT_EQ(form.FromLabel->text(), "From: <late@example>");
-    EXPECT_TRUE(form.MessageMemo->toPlainText().isEmpty());
+    EXPECT_EQ(Child<QLabel>(form, "SubjectLabel")->text(), "Subject: last");
+    EXPECT_EQ(Child<QLabel>(form, "FromLabel")->text(), "From: <late@example>");
+    EXPECT_TRUE(Child<QPlainTextEdit>(form, "MessageMemo")->toPlainText().isEmpty());
 
     // Huge lines: cut in the panes and on the labels, the picks after them found.
     Select(1);
-    ASSERT_EQ(form.CurrentMessage, "A.MSG");
-    EXPECT_EQ(form.HeaderMemo->toPlainText().split('\n'),
+    ASSERT_EQ(Review().CurrentMessage, "A.MSG");
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "HeaderMemo")->toPlainText().split('\n'),
               (QStringList{CutLine("Subject: " + words), CutLine("X-Junk: " + junk), "To: <to@example>",
                            "X-AntiRelay: refused 192.0.2.9", ""}));
-    EXPECT_EQ(form.MessageMemo->toPlainText().split('\n'), (QStringList{CutLine("body " + junk), "second"}));
-    ExpectCutCaption(form.SubjectLabel, "Subject: cheap watches cheap watches");
-    EXPECT_TRUE(CutLine("Subject: " + words).startsWith(form.SubjectLabel->text().chopped(1)));
-    EXPECT_EQ(form.ToLabel->text(), "To: <to@example>");
-    EXPECT_EQ(form.AntiRelayLine, "X-AntiRelay: refused 192.0.2.9");
-    EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM:  <promo@example>");
-    ExpectCutCaption(form.SMTPToLabel, "RCPT TO:  <r0@example>  <r1@example>  <r2@example>");
-    EXPECT_TRUE(ButtonsEnabled({form.DeleteButton, form.ViewButton}));
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "MessageMemo")->toPlainText().split('\n'),
+              (QStringList{CutLine("body " + junk), "second"}));
+    ExpectCutCaption(Child<QLabel>(form, "SubjectLabel"), "Subject: cheap watches cheap watches");
+    EXPECT_TRUE(
+        CutLine("Subject: " + words).startsWith(Child<QLabel>(form, "SubjectLabel")->text().chopped(1)));
+    EXPECT_EQ(Child<QLabel>(form, "ToLabel")->text(), "To: <to@example>");
+    EXPECT_EQ(Review().AntiRelayLine, "X-AntiRelay: refused 192.0.2.9");
+    EXPECT_EQ(Child<QLabel>(form, "SMTPFromLabel")->text(), "MAIL FROM:  <promo@example>");
+    ExpectCutCaption(Child<QLabel>(form, "SMTPToLabel"),
+                     "RCPT TO:  <r0@example>  <r1@example>  <r2@example>");
+    EXPECT_TRUE(
+        ButtonsEnabled({Child<QPushButton>(form, "DeleteButton"), Child<QPushButton>(form, "ViewButton")}));
 }
 
 } // namespace

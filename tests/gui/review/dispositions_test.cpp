@@ -18,6 +18,8 @@
 #endif
 
 namespace gryndle {
+
+using testkit::Child;
 namespace {
 
 using testkit::BoxLines;
@@ -37,7 +39,7 @@ protected:
     }
     MainWindow& Start() {
         MainWindow& form = Create();
-        form.ActivityLogFile = dir_ / "gryndle.LOG";
+        Review().ActivityLogFile = dir_ / "gryndle.LOG";
         return form;
     }
     std::string Relay(const std::string& name) const { return dir_ / "relay" + platform::PathDelim + name; }
@@ -54,18 +56,18 @@ TEST_F(DispositionTest, DeleteAndArchiveActAtOnceAndRelayAsksFirst) {
     AddMessage("B.MSG", Spam);
     AddMessage("A.MSG", Spam);
     MainWindow& form = Start();
-    ASSERT_EQ(form.CurrentMessage, "C.MSG");
+    ASSERT_EQ(Review().CurrentMessage, "C.MSG");
 
-    Click(form.DeleteButton);
+    Click(Child<QPushButton>(form, "DeleteButton"));
     EXPECT_FALSE(Exists(InQuarantine("C.MSG")) || Exists(InQuarantine("C.RCP")));
-    EXPECT_EQ(form.CurrentMessage, "B.MSG") << "the refresh shows the next message";
+    EXPECT_EQ(Review().CurrentMessage, "B.MSG") << "the refresh shows the next message";
 
-    Click(form.ArchiveButton);
+    Click(Child<QPushButton>(form, "ArchiveButton"));
     EXPECT_TRUE(Exists(Archive("B.MSG")) && Exists(Archive("B.RCP")));
     EXPECT_TRUE(boxes_.Shown.empty());
 
     boxes_.Answer(mrYes);
-    Click(form.TransferButton);
+    Click(Child<QPushButton>(form, "TransferButton"));
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Title, "Warning");
     EXPECT_EQ(boxes_.Shown[0].Text, "You are about to relay <A.MSG>\r\nAre you sure?");
@@ -85,7 +87,7 @@ TEST_F(DispositionTest, NoLeavesEverythingAndDoesNotRefresh) {
     MainWindow& form = Start();
     boxes_.Answer(mrNo);
     AddMessage("B.MSG", Spam);
-    Click(form.TransferButton);
+    Click(Child<QPushButton>(form, "TransferButton"));
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP")));
     EXPECT_EQ(ListItems(), QStringList{"A.MSG"}) << "no refresh";
     EXPECT_EQ(LogText(), "");
@@ -96,7 +98,7 @@ TEST_F(DispositionTest, DeleteWithNothingOnDisplayAsksAboutNothingAndRefreshes) 
     MainWindow& form = Start();
     boxes_.Answer(mrYes);
     AddMessage("A.MSG", Spam);
-    form.DeleteButtonClick();
+    Review().DeleteMessage();
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Text, "You are about to delete <>\r\nAre you sure?");
     EXPECT_EQ(ListItems(), QStringList{"A.MSG"});
@@ -106,7 +108,7 @@ TEST_F(DispositionTest, DeleteWithNothingOnDisplayAsksAboutNothingAndRefreshes) 
 TEST_F(DispositionTest, AMessageWithoutAntiRelayLineLeavesNoLog) {
     AddMessage("A.MSG", Plain);
     MainWindow& form = Start();
-    Click(form.DeleteButton);
+    Click(Child<QPushButton>(form, "DeleteButton"));
     EXPECT_FALSE(Exists(InQuarantine("A.MSG")));
     EXPECT_FALSE(Exists(dir_ / "gryndle.LOG"));
 }
@@ -117,7 +119,7 @@ TEST_F(DispositionTest, AFailedMoveIsShownAndNothingFollows) {
     MainWindow& form = Start();
     boxes_.Answer(mrYes);
     AddMessage("B.MSG", Spam);
-    Click(form.TransferButton);
+    Click(Child<QPushButton>(form, "TransferButton"));
     ASSERT_EQ(boxes_.Shown.size(), 2u);
     EXPECT_EQ(boxes_.Shown[1].Title, "Gryndle");
     ASSERT_EQ(BoxLines(boxes_.Shown[1]).size(), 2);
@@ -137,7 +139,7 @@ TEST_F(DispositionTest, AGoneEnvelopeStopsTheRelayBeforeAnythingMoves) {
     MainWindow& form = Start();
     std::filesystem::remove(InQuarantine("A.RCP"));
     boxes_.Answer(mrYes);
-    Click(form.TransferButton);
+    Click(Child<QPushButton>(form, "TransferButton"));
     ASSERT_EQ(boxes_.Shown.size(), 2u);
     EXPECT_EQ(BoxLines(boxes_.Shown[1])[0], "File not found.");
     EXPECT_FALSE(Exists(Relay("A.MSG")));
@@ -152,17 +154,17 @@ TEST_F(DispositionTest, ArchiveTakesTheMessageAloneOrWithTheEnvelopeThatStandsWh
     AddMessage("B.MSG", Spam);
     testkit::WriteFile(InQuarantine("C.MSG"), Spam);
     MainWindow& form = Start();
-    ASSERT_EQ(form.CurrentMessage, "C.MSG");
-    ASSERT_EQ(form.SMTPFromLabel->text(), "MAIL FROM: (no envelope)");
+    ASSERT_EQ(Review().CurrentMessage, "C.MSG");
+    ASSERT_EQ(Child<QLabel>(form, "SMTPFromLabel")->text(), "MAIL FROM: (no envelope)");
     testkit::WriteFile(InQuarantine("C.RCP"), "Recipient: <late@example>\r\n");
-    Click(form.ArchiveButton);
+    Click(Child<QPushButton>(form, "ArchiveButton"));
     EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_EQ(ReadFile(Archive("C.RCP")), "Recipient: <late@example>\r\n") << "not left behind";
     EXPECT_FALSE(Exists(InQuarantine("C.RCP")));
 
-    ASSERT_EQ(form.CurrentMessage, "B.MSG");
+    ASSERT_EQ(Review().CurrentMessage, "B.MSG");
     std::filesystem::remove(InQuarantine("B.RCP"));
-    Click(form.ArchiveButton);
+    Click(Child<QPushButton>(form, "ArchiveButton"));
     EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_EQ(ReadFile(Archive("B.MSG")), Spam);
     EXPECT_FALSE(Exists(Archive("B.RCP")) || Exists(InQuarantine("B.MSG")));
@@ -173,10 +175,10 @@ TEST_F(DispositionTest, ADeleteThatErasedNothingIsShownNotLogged) {
     AddMessage("A.MSG", Spam);
     AddMessage("B.MSG", Spam);
     MainWindow& form = Start();
-    ASSERT_EQ(form.CurrentMessage, "B.MSG");
+    ASSERT_EQ(Review().CurrentMessage, "B.MSG");
     std::filesystem::remove(InQuarantine("B.MSG")); // another process took it meanwhile
     AddMessage("C.MSG", Spam);
-    Click(form.DeleteButton);
+    Click(Child<QPushButton>(form, "DeleteButton"));
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Title, "Gryndle");
     EXPECT_EQ(BoxLines(boxes_.Shown[0]),
@@ -194,7 +196,7 @@ TEST_F(DispositionTest, AMessageTheSystemWillNotEraseIsShownWithTheReason) {
     MainWindow& form = Start();
     if (std::system(("chattr +i '" + InQuarantine("A.MSG") + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "chattr +i needs root on a file system that has it (ext4)";
-    Click(form.DeleteButton);
+    Click(Child<QPushButton>(form, "DeleteButton"));
     std::system(("chattr -i '" + InQuarantine("A.MSG") + "'").c_str());
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File access denied.");
@@ -210,9 +212,9 @@ TEST_F(DispositionTest, ALongNameIsListedCutAndDisposedOfWhole) {
     MainWindow& form = Start();
     EXPECT_EQ(ListItems(), QStringList{QString::fromStdString(cut)})
         << "listed under its first 30 characters";
-    EXPECT_EQ(form.CurrentMessage, cut + ".EVIL.MSG");
+    EXPECT_EQ(Review().CurrentMessage, cut + ".EVIL.MSG");
     EXPECT_TRUE(boxes_.Shown.empty()) << "displayed from its whole name";
-    Click(form.DeleteButton);
+    Click(Child<QPushButton>(form, "DeleteButton"));
     EXPECT_TRUE(boxes_.Shown.empty());
     EXPECT_FALSE(Exists(InQuarantine(cut + ".EVIL.MSG")) || Exists(InQuarantine(cut + ".EVIL.RCP")));
     EXPECT_EQ(ReadFile(InQuarantine(cut)), "another pair's envelope");
@@ -237,8 +239,8 @@ TEST_F(DispositionTest, AnUnwritableLogStopsTheDispositionBeforeAnythingChanges)
     AddMessage("A.MSG", Spam);
     AddMessage("B.MSG", Spam);
     MainWindow& form = Start();
-    form.ActivityLogFile = dir_.Path(); // a folder stands where the log should be
-    Click(form.DeleteButton);
+    Review().ActivityLogFile = dir_.Path(); // a folder stands where the log should be
+    Click(Child<QPushButton>(form, "DeleteButton"));
     EXPECT_TRUE(Exists(InQuarantine("B.MSG"))) << "a disposition that cannot log changes nothing";
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File access denied.");
@@ -250,15 +252,16 @@ TEST_F(DispositionTest, AnUnwritableLogStopsTheDispositionBeforeAnythingChanges)
 TEST_F(DispositionTest, ALogAnotherProgramHoldsLockedStopsTheRelayWithAClearText) {
     AddMessage("A.MSG", Spam);
     MainWindow& form = Start();
-    testkit::WriteFile(form.ActivityLogFile, "");
-    int reader = open(form.ActivityLogFile.c_str(), O_RDONLY); // as `flock gryndle.LOG sleep 120` holds it
+    testkit::WriteFile(Review().ActivityLogFile, "");
+    int reader =
+        open(Review().ActivityLogFile.c_str(), O_RDONLY); // as `flock gryndle.LOG sleep 120` holds it
     ASSERT_EQ(flock(reader, LOCK_EX | LOCK_NB), 0);
     boxes_.Answer(mrYes);
-    Click(form.TransferButton);
+    Click(Child<QPushButton>(form, "TransferButton"));
     close(reader);
     ASSERT_EQ(boxes_.Shown.size(), 2u);
-    EXPECT_EQ(boxes_.Shown[1].Text,
-              QString::fromStdString("Cannot lock " + form.ActivityLogFile + ": another program holds it."));
+    EXPECT_EQ(boxes_.Shown[1].Text, QString::fromStdString("Cannot lock " + Review().ActivityLogFile +
+                                                           ": another program holds it."));
     EXPECT_TRUE(Exists(InQuarantine("A.MSG")) && Exists(InQuarantine("A.RCP"))) << "nothing moved";
     EXPECT_FALSE(Exists(Relay("A.MSG")));
     EXPECT_EQ(ListItems(), QStringList{"A.MSG"});
@@ -273,12 +276,12 @@ TEST_F(DispositionTest, ALineTheLogCannotTakeIsKeptForTheNextStartAndTheBoxSaysS
     MainWindow& form = Start();
     const std::string earlier =
         "[12/Dec/2024:10:00:00] SPAM: X-ANTIRELAY: " + std::string(4000, 'e') + "\r\n";
-    testkit::WriteFile(form.ActivityLogFile, earlier);
+    testkit::WriteFile(Review().ActivityLogFile, earlier);
     // Room for the journal, not for the line.
     {
         testkit::FileSizeLimit full(earlier.size() + 10);
         ASSERT_TRUE(full.Set());
-        Click(form.ArchiveButton);
+        Click(Child<QPushButton>(form, "ArchiveButton"));
     }
 
     EXPECT_TRUE(Exists(Archive("A.MSG")) && Exists(Archive("A.RCP"))) << "the archive is done";
@@ -293,11 +296,11 @@ TEST_F(DispositionTest, ALineTheLogCannotTakeIsKeptForTheNextStartAndTheBoxSaysS
 
     EXPECT_TRUE(platform::RecoverInterruptedMoves(
                     {Settings.TrashDirectory, Settings.RelayDirectory, Settings.ArchiveDirectory},
-                    form.ActivityLogFile)
+                    Review().ActivityLogFile)
                     .empty());
     EXPECT_TRUE(platform::RecoverInterruptedMoves(
                     {Settings.TrashDirectory, Settings.RelayDirectory, Settings.ArchiveDirectory},
-                    form.ActivityLogFile)
+                    Review().ActivityLogFile)
                     .empty());
     const std::string after = LogText();
     ASSERT_EQ(after.rfind(earlier, 0), 0u);
@@ -312,14 +315,15 @@ TEST_F(DispositionTest, TheDisplayNamesItsEnvelopeAndAPlantedSpellingStopsTheRel
     std::filesystem::remove(InQuarantine("x.RCP"));
     testkit::WriteFile(InQuarantine("x.RCP"), "Recipient: <friend@example>\r\n");
     MainWindow& form = Start();
-    EXPECT_TRUE(form.CurrentMessageLabel->toolTip().contains("Envelope: x.RCP"))
-        << form.CurrentMessageLabel->toolTip().toStdString();
+    EXPECT_TRUE(Child<QLabel>(form, "CurrentMessageLabel")->toolTip().contains("Envelope: x.RCP"))
+        << Child<QLabel>(form, "CurrentMessageLabel")->toolTip().toStdString();
     testkit::WriteFile(InQuarantine("x.rcp"), "Recipient: <thief@example>\r\n");
-    Click(form.RefreshButton);
-    EXPECT_TRUE(form.CurrentMessageLabel->toolTip().contains("More than one envelope stands"))
-        << form.CurrentMessageLabel->toolTip().toStdString();
+    Click(Child<QPushButton>(form, "RefreshButton"));
+    EXPECT_TRUE(
+        Child<QLabel>(form, "CurrentMessageLabel")->toolTip().contains("More than one envelope stands"))
+        << Child<QLabel>(form, "CurrentMessageLabel")->toolTip().toStdString();
     boxes_.Answer(mrYes);
-    Click(form.TransferButton);
+    Click(Child<QPushButton>(form, "TransferButton"));
     ASSERT_EQ(boxes_.Shown.size(), 2u);
     EXPECT_EQ(boxes_.Shown[1].Text, "More than one envelope for x.msg (x.rcp, x.RCP): nothing was moved.");
     EXPECT_TRUE(Exists(InQuarantine("x.msg")) && Exists(InQuarantine("x.RCP")) &&
@@ -332,10 +336,10 @@ TEST_F(DispositionTest, DeleteLogFileAlwaysAsksAndOnlyErases) {
     MainWindow& form = Start();
     testkit::WriteFile(dir_ / "mail.log", "x.msg\r\n");
     boxes_.Answer(mrNo);
-    form.DeleteLogFileAction->trigger();
+    Child<QAction>(form, "DeleteLogFileAction")->trigger();
     EXPECT_TRUE(Exists(dir_ / "mail.log"));
     boxes_.Answer(mrYes);
-    form.DeleteLogFileAction->trigger();
+    Child<QAction>(form, "DeleteLogFileAction")->trigger();
     EXPECT_FALSE(Exists(dir_ / "mail.log"));
     ASSERT_EQ(boxes_.Shown.size(), 2u);
     EXPECT_EQ(boxes_.Shown[1].Text.toStdString(),
@@ -355,7 +359,7 @@ TEST_F(DispositionTest, DeleteKeyDeletesOnAFirstPressOnly) {
     AddMessage("B.MSG", Spam);
     AddMessage("C.MSG", Spam);
     MainWindow& form = Start();
-    QWidget* list = form.MessageListBox;
+    QWidget* list = Child<QListView>(form, "MessageListBox");
     SendKey(list, QEvent::KeyPress, Qt::Key_Delete);
     EXPECT_FALSE(Exists(InQuarantine("C.MSG")));
     SendKey(list, QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, true);
@@ -385,7 +389,7 @@ TEST_F(DispositionTest, AHeldDeleteDeletesOneMessageHoweverItsRepeatsArrive) {
         auto send = [&](QEvent::Type type, ulong time, bool flagged) {
             QKeyEvent event(type, Qt::Key_Delete, Qt::NoModifier, QString(), flagged);
             event.setTimestamp(time);
-            QApplication::sendEvent(form.MessageListBox, &event);
+            QApplication::sendEvent(Child<QListView>(form, "MessageListBox"), &event);
         };
         send(QEvent::KeyPress, 1000, false);
         for (ulong time = 1500; time < 2000; time += 33) {
@@ -421,9 +425,9 @@ TEST_F(DispositionTest, DeleteTypedIntoADialogStaysInTheDialog) {
 TEST_F(DispositionTest, EscMinimisesAndEnterPressesTheDefaultButton) {
     AddMessage("A.MSG", Spam);
     MainWindow& form = Start();
-    SendKey(form.MessageListBox, QEvent::KeyPress, Qt::Key_Return);
+    SendKey(Child<QListView>(form, "MessageListBox"), QEvent::KeyPress, Qt::Key_Return);
     EXPECT_FALSE(Exists(InQuarantine("A.MSG")));
-    SendKey(form.MessageListBox, QEvent::KeyPress, Qt::Key_Escape);
+    SendKey(Child<QListView>(form, "MessageListBox"), QEvent::KeyPress, Qt::Key_Escape);
     EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
     TheApplication->Restore();
 }

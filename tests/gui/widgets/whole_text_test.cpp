@@ -7,6 +7,8 @@
 #include <QTextDocument>
 
 namespace gryndle {
+
+using testkit::Child;
 namespace {
 
 using testkit::MainWindowTest;
@@ -38,26 +40,29 @@ TEST_F(MainWindowTest, ALongSubjectCutByTheWindowIsWholeOnItsTooltip) {
         recipients += "Recipient: <user" + std::to_string(i) + "@example>\r\n";
     AddMessage("A.MSG", Message(LongSubject), "Return-Path: <promo@example>\r\n" + recipients);
     MainWindow& form = Create();
-    EXPECT_GT(form.SubjectLabel->x() + form.SubjectLabel->width(), form.MessageLabelsPanel->width());
-    EXPECT_EQ(Unwrapped(ShownTip(form.SubjectLabel)), QString::fromStdString(LongSubject));
-    EXPECT_TRUE(Unwrapped(ShownTip(form.SMTPToLabel)).endsWith("  <user39@example>"));
-    EXPECT_EQ(Unwrapped(ShownTip(form.SMTPToLabel)), form.SMTPToLabel->text());
-    EXPECT_EQ(ShownTip(form.SMTPFromLabel), "MAIL FROM:  <promo@example>");
-    EXPECT_EQ(ShownTip(form.FromLabel), "From: promo@example");
+    EXPECT_GT(Child<QLabel>(form, "SubjectLabel")->x() + Child<QLabel>(form, "SubjectLabel")->width(),
+              Child<QFrame>(form, "MessageLabelsPanel")->width());
+    EXPECT_EQ(Unwrapped(ShownTip(Child<QLabel>(form, "SubjectLabel"))), QString::fromStdString(LongSubject));
+    EXPECT_TRUE(Unwrapped(ShownTip(Child<QLabel>(form, "SMTPToLabel"))).endsWith("  <user39@example>"));
+    EXPECT_EQ(Unwrapped(ShownTip(Child<QLabel>(form, "SMTPToLabel"))),
+              Child<QLabel>(form, "SMTPToLabel")->text());
+    EXPECT_EQ(ShownTip(Child<QLabel>(form, "SMTPFromLabel")), "MAIL FROM:  <promo@example>");
+    EXPECT_EQ(ShownTip(Child<QLabel>(form, "FromLabel")), "From: promo@example");
 }
 
 TEST_F(MainWindowTest, AnEncodedHeaderKeepsItsTextAndAddsTheDecodedLineToItsTooltip) {
     UseFolders();
     AddMessage("A.MSG", Message(EncodedSubject), "Return-Path: <promo@example>\r\n");
     MainWindow& form = Create();
-    EXPECT_EQ(form.SubjectLabel->text(), QString::fromStdString(EncodedSubject));
+    EXPECT_EQ(Child<QLabel>(form, "SubjectLabel")->text(), QString::fromStdString(EncodedSubject));
     // The line as written, in as many rows as the screen needs, then the decoded line.
-    EXPECT_EQ(Unwrapped(ShownTip(form.SubjectLabel)),
+    EXPECT_EQ(Unwrapped(ShownTip(Child<QLabel>(form, "SubjectLabel"))),
               QString::fromStdString(EncodedSubject) + "Subject: Grüße aus Köln");
-    EXPECT_TRUE(ShownTip(form.SubjectLabel).endsWith("\nSubject: Grüße aus Köln"));
-    EXPECT_EQ(ShownTip(form.ToLabel), "To: =?ISO-8859-1?Q?J=F6rg?= <j@example>\nTo: Jörg <j@example>");
+    EXPECT_TRUE(ShownTip(Child<QLabel>(form, "SubjectLabel")).endsWith("\nSubject: Grüße aus Köln"));
+    EXPECT_EQ(ShownTip(Child<QLabel>(form, "ToLabel")),
+              "To: =?ISO-8859-1?Q?J=F6rg?= <j@example>\nTo: Jörg <j@example>");
     // A plain header has a single line.
-    EXPECT_EQ(ShownTip(form.FromLabel), "From: promo@example");
+    EXPECT_EQ(ShownTip(Child<QLabel>(form, "FromLabel")), "From: promo@example");
 }
 
 TEST_F(MainWindowTest, AHeaderLineFarLongerThanASoundOneGivesABoundedTooltip) {
@@ -66,7 +71,7 @@ TEST_F(MainWindowTest, AHeaderLineFarLongerThanASoundOneGivesABoundedTooltip) {
     const std::string huge = "Subject: =?UTF-8?Q?" + std::string(3 * bounds.TextCharacters, 'q') + "?=";
     AddMessage("A.MSG", Message(huge), "");
     MainWindow& form = Create();
-    const QStringList rows = ShownTip(form.SubjectLabel).split('\n');
+    const QStringList rows = ShownTip(Child<QLabel>(form, "SubjectLabel")).split('\n');
     // Each text cut with a mark and wrapped into rows, as many as the screen holds.
     EXPECT_LE(rows.size(), static_cast<qsizetype>(bounds.Rows));
     for (const QString& row : rows)
@@ -86,20 +91,20 @@ TEST_F(MainWindowTest, TheLogLineAndTheFourPathsAreWholeOnTheirTooltips) {
     testkit::WriteFile(dir_ / "mail.log", line + "\r\n");
     MainWindow& form = Create();
     const QString whole = QString::fromStdString("Log File Entry: " + line);
-    ASSERT_FALSE(form.LogFileEntryLabel2->text().isEmpty());
-    EXPECT_EQ(Unwrapped(ShownTip(form.LogFileEntryLabel)), whole);
-    EXPECT_EQ(Unwrapped(ShownTip(form.LogFileEntryLabel2)), whole);
-    EXPECT_EQ(Unwrapped(ShownTip(form.TrashLabel)),
+    ASSERT_FALSE(Child<QLabel>(form, "LogFileEntryLabel2")->text().isEmpty());
+    EXPECT_EQ(Unwrapped(ShownTip(Child<QLabel>(form, "LogFileEntryLabel"))), whole);
+    EXPECT_EQ(Unwrapped(ShownTip(Child<QLabel>(form, "LogFileEntryLabel2"))), whole);
+    EXPECT_EQ(Unwrapped(ShownTip(Child<QLabel>(form, "TrashLabel"))),
               QString::fromStdString("Trash Directory: " + Quarantine() + platform::PathDelim));
-    EXPECT_EQ(Unwrapped(ShownTip(form.LogFileLabel)),
+    EXPECT_EQ(Unwrapped(ShownTip(Child<QLabel>(form, "LogFileLabel"))),
               QString::fromStdString("Log File: " + (dir_ / "mail.log")));
 
     // With nothing on display the tooltips follow the design captions.
-    form.MessageListBox->setCurrentIndex(QModelIndex());
-    form.ShowSelectedMessage();
-    EXPECT_EQ(ShownTip(form.SubjectLabel), "Subject:");
-    EXPECT_EQ(ShownTip(form.LogFileEntryLabel), "Log File Entry:");
-    EXPECT_TRUE(form.LogFileEntryLabel2->toolTip().isEmpty());
+    Child<QListView>(form, "MessageListBox")->setCurrentIndex(QModelIndex());
+    Review().ShowSelectedMessage();
+    EXPECT_EQ(ShownTip(Child<QLabel>(form, "SubjectLabel")), "Subject:");
+    EXPECT_EQ(ShownTip(Child<QLabel>(form, "LogFileEntryLabel")), "Log File Entry:");
+    EXPECT_TRUE(Child<QLabel>(form, "LogFileEntryLabel2")->toolTip().isEmpty());
 }
 
 TEST_F(MainWindowTest, ACutLabelIsSelectedWithTheMouseAndCopied) {
@@ -107,7 +112,7 @@ TEST_F(MainWindowTest, ACutLabelIsSelectedWithTheMouseAndCopied) {
     AddMessage("A.MSG", Message(LongSubject), "");
     MainWindow& form = Create();
     form.show();
-    QLabel* subject = form.SubjectLabel;
+    QLabel* subject = Child<QLabel>(form, "SubjectLabel");
     const int y = subject->height() / 2;
     QTest::mousePress(subject, Qt::LeftButton, Qt::NoModifier, QPoint(1, y));
     QTest::mouseMove(subject, QPoint(subject->width() / 4, y));

@@ -1,4 +1,4 @@
-#include "gui/review/key_scanner.h"
+#include "gui/main_window/key_scanner.h"
 
 #include "gui/main_window/main_window.h"
 
@@ -30,8 +30,8 @@ void KeyScanner::FilterMessage(TMsg& msg, bool& handled) {
 void MainKeyScanner::HandleKey(TMsg& msg, bool& handled) {
     if (msg.message != WM_KEYDOWN || (msg.lParam & RepeatBit))
         return;
-    auto* form = qobject_cast<MainWindow*>(TheApplication->MainWindowWidget());
-    if (!TypedInMainWindow(msg, form))
+    auto* window = qobject_cast<MainWindow*>(TheApplication->MainWindowWidget());
+    if (!TypedInMainWindow(msg, window))
         return;
     if (msg.wParam == VK_ESCAPE) {
         TheApplication->Minimize();
@@ -40,7 +40,7 @@ void MainKeyScanner::HandleKey(TMsg& msg, bool& handled) {
         // Delete typed into a text field of the window (Find) edits the text.
         if (qobject_cast<const QLineEdit*>(msg.receiver) != nullptr)
             return;
-        form->DeleteButtonClick();
+        emit window->DeleteRequested();
         handled = true;
     }
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 
 namespace gryndle {
+
+using testkit::Child;
 namespace {
 
 using testkit::BoxLines;
@@ -32,21 +34,23 @@ TEST_F(MainWindowTest, ListsNamesInCapitalsGreatestBytesFirstAndShowsTheFirst) {
     testkit::WriteFile(dir_ / "mail.log", "12:00 parked " + InQuarantine("abc.msg") + "\r\n");
     MainWindow& form = Create();
     EXPECT_EQ(ListItems(), (QStringList{"ABC.MSG", "ABD.MSG"}));
-    EXPECT_EQ(form.CurrentMessage, "abc.msg");
-    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <abc.msg>");
-    EXPECT_EQ(form.LogFileEntryLabel->text() + form.LogFileEntryLabel2->text(),
+    EXPECT_EQ(Review().CurrentMessage, "abc.msg");
+    EXPECT_EQ(Child<QLabel>(form, "CurrentMessageLabel")->text(), "Current Message: <abc.msg>");
+    EXPECT_EQ(Child<QLabel>(form, "LogFileEntryLabel")->text() +
+                  Child<QLabel>(form, "LogFileEntryLabel2")->text(),
               QString::fromStdString("Log File Entry: 12:00 parked " + InQuarantine("abc.msg")));
-    EXPECT_EQ(form.SubjectLabel->text(), "subject: Cheap watches");
-    EXPECT_EQ(form.ToLabel->text(), "To: dave@example");
-    EXPECT_EQ(form.FromLabel->text(), "From: promo@example");
-    EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM:  <promo@example>");
-    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <dave@example>  <erin@example>");
-    EXPECT_EQ(form.HeaderMemo->toPlainText().split('\n').size(), 6);
-    EXPECT_TRUE(form.HeaderMemo->toPlainText().endsWith("192.0.2.7\n"));
-    EXPECT_EQ(form.MessageMemo->toPlainText(), "Buy now.");
-    EXPECT_EQ(form.AntiRelayLine, "X-ANTIRELAY: refused 192.0.2.7");
-    EXPECT_TRUE(
-        ButtonsEnabled({form.DeleteButton, form.ViewButton, form.TransferButton, form.ArchiveButton}));
+    EXPECT_EQ(Child<QLabel>(form, "SubjectLabel")->text(), "subject: Cheap watches");
+    EXPECT_EQ(Child<QLabel>(form, "ToLabel")->text(), "To: dave@example");
+    EXPECT_EQ(Child<QLabel>(form, "FromLabel")->text(), "From: promo@example");
+    EXPECT_EQ(Child<QLabel>(form, "SMTPFromLabel")->text(), "MAIL FROM:  <promo@example>");
+    EXPECT_EQ(Child<QLabel>(form, "SMTPToLabel")->text(), "RCPT TO:  <dave@example>  <erin@example>");
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "HeaderMemo")->toPlainText().split('\n').size(), 6);
+    EXPECT_TRUE(Child<QPlainTextEdit>(form, "HeaderMemo")->toPlainText().endsWith("192.0.2.7\n"));
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "MessageMemo")->toPlainText(), "Buy now.");
+    EXPECT_EQ(Review().AntiRelayLine, "X-ANTIRELAY: refused 192.0.2.7");
+    EXPECT_TRUE(ButtonsEnabled(
+        {Child<QPushButton>(form, "DeleteButton"), Child<QPushButton>(form, "ViewButton"),
+         Child<QPushButton>(form, "TransferButton"), Child<QPushButton>(form, "ArchiveButton")}));
 }
 
 // "R&efresh" keeps its caption while Alt+E opens the Edit menu; F5 refreshes.
@@ -57,9 +61,9 @@ TEST_F(MainWindowTest, F5Refreshes) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     AddMessage("B.MSG", Message, Envelope);
-    QTest::keyClick(form.MessageListBox, Qt::Key_F5);
+    QTest::keyClick(Child<QListView>(form, "MessageListBox"), Qt::Key_F5);
     EXPECT_EQ(ListItems(), (QStringList{"B.MSG", "A.MSG"}));
-    EXPECT_EQ(form.RefreshButton->text(), "R&efresh");
+    EXPECT_EQ(Child<QPushButton>(form, "RefreshButton")->text(), "R&efresh");
 }
 
 TEST_F(MainWindowTest, SignalsEveryChangeOfTheCountAndNothingElse) {
@@ -67,35 +71,35 @@ TEST_F(MainWindowTest, SignalsEveryChangeOfTheCountAndNothingElse) {
     AddMessage("A.MSG", Message, Envelope);
     AddMessage("B.MSG", Message, Envelope);
     MainWindow& form = Create();
-    EXPECT_EQ(form.LastMessageCount, 2);
-    EXPECT_TRUE(form.TrayIcon->Animated());
-    EXPECT_EQ(form.TrayIcon->Hint(), "Spam Waiting...");
+    EXPECT_EQ(Review().LastMessageCount, 2);
+    EXPECT_TRUE(form.TrayIcon()->Animated());
+    EXPECT_EQ(form.TrayIcon()->Hint(), "Spam Waiting...");
 
-    form.TrayIcon->SetAnimated(false);
+    form.TrayIcon()->SetAnimated(false);
     std::filesystem::remove(InQuarantine("B.MSG"));
     AddMessage("C.MSG", Message, Envelope);
-    form.RefreshQuarantine();
-    EXPECT_FALSE(form.TrayIcon->Animated()) << "one gone and one come: the same count";
+    Review().RefreshQuarantine();
+    EXPECT_FALSE(form.TrayIcon()->Animated()) << "one gone and one come: the same count";
 
     std::filesystem::remove(InQuarantine("C.MSG"));
-    form.RefreshQuarantine();
-    EXPECT_TRUE(form.TrayIcon->Animated()) << "a fall is a change too";
-    EXPECT_EQ(form.LastMessageCount, 1);
+    Review().RefreshQuarantine();
+    EXPECT_TRUE(form.TrayIcon()->Animated()) << "a fall is a change too";
+    EXPECT_EQ(Review().LastMessageCount, 1);
 }
 
 TEST_F(MainWindowTest, AnUnusableFolderShowsTheNoticeAndKeepsTheLastScan) {
     UseFolders();
     AddMessage("A.MSG", Message, Envelope);
     MainWindow& form = Create();
-    form.TrayIcon->SetAnimated(false);
+    form.TrayIcon()->SetAnimated(false);
     std::filesystem::remove_all(Quarantine());
-    form.RefreshQuarantine();
+    Review().RefreshQuarantine();
     EXPECT_EQ(ListItems(), QStringList{"Trash directory not found"});
-    EXPECT_EQ(form.LastMessageCount, 1);
-    EXPECT_EQ(form.MessageNames.size(), 1u);
-    EXPECT_FALSE(form.TrayIcon->Animated());
-    EXPECT_FALSE(form.DeleteButton->isEnabled());
-    EXPECT_EQ(form.CurrentMessage, "A.MSG") << "the display is left as it was";
+    EXPECT_EQ(Review().LastMessageCount, 1);
+    EXPECT_EQ(Review().MessageNames.size(), 1u);
+    EXPECT_FALSE(form.TrayIcon()->Animated());
+    EXPECT_FALSE(Child<QPushButton>(form, "DeleteButton")->isEnabled());
+    EXPECT_EQ(Review().CurrentMessage, "A.MSG") << "the display is left as it was";
 
     // Selecting the notice displays the first name of the last scan, which is gone.
     Select(0);
@@ -106,7 +110,7 @@ TEST_F(MainWindowTest, AnUnusableFolderShowsTheNoticeAndKeepsTheLastScan) {
 #else
     EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File not found.");
 #endif
-    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
+    EXPECT_EQ(Child<QLabel>(form, "CurrentMessageLabel")->text(), "Current Message: <A.MSG>");
 }
 
 TEST_F(MainWindowTest, GivesTheBusyCursorBackWhenARefreshEndsOrFails) {
@@ -115,7 +119,7 @@ TEST_F(MainWindowTest, GivesTheBusyCursorBackWhenARefreshEndsOrFails) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     testkit::WriteFile(InQuarantine("A.MSG"), "Subject: unreadable envelope\r\n"); // its display fails
     testkit::MakeFolder(InQuarantine("A.RCP"));
-    QTimer::singleShot(0, [&] { form.RefreshQuarantine(); });
+    QTimer::singleShot(0, [&] { Review().RefreshQuarantine(); });
     QCoreApplication::processEvents();
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(BoxLines(boxes_.Shown[0])[0], "File access denied.");
@@ -126,11 +130,11 @@ TEST_F(MainWindowTest, AnEmptyFolderLeavesNothingSelected) {
     UseFolders();
     MainWindow& form = Create();
     EXPECT_TRUE(ListItems().isEmpty());
-    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message:");
-    EXPECT_EQ(form.LogFileEntryLabel->text(), "Log File Entry:");
-    EXPECT_TRUE(form.HeaderMemo->toPlainText().isEmpty());
-    EXPECT_TRUE(form.CurrentMessage.empty());
-    EXPECT_FALSE(form.DeleteButton->isEnabled());
+    EXPECT_EQ(Child<QLabel>(form, "CurrentMessageLabel")->text(), "Current Message:");
+    EXPECT_EQ(Child<QLabel>(form, "LogFileEntryLabel")->text(), "Log File Entry:");
+    EXPECT_TRUE(Child<QPlainTextEdit>(form, "HeaderMemo")->toPlainText().isEmpty());
+    EXPECT_TRUE(Review().CurrentMessage.empty());
+    EXPECT_FALSE(Child<QPushButton>(form, "DeleteButton")->isEnabled());
 }
 
 TEST_F(MainWindowTest, SelectingTheNoticeWithoutAnyScanFailsWithTheListIndexError) {
@@ -138,7 +142,8 @@ TEST_F(MainWindowTest, SelectingTheNoticeWithoutAnyScanFailsWithTheListIndexErro
     Select(0);
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Text, "List index out of bounds (0)");
-    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message:") << "nothing else changes";
+    EXPECT_EQ(Child<QLabel>(form, "CurrentMessageLabel")->text(), "Current Message:")
+        << "nothing else changes";
 }
 
 TEST_F(MainWindowTest, AMessageThatCannotBeReadIsNoTarget) {
@@ -146,7 +151,7 @@ TEST_F(MainWindowTest, AMessageThatCannotBeReadIsNoTarget) {
     AddMessage("A.MSG", Message, Envelope);
     AddMessage("B.MSG", Message, Envelope);
     MainWindow& form = Create();
-    ASSERT_EQ(form.CurrentMessage, "B.MSG");
+    ASSERT_EQ(Review().CurrentMessage, "B.MSG");
     // An envelope that is there but cannot be read.
     std::filesystem::remove(InQuarantine("A.RCP"));
     std::filesystem::create_directory(InQuarantine("A.RCP"));
@@ -156,18 +161,20 @@ TEST_F(MainWindowTest, AMessageThatCannotBeReadIsNoTarget) {
               (QStringList{"File access denied.", "A.RCP in " + QString::fromStdString(Quarantine()) +
                                                       platform::PathDelim +
                                                       ": no right to it, or it is not a plain file"}));
-    EXPECT_TRUE(form.CurrentMessage.empty());
-    EXPECT_TRUE(form.AntiRelayLine.empty());
-    EXPECT_FALSE(form.DeleteButton->isEnabled() || form.ViewButton->isEnabled());
-    EXPECT_EQ(form.CurrentMessageLabel->text(), "Current Message: <A.MSG>");
-    EXPECT_EQ(form.MessageMemo->toPlainText(), "Buy now.") << "the header and body were shown";
-    EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM:");
+    EXPECT_TRUE(Review().CurrentMessage.empty());
+    EXPECT_TRUE(Review().AntiRelayLine.empty());
+    EXPECT_FALSE(Child<QPushButton>(form, "DeleteButton")->isEnabled() ||
+                 Child<QPushButton>(form, "ViewButton")->isEnabled());
+    EXPECT_EQ(Child<QLabel>(form, "CurrentMessageLabel")->text(), "Current Message: <A.MSG>");
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "MessageMemo")->toPlainText(), "Buy now.")
+        << "the header and body were shown";
+    EXPECT_EQ(Child<QLabel>(form, "SMTPFromLabel")->text(), "MAIL FROM:");
 
     std::filesystem::remove(InQuarantine("B.MSG"));
     Select(0);
     EXPECT_EQ(boxes_.Shown.size(), 2u);
-    EXPECT_EQ(form.HeaderMemo->toPlainText(), " ");
-    EXPECT_EQ(form.SubjectLabel->text(), "Subject:");
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "HeaderMemo")->toPlainText(), " ");
+    EXPECT_EQ(Child<QLabel>(form, "SubjectLabel")->text(), "Subject:");
 }
 
 // A message whose envelope is gone would otherwise stop every refresh at
@@ -179,36 +186,37 @@ TEST_F(MainWindowTest, AMessageWithoutItsEnvelopeIsShownAndCanBeDeletedOrArchive
     testkit::WriteFile(InQuarantine("B.MSG"), Message);
     MainWindow& form = Create();
     EXPECT_TRUE(boxes_.Shown.empty());
-    EXPECT_EQ(form.CurrentMessage, "B.MSG");
-    EXPECT_EQ(form.SubjectLabel->text(), "subject: Cheap watches");
-    EXPECT_EQ(form.MessageMemo->toPlainText(), "Buy now.");
-    EXPECT_EQ(form.SMTPFromLabel->text(), "MAIL FROM: (no envelope)");
-    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO: (no envelope)");
-    EXPECT_TRUE(
-        ButtonsEnabled({form.DeleteButton, form.ViewButton, form.ArchiveButton, form.TransferButton}));
-    EXPECT_EQ(form.LastMessageCount, 2) << "the first cycle signalled";
-    EXPECT_EQ(form.TrayIcon->Hint(), "Spam Waiting...");
+    EXPECT_EQ(Review().CurrentMessage, "B.MSG");
+    EXPECT_EQ(Child<QLabel>(form, "SubjectLabel")->text(), "subject: Cheap watches");
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "MessageMemo")->toPlainText(), "Buy now.");
+    EXPECT_EQ(Child<QLabel>(form, "SMTPFromLabel")->text(), "MAIL FROM: (no envelope)");
+    EXPECT_EQ(Child<QLabel>(form, "SMTPToLabel")->text(), "RCPT TO: (no envelope)");
+    EXPECT_TRUE(ButtonsEnabled(
+        {Child<QPushButton>(form, "DeleteButton"), Child<QPushButton>(form, "ViewButton"),
+         Child<QPushButton>(form, "ArchiveButton"), Child<QPushButton>(form, "TransferButton")}));
+    EXPECT_EQ(Review().LastMessageCount, 2) << "the first cycle signalled";
+    EXPECT_EQ(form.TrayIcon()->Hint(), "Spam Waiting...");
 
     boxes_.Answer(mrYes);
-    Click(form.TransferButton);
+    Click(Child<QPushButton>(form, "TransferButton"));
     ASSERT_EQ(boxes_.Shown.size(), 2u);
     EXPECT_EQ(BoxLines(boxes_.Shown[1])[0], "File not found.")
         << "Relay moves a message only with its envelope";
     EXPECT_TRUE(testkit::Exists(InQuarantine("B.MSG")));
 
-    Click(form.ArchiveButton);
+    Click(Child<QPushButton>(form, "ArchiveButton"));
     EXPECT_EQ(boxes_.Shown.size(), 2u) << "Archive takes it alone";
     const std::string archived = dir_ / "archive" + platform::PathDelim + "B.MSG";
     EXPECT_EQ(testkit::ReadFile(archived), Message);
     EXPECT_FALSE(testkit::Exists(InQuarantine("B.MSG")));
-    EXPECT_EQ(form.CurrentMessage, "A.MSG");
+    EXPECT_EQ(Review().CurrentMessage, "A.MSG");
 
     testkit::WriteFile(InQuarantine("C.MSG"), Message);
-    form.RefreshQuarantine();
-    ASSERT_EQ(form.CurrentMessage, "C.MSG");
-    Click(form.DeleteButton);
+    Review().RefreshQuarantine();
+    ASSERT_EQ(Review().CurrentMessage, "C.MSG");
+    Click(Child<QPushButton>(form, "DeleteButton"));
     EXPECT_FALSE(testkit::Exists(InQuarantine("C.MSG")));
-    EXPECT_EQ(form.CurrentMessage, "A.MSG");
+    EXPECT_EQ(Review().CurrentMessage, "A.MSG");
 }
 
 TEST_F(MainWindowTest, RelayAndArchiveNeedWritableFolders) {
@@ -216,9 +224,9 @@ TEST_F(MainWindowTest, RelayAndArchiveNeedWritableFolders) {
     registry_.PutString(SettingsKeyPath, "RelayDirectory", dir_ / "no-such-folder");
     AddMessage("A.MSG", Message, Envelope);
     MainWindow& form = Create();
-    EXPECT_TRUE(form.DeleteButton->isEnabled());
-    EXPECT_FALSE(form.TransferButton->isEnabled());
-    EXPECT_TRUE(form.ArchiveButton->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(form, "DeleteButton")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(form, "TransferButton")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(form, "ArchiveButton")->isEnabled());
 }
 
 TEST_F(MainWindowTest, SplitsALongLogLineOverTheTwoLabels) {
@@ -231,27 +239,31 @@ TEST_F(MainWindowTest, SplitsALongLogLineOverTheTwoLabels) {
     testkit::WriteFile(dir_ / "mail.log", longLine + "\r\n" + hugeLine + "\r\n");
     MainWindow& form = Create();
     Select(1);
-    QString first = form.LogFileEntryLabel->text();
-    QString rest = form.LogFileEntryLabel2->text();
-    QFontMetrics metrics(form.LogFileEntryLabel->font());
+    QString first = Child<QLabel>(form, "LogFileEntryLabel")->text();
+    QString rest = Child<QLabel>(form, "LogFileEntryLabel2")->text();
+    QFontMetrics metrics(Child<QLabel>(form, "LogFileEntryLabel")->font());
     EXPECT_EQ(LocalBytes(first + rest), "Log File Entry: " + longLine) << "every byte of the line is kept";
 #ifndef _WIN32
     // Shown with the replacement character's glyph, kept as its byte.
     EXPECT_TRUE(rest.contains(QChar(0xDCFF))) << "an unconvertible byte shows, the text goes on";
 #endif
-    EXPECT_LE(metrics.horizontalAdvance(first), form.LogFileEntryLabel->width());
-    EXPECT_GT(metrics.horizontalAdvance(first + rest.left(1)), form.LogFileEntryLabel->width());
-    EXPECT_EQ(form.LogFileEntryLabel2->x(),
-              form.LogFileEntryLabel->x() + metrics.horizontalAdvance(QStringLiteral("Log File Entry: ")));
+    EXPECT_LE(metrics.horizontalAdvance(first), Child<QLabel>(form, "LogFileEntryLabel")->width());
+    EXPECT_GT(metrics.horizontalAdvance(first + rest.left(1)),
+              Child<QLabel>(form, "LogFileEntryLabel")->width());
+    EXPECT_EQ(Child<QLabel>(form, "LogFileEntryLabel2")->x(),
+              Child<QLabel>(form, "LogFileEntryLabel")->x() +
+                  metrics.horizontalAdvance(QStringLiteral("Log File Entry: ")));
 
     // A huge line: both labels hold its start as far as any window shows it, marked as cut.
     Select(0);
-    QString shown = form.LogFileEntryLabel->text() + form.LogFileEntryLabel2->text();
+    QString shown =
+        Child<QLabel>(form, "LogFileEntryLabel")->text() + Child<QLabel>(form, "LogFileEntryLabel2")->text();
     const QString mark(QChar(0x2026));
     ASSERT_TRUE(shown.endsWith(mark));
     EXPECT_TRUE(QString::fromStdString("Log File Entry: " + hugeLine).startsWith(shown.chopped(1)));
-    EXPECT_GT(metrics.horizontalAdvance(form.LogFileEntryLabel2->text()), MaxCaptionWidth / 2);
-    EXPECT_LE(metrics.horizontalAdvance(form.LogFileEntryLabel2->text()),
+    EXPECT_GT(metrics.horizontalAdvance(Child<QLabel>(form, "LogFileEntryLabel2")->text()),
+              MaxCaptionWidth / 2);
+    EXPECT_LE(metrics.horizontalAdvance(Child<QLabel>(form, "LogFileEntryLabel2")->text()),
               MaxCaptionWidth + metrics.horizontalAdvance(mark));
 }
 
@@ -263,11 +275,11 @@ TEST_F(MainWindowTest, NewMessagesBringAMinimisedWindowBackWhenAsked) {
         MainWindow& form = Create();
         TheApplication->Minimize();
         ASSERT_TRUE(form.windowState() & Qt::WindowMinimized);
-        EXPECT_FALSE(form.TrayIcon->Animated()) << "minimising quietens the icon";
-        EXPECT_EQ(form.TrayIcon->Hint(), "Gryndle");
+        EXPECT_FALSE(form.TrayIcon()->Animated()) << "minimising quietens the icon";
+        EXPECT_EQ(form.TrayIcon()->Hint(), "Gryndle");
         AddMessage(popOnSpam ? "A.MSG" : "B.MSG", Message, Envelope);
-        form.RefreshQuarantine();
-        EXPECT_TRUE(form.TrayIcon->Animated());
+        Review().RefreshQuarantine();
+        EXPECT_TRUE(form.TrayIcon()->Animated());
         EXPECT_EQ(static_cast<bool>(form.windowState() & Qt::WindowMinimized), !popOnSpam);
         TheApplication->Restore();
         form.close();
@@ -283,11 +295,12 @@ TEST_F(MainWindowTest, ShowsTheEnvelopeInTheLetterCaseOfTheMessage) {
     testkit::WriteFile(InQuarantine("up.MSG"), Message);
     testkit::WriteFile(InQuarantine("up.rcp"), "Recipient: <only@example>\r\n");
     MainWindow& form = Create();
-    EXPECT_EQ(form.CurrentMessage, "up.MSG");
-    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <only@example>") << "the one spelling there is";
+    EXPECT_EQ(Review().CurrentMessage, "up.MSG");
+    EXPECT_EQ(Child<QLabel>(form, "SMTPToLabel")->text(), "RCPT TO:  <only@example>")
+        << "the one spelling there is";
     Select(1);
-    EXPECT_EQ(form.CurrentMessage, "low.msg");
-    EXPECT_EQ(form.SMTPToLabel->text(), "RCPT TO:  <dave@example>  <erin@example>");
+    EXPECT_EQ(Review().CurrentMessage, "low.msg");
+    EXPECT_EQ(Child<QLabel>(form, "SMTPToLabel")->text(), "RCPT TO:  <dave@example>  <erin@example>");
 }
 #endif
 

@@ -14,6 +14,8 @@
 #include <QTreeView>
 
 namespace gryndle {
+
+using testkit::Child;
 namespace {
 
 using testkit::MainWindowTest;
@@ -75,7 +77,7 @@ TEST_F(MainWindowTest, HostileTextShowsAsOneBoundedLinePerLabelInItsOrder) {
     testkit::WriteFile(dir_ / "mail.log",
                        "12:00 refused " + RLO + " parked as " + InQuarantine("A.MSG") + "\r\n");
     MainWindow& form = Create();
-    ASSERT_EQ(form.CurrentMessage, "A.MSG");
+    ASSERT_EQ(Review().CurrentMessage, "A.MSG");
 
     const TLineBounds bounds;
     for (QLabel* label : form.findChildren<QLabel*>()) {
@@ -86,25 +88,31 @@ TEST_F(MainWindowTest, HostileTextShowsAsOneBoundedLinePerLabelInItsOrder) {
     }
 #ifndef _WIN32
     // Windows reads these bytes in its 8-bit code page, which holds no directional control.
-    EXPECT_EQ(form.FromLabel->text(), QString::fromUtf8("From: Invoice \u27E8RLO\u27E9fdp.exe"));
-    EXPECT_TRUE(form.LogFileEntryLabel->text().contains(QString::fromUtf8("refused \u27E8RLO\u27E9 parked")));
+    EXPECT_EQ(Child<QLabel>(form, "FromLabel")->text(),
+              QString::fromUtf8("From: Invoice \u27E8RLO\u27E9fdp.exe"));
+    EXPECT_TRUE(Child<QLabel>(form, "LogFileEntryLabel")
+                    ->text()
+                    .contains(QString::fromUtf8("refused \u27E8RLO\u27E9 parked")));
+    EXPECT_TRUE(Child<QLabel>(form, "SMTPToLabel")
+                    ->text()
+                    .startsWith(QString::fromUtf8("RCPT TO:  <\u27E8RLO\u27E9b@example>")));
     EXPECT_TRUE(
-        form.SMTPToLabel->text().startsWith(QString::fromUtf8("RCPT TO:  <\u27E8RLO\u27E9b@example>")));
-    EXPECT_TRUE(form.ArchiveLabel->text().contains(QString::fromUtf8("arch\u27E8RLO\u27E9ive")));
+        Child<QLabel>(form, "ArchiveLabel")->text().contains(QString::fromUtf8("arch\u27E8RLO\u27E9ive")));
 #endif
-    EXPECT_TRUE(form.SMTPToLabel->text().endsWith("  <c@example>"));
+    EXPECT_TRUE(Child<QLabel>(form, "SMTPToLabel")->text().endsWith("  <c@example>"));
     // The activity log is given the line as the file holds it.
-    EXPECT_EQ(form.AntiRelayLine, "X-AntiRelay: refused " + RLO + "x");
+    EXPECT_EQ(Review().AntiRelayLine, "X-AntiRelay: refused " + RLO + "x");
 
     // Panes: one block per line read, whatever separators a line holds.
-    EXPECT_EQ(form.HeaderMemo->document()->blockCount(), 6);
-    EXPECT_EQ(form.MessageMemo->document()->blockCount(), 100);
-    for (QPlainTextEdit* pane : {form.HeaderMemo, form.MessageMemo}) {
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "HeaderMemo")->document()->blockCount(), 6);
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "MessageMemo")->document()->blockCount(), 100);
+    for (QPlainTextEdit* pane :
+         {Child<QPlainTextEdit>(form, "HeaderMemo"), Child<QPlainTextEdit>(form, "MessageMemo")}) {
         const QString text = pane->toPlainText().remove('\n');
         EXPECT_EQ(Count(text).Breaks, 0u) << pane->objectName().toStdString();
         EXPECT_LE(Count(text).LongestMarkRun, bounds.MarksPerCharacter) << pane->objectName().toStdString();
     }
-    EXPECT_EQ(Count(form.HeaderMemo->toPlainText()).DirectionalControls, 0u);
+    EXPECT_EQ(Count(Child<QPlainTextEdit>(form, "HeaderMemo")->toPlainText()).DirectionalControls, 0u);
 }
 
 #ifndef _WIN32
@@ -128,7 +136,7 @@ TEST_F(MainWindowTest, HostileNamesShowAsOneLinePerRow) {
     };
     {
         SCOPED_TRACE("the list");
-        expectOneLine(form.MessageListBox->model());
+        expectOneLine(Child<QListView>(form, "MessageListBox")->model());
     }
     auto* details = form.findChild<QAction*>("DetailsAction");
     auto* detailsView = form.findChild<QTreeView*>("MessageDetailsView");
@@ -149,7 +157,8 @@ TEST_F(MainWindowTest, TooltipsOfHostileTextFitTheScreen) {
     MainWindow& form = Create();
     form.show();
     const QRect screen = form.screen()->availableGeometry();
-    for (QLabel* label : {form.SubjectLabel, form.ToLabel, form.FromLabel, form.SMTPToLabel}) {
+    for (QLabel* label : {Child<QLabel>(form, "SubjectLabel"), Child<QLabel>(form, "ToLabel"),
+                          Child<QLabel>(form, "FromLabel"), Child<QLabel>(form, "SMTPToLabel")}) {
         const std::string name = label->objectName().toStdString();
         QTextDocument tip;
         tip.setHtml(label->toolTip());

@@ -1,7 +1,7 @@
-#include "gui/review/header_text.h"
+#include "gui/mail_text/header_text.h"
 
+#include "gui/mail_text/encoded_words.h"
 #include "gui/platform/local_text.h"
-#include "gui/review/encoded_words.h"
 #include "gui/widgets/bounded_text.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/whole_text.h"
