@@ -3,9 +3,10 @@
 // lookups that find every name, and the same index when the text grew between
 // two loads.
 
-#include "core/platform/text/byte_scan.h"
 #include "core/platform/text/text_reader.h"
+#include "core/review/dot_msg_scan.h"
 #include "core/review/log_index.h"
+#include "core/review/log_scan.h"
 #include "core/review/name_order.h"
 #include "core/support/strutils.h"
 #include "fuzz_check.h"
@@ -34,8 +35,7 @@ std::string PlainName(std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     FUZZ_CHECK(LogLineMessageName(text) == PlainName(text));
-    FUZZ_CHECK(platform::FindDotMsg(text.data(), text.size()) ==
-               platform::FindDotMsgPlain(text.data(), text.size()));
+    FUZZ_CHECK(FindDotMsg(text.data(), text.size()) == FindDotMsgPlain(text.data(), text.size()));
 
     TLogIndex index;
     index.LoadText(text);

@@ -1,6 +1,7 @@
 #include "core/dialog_rules/viewer_text.h"
 
 #include "core/platform/errors.h"
+#include "core/platform/text/line_ends.h"
 
 #include <algorithm>
 
@@ -8,8 +9,8 @@ namespace gryndle {
 
 namespace {
 
-constexpr char CR = 13;
-constexpr char LF = 10;
+using platform::CR;
+using platform::LF;
 
 // Opens the file, or raises the viewer's error for it.
 platform::InputFile OpenForViewer(const std::string& path) try {

@@ -1,7 +1,7 @@
 #include "core/review/dispositions.h"
 
 #include "core/platform/files/files.h"
-#include "core/platform/text/text_writer.h"
+#include "core/platform/places.h"
 #include "core/review/envelope_name.h"
 #include "core/support/fileutils.h"
 #include "core/support/pathutils.h"

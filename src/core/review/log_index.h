@@ -3,6 +3,7 @@
 // message file, keyed by that name in capitals.
 
 #include "core/platform/files/files.h"
+#include "core/review/log_record.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,71 +13,6 @@
 #include <vector>
 
 namespace gryndle {
-
-// One log line and the message name it mentions, in 32 bytes: the index holds
-// no line text, so its memory follows the number of named lines, not the bytes
-// of the log. The whole name (at most 30 capitals of 55 possible characters) is
-// packed into numbers that compare in the names' byte order, so sorting never
-// reads the lines however alike their names begin. Behind the name come the
-// line's place in the log file and its length: among records of the same name,
-// the later line sorts first.
-struct RecordDigit;
-
-class TLogRecord {
-public:
-    // An unset record, to be assigned; it leaves its memory untouched.
-    TLogRecord() = default;
-
-    // The message file name the line mentions, in capitals, at most 30 characters.
-    std::string Name() const;
-
-    // Byte order of the two names: below 0 when this one is smaller, 0 when equal.
-    int CompareName(const TLogRecord& other) const;
-
-    // Where the line starts in the log, and its length without the line end.
-    std::uint64_t Offset() const;
-    std::uint64_t Length() const { return words_[3] & LengthMask; }
-
-    // Descending order of the name, then of the place in the file.
-    friend bool SortsBefore(const TLogRecord& a, const TLogRecord& b);
-
-private:
-    friend class TLogIndex;
-    friend struct RecordDigit;
-    TLogRecord(const std::uint64_t (&key)[3], std::uint64_t offset, std::uint64_t length);
-
-    // A longer line keeps this length: its end is looked for when it is read back.
-    static constexpr std::uint64_t LengthMask = (std::uint64_t(1) << 34) - 1;
-
-    // Characters 1 to 11, 12 to 22, 23 to 30 of the name, each a number in base
-    // 56 (0 past the end); the last also holds the top of the offset, the
-    // fourth word its rest and the line's length.
-    std::uint64_t words_[4];
-};
-
-// Puts the records in the order of SortsBefore.
-void SortRecords(TLogRecord* first, TLogRecord* last, int depth = 0);
-
-// Leaves the elements a resize adds unset: the index's array is sized before
-// its records are dealt into it, and memory not yet written costs nothing.
-template <class T> struct UnsetAllocator : std::allocator<T> {
-    template <class U> struct rebind { using other = UnsetAllocator<U>; };
-    UnsetAllocator() = default;
-    template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-    template <class U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
-    template <class U, class... Args> void construct(U* place, Args&&... args) {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-    }
-};
-using TLogRecords = std::vector<TLogRecord, UnsetAllocator<TLogRecord>>;
-
-inline bool SortsBefore(const TLogRecord& a, const TLogRecord& b) {
-    for (int i = 0; i < 4; ++i) {
-        if (a.words_[i] != b.words_[i])
-            return a.words_[i] > b.words_[i];
-    }
-    return false;
-}
 
 // What the display keeps of a log line: its first bytes and the count of the rest.
 struct TLogLine {
@@ -119,8 +55,8 @@ public:
     // The index of the log file, as a whole load of it gives, sorted. The file
     // is opened every time, but when it is the file of the last load and has
     // only grown, just the new lines are read and merged in: a refresh follows
-    // every disposition, and reading a log of gigabytes whole each time froze
-    // the window for seconds. Mail servers only append to their log; anything
+    // every disposition, and reading a log of gigabytes whole each time would
+    // hold the window for seconds. Mail servers only append to their log; anything
     // else seen (another file, shorter, its first or last few KB changed) reads
     // it whole. Raises EInOutError when the file cannot be opened or read,
     // leaving the index empty.
@@ -173,20 +109,6 @@ private:
 };
 
 void ClearLogIndex(TLogIndex& index);
-
-// Where the name that a log line mentions stands: the longest run of name
-// characters that ends with the line's first ".MSG" (any letter case), cut to
-// its first 30 characters. Length 0 when the line holds no ".MSG".
-struct TNamePlace {
-    std::size_t Start = 0;
-    std::size_t Length = 0;
-};
-TNamePlace FindLogLineName(std::string_view line);
-// The same, given the place of the line's first ".MSG".
-TNamePlace NameBeforeDot(std::string_view line, std::size_t dot);
-
-// The name itself, in capitals; empty when the line names none.
-std::string LogLineMessageName(std::string_view line);
 
 // Rebuilds the index from the log file, sorted; an empty index, holding no
 // memory, when logFile names no plain file. Raises EInOutError when the file

@@ -1,6 +1,9 @@
 #include "core/review/log_scan.h"
 
 #include "core/platform/text/byte_scan.h"
+#include "core/platform/text/line_ends.h"
+#include "core/review/dot_msg_scan.h"
+#include "core/support/strutils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,11 +12,30 @@ namespace gryndle {
 
 namespace {
 
-constexpr char CR = 13;
-constexpr char LF = 10;
-constexpr char CtrlZ = 26;
+using platform::CR;
+using platform::CtrlZ;
+using platform::LF;
+
 // Bytes read at a time when a name run or a line goes back beyond the buffer.
 constexpr std::size_t BackStep = 4096;
+
+// The offset of the first a, b or c at or after from and before end; none
+// when there is none, or the source ends before.
+std::optional<std::uint64_t> FindFirstOf3At(const TReadAt& readAt, std::uint64_t from, std::uint64_t end,
+                                            char a, char b, char c) {
+    std::vector<char> bytes(64 * 1024);
+    while (from < end) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), end - from));
+        const std::size_t got = readAt(from, bytes.data(), size);
+        if (got == 0)
+            return std::nullopt;
+        const char* found = platform::FindFirstOf3(bytes.data(), bytes.data() + got, a, b, c);
+        if (found != bytes.data() + got)
+            return from + static_cast<std::uint64_t>(found - bytes.data());
+        from += got;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -45,7 +67,7 @@ bool TLogScanner::Next(TNamedLine& line) {
             break;
         }
         const char* data = buffer_.data();
-        const std::size_t hit = at_ + platform::FindDotMsgOrByte(data + at_, end_ - at_, CtrlZ);
+        const std::size_t hit = at_ + FindDotMsgOrByte(data + at_, end_ - at_, CtrlZ);
         if (const char* lineEnd = platform::FindLastOf2(data + at_, data + hit, CR, LF))
             lineStart_ = base_ + static_cast<std::uint64_t>(lineEnd - data) + 1;
         if (lineStart_ >= stop_) {
@@ -128,18 +150,12 @@ std::uint64_t TLogScanner::SkipToLineEnd() {
 }
 
 std::optional<std::uint64_t> LineStartFrom(const TReadAt& readAt, std::uint64_t from, std::uint64_t end) {
-    std::vector<char> bytes(64 * 1024);
-    while (from < end) {
-        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), end - from));
-        const std::size_t got = readAt(from, bytes.data(), size);
-        if (got == 0)
-            return std::nullopt;
-        const char* lineEnd = platform::FindFirstOf3(bytes.data(), bytes.data() + got, LF, CR, LF);
-        if (lineEnd != bytes.data() + got)
-            return from + static_cast<std::uint64_t>(lineEnd - bytes.data()) + 1;
-        from += got;
-    }
-    return std::nullopt;
+    const std::optional<std::uint64_t> lineEnd = FindFirstOf3At(readAt, from, end, LF, CR, LF);
+    return lineEnd ? std::optional<std::uint64_t>(*lineEnd + 1) : std::nullopt;
+}
+
+std::uint64_t LineEndFrom(const TReadAt& readAt, std::uint64_t from, std::uint64_t end) {
+    return FindFirstOf3At(readAt, from, end, LF, CR, CtrlZ).value_or(end);
 }
 
 std::string NameOfLineAt(const TReadAt& readAt, std::uint64_t offset, std::uint64_t length) {
@@ -151,7 +167,7 @@ std::string NameOfLineAt(const TReadAt& readAt, std::uint64_t offset, std::uint6
         const std::size_t got = readAt(at, block.data(), want);
         if (got == 0)
             return std::string();
-        const std::size_t dot = platform::FindDotMsg(block.data(), got);
+        const std::size_t dot = FindDotMsg(block.data(), got);
         for (std::size_t i = std::min(dot, got); i-- > 0;) {
             if (!IsNameChar(static_cast<unsigned char>(block[i]))) {
                 runStart = std::max(runStart, at + i + 1);
@@ -172,6 +188,25 @@ std::string NameOfLineAt(const TReadAt& readAt, std::uint64_t offset, std::uint6
         at += got > 3 && at + got < end ? got - 3 : got;
     }
     return std::string();
+}
+
+TNamePlace FindLogLineName(std::string_view line) {
+    std::size_t dot = FindDotMsg(line.data(), line.size());
+    if (dot == line.size())
+        return {};
+    return NameBeforeDot(line, dot);
+}
+
+TNamePlace NameBeforeDot(std::string_view line, std::size_t dot) {
+    std::size_t start = dot + 1;
+    while (start > 0 && IsNameChar(static_cast<unsigned char>(line[start - 1])))
+        --start;
+    return {start, std::min(dot + 4 - start, MaxNameLength)};
+}
+
+std::string LogLineMessageName(std::string_view line) {
+    TNamePlace place = FindLogLineName(line);
+    return UpperAscii(line.substr(place.Start, place.Length));
 }
 
 } // namespace gryndle

@@ -2,7 +2,8 @@
 // Finds the log lines that name a message without ever holding a line: a
 // line of gigabytes (a run of NUL bytes, a log without line ends) costs one
 // buffer, whatever its length. Each named line is given by its place in the
-// source and the name it mentions.
+// source and the name it mentions; where that name stands in a line at hand
+// is found the same way.
 
 #include "core/review/name_order.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gryndle {
@@ -72,9 +74,26 @@ private:
 // there is none up to end.
 std::optional<std::uint64_t> LineStartFrom(const TReadAt& readAt, std::uint64_t from, std::uint64_t end);
 
+// The offset of the first CR, LF or Ctrl-Z at or after from, or end.
+std::uint64_t LineEndFrom(const TReadAt& readAt, std::uint64_t from, std::uint64_t end);
+
 // The message name that the line of `length` bytes at `offset` mentions, in
 // capitals, as FindLogLineName finds it; read in blocks up to its first ".MSG",
 // so a long line costs only its bytes up to there. Empty when it names none.
 std::string NameOfLineAt(const TReadAt& readAt, std::uint64_t offset, std::uint64_t length);
+
+// Where the name that a log line mentions stands: the longest run of name
+// characters that ends with the line's first ".MSG" (any letter case), cut to
+// its first 30 characters. Length 0 when the line holds no ".MSG".
+struct TNamePlace {
+    std::size_t Start = 0;
+    std::size_t Length = 0;
+};
+TNamePlace FindLogLineName(std::string_view line);
+// The same, given the place of the line's first ".MSG".
+TNamePlace NameBeforeDot(std::string_view line, std::size_t dot);
+
+// The name itself, in capitals; empty when the line names none.
+std::string LogLineMessageName(std::string_view line);
 
 } // namespace gryndle

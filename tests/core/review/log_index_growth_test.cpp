@@ -3,6 +3,7 @@
 
 #include "core/platform/errors.h"
 #include "core/review/log_index.h"
+#include "core/review/log_scan.h"
 #include "testkit/errors.h"
 #include "testkit/tempdir.h"
 #include "testkit/unprivileged.h"

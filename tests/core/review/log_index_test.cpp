@@ -1,4 +1,3 @@
-#include "core/platform/text/byte_scan.h"
 #include "core/platform/errors.h"
 #include "core/platform/text/text_reader.h"
 #include "core/review/log_index.h"
@@ -345,28 +344,6 @@ TEST(TLogIndex, SortsABigIndexAsOneSortWould) {
     ASSERT_EQ(index.Count(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
         ASSERT_EQ(index[i].Name(), names[i]) << "at " << i;
-}
-
-TEST(ByteScans, FindWhatThePlainLoopsFind) {
-    std::mt19937 random(3);
-    const std::string alphabet = ".mMsSgGx\r\n\x1a";
-    for (int round = 0; round < 4000; ++round) {
-        std::string text;
-        for (std::size_t length = random() % 160; length > 0; --length)
-            text += alphabet[random() % alphabet.size()];
-        const char* begin = text.data();
-        const char* end = begin + text.size();
-        EXPECT_EQ(platform::FindFirstOf3(begin, end, '\n', '\r', '\x1a'),
-                  platform::FindFirstOf3Plain(begin, end, '\n', '\r', '\x1a'));
-        EXPECT_EQ(platform::FindDotMsg(begin, text.size()), platform::FindDotMsgPlain(begin, text.size()));
-        EXPECT_EQ(platform::FindDotMsgOrByte(begin, text.size(), '\x1a'),
-                  platform::FindDotMsgOrBytePlain(begin, text.size(), '\x1a'));
-        for (platform::TDotMsgOrByteSearch search : platform::DotMsgOrByteForms())
-            EXPECT_EQ(search(begin, text.size(), '\x1a'),
-                      platform::FindDotMsgOrBytePlain(begin, text.size(), '\x1a'));
-        EXPECT_EQ(platform::FindLastOf2(begin, end, '\r', '\n'),
-                  platform::FindLastOf2Plain(begin, end, '\r', '\n'));
-    }
 }
 
 const TLogRecord* WalkLookup(const TLogIndex& index, std::string_view name) {

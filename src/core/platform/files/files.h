@@ -3,6 +3,8 @@
 // them: Windows error numbers, Windows-style folder searches. Moves are in
 // pair_move.h.
 
+#include "core/platform/files/file_handle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,6 +45,10 @@ bool EraseFile(const std::string& name);
 
 // True when anything stands under the name, a link included (not followed).
 bool EntryExists(const std::string& name);
+
+// Whether an entry of any kind stands under the name (a link is not followed);
+// none when that cannot be told (no right to look, say).
+std::optional<bool> EntryStands(const std::string& path);
 
 // Created: the file is there and closed. CloseFailed: it is there, but closing
 // it failed. NameTaken: something else stands under the name. Failed: nothing
@@ -85,11 +91,7 @@ public:
     FileIdentity Identity();
 
 private:
-#ifdef _WIN32
-    void* handle_;
-#else
-    int fd_;
-#endif
+    FileHandle file_;
 };
 
 // One entry found by a folder search.

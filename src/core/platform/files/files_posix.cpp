@@ -54,6 +54,15 @@ bool EntryExists(const std::string& name) {
     return !name.empty() && lstat(name.c_str(), &st) == 0;
 }
 
+std::optional<bool> EntryStands(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0)
+        return true;
+    if (errno == ENOENT)
+        return false;
+    return std::nullopt;
+}
+
 std::optional<FileIdentity> EntryIdentity(const std::string& name) {
     struct stat st;
     if (name.empty() || lstat(name.c_str(), &st) != 0)
@@ -72,25 +81,21 @@ CreateResult CreateNewFile(const std::string& path) {
     return close(fd) == 0 ? CreateResult::Created : CreateResult::CloseFailed;
 }
 
-InputFile::InputFile(const std::string& path) {
-    // Non-blocking so that a FIFO put in place of a file cannot hang the program.
-    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0)
+// Non-blocking so that a FIFO put in place of a file cannot hang the program.
+InputFile::InputFile(const std::string& path)
+    : file_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+    if (!file_.IsOpen())
         throw EInOutError(LastOsErrorCode());
     struct stat st;
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd_);
+    if (fstat(file_.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw EInOutError(oscode::AccessDenied);
-    }
 }
 
-InputFile::~InputFile() {
-    close(fd_);
-}
+InputFile::~InputFile() = default;
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
     for (;;) {
-        ssize_t got = read(fd_, buffer, size);
+        ssize_t got = read(file_.Get(), buffer, size);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
@@ -100,7 +105,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
 
 std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
     for (;;) {
-        ssize_t got = pread(fd_, buffer, size, static_cast<off_t>(offset));
+        ssize_t got = pread(file_.Get(), buffer, size, static_cast<off_t>(offset));
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
@@ -109,7 +114,7 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t si
 }
 
 void InputFile::Seek(std::uint64_t offset) {
-    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+    if (lseek(file_.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
         throw EInOutError(LastOsErrorCode());
 }
 
@@ -125,7 +130,7 @@ struct stat StatOf(int fd) {
 } // namespace
 
 std::uint64_t InputFile::Size() const {
-    return static_cast<std::uint64_t>(StatOf(fd_).st_size);
+    return static_cast<std::uint64_t>(StatOf(file_.Get()).st_size);
 }
 
 FileIdentity IdentityOfOpenFile(std::intptr_t file) {
@@ -134,7 +139,7 @@ FileIdentity IdentityOfOpenFile(std::intptr_t file) {
 }
 
 FileIdentity InputFile::Identity() {
-    return IdentityOfOpenFile(fd_);
+    return IdentityOfOpenFile(file_.Get());
 }
 
 bool FlockWithin(int fd, bool exclusive) {

@@ -24,6 +24,15 @@ bool EntryExists(const std::string& name) {
     return !name.empty() && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::optional<bool> EntryStands(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return false;
+    return std::nullopt;
+}
+
 std::optional<FileIdentity> EntryIdentity(const std::string& name) {
     if (name.empty())
         return std::nullopt;
@@ -56,26 +65,22 @@ CreateResult CreateNewFile(const std::string& path) {
     return CloseHandle(file) ? CreateResult::Created : CreateResult::CloseFailed;
 }
 
-InputFile::InputFile(const std::string& path) {
-    // Shared for writing and deleting: the mail server keeps its log open while we read it.
-    handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE)
+// Shared for writing and deleting: the mail server keeps its log open while we read it.
+InputFile::InputFile(const std::string& path)
+    : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
+    if (!file_.IsOpen())
         throw EInOutError(LastOsErrorCode());
-    if (GetFileType(handle_) != FILE_TYPE_DISK) {
-        CloseHandle(handle_);
+    if (GetFileType(file_.Get()) != FILE_TYPE_DISK)
         throw EInOutError(oscode::AccessDenied);
-    }
 }
 
-InputFile::~InputFile() {
-    CloseHandle(handle_);
-}
+InputFile::~InputFile() = default;
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
     DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD got = 0;
-    if (!ReadFile(handle_, buffer, chunk, &got, nullptr))
+    if (!ReadFile(file_.Get(), buffer, chunk, &got, nullptr))
         throw EInOutError(LastOsErrorCode());
     return got;
 }
@@ -89,11 +94,11 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t si
     // On a handle opened for synchronous reading this moves the reading position
     // too, so it is put back.
     LARGE_INTEGER zero{}, position{};
-    if (!SetFilePointerEx(handle_, zero, &position, FILE_CURRENT))
+    if (!SetFilePointerEx(file_.Get(), zero, &position, FILE_CURRENT))
         throw EInOutError(LastOsErrorCode());
-    if (!ReadFile(handle_, buffer, chunk, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
+    if (!ReadFile(file_.Get(), buffer, chunk, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
         throw EInOutError(LastOsErrorCode());
-    if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN))
+    if (!SetFilePointerEx(file_.Get(), position, nullptr, FILE_BEGIN))
         throw EInOutError(LastOsErrorCode());
     return got;
 }
@@ -101,13 +106,13 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t si
 void InputFile::Seek(std::uint64_t offset) {
     LARGE_INTEGER to{};
     to.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN))
+    if (!SetFilePointerEx(file_.Get(), to, nullptr, FILE_BEGIN))
         throw EInOutError(LastOsErrorCode());
 }
 
 std::uint64_t InputFile::Size() const {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle_, &size))
+    if (!GetFileSizeEx(file_.Get(), &size))
         throw EInOutError(LastOsErrorCode());
     return static_cast<std::uint64_t>(size.QuadPart);
 }
@@ -121,7 +126,7 @@ FileIdentity IdentityOfOpenFile(std::intptr_t file) {
 }
 
 FileIdentity InputFile::Identity() {
-    return IdentityOfOpenFile(reinterpret_cast<std::intptr_t>(handle_));
+    return IdentityOfOpenFile(reinterpret_cast<std::intptr_t>(file_.Get()));
 }
 
 bool MakeFolders(const std::string& folder) {

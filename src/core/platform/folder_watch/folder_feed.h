@@ -36,8 +36,4 @@ private:
     std::uint64_t folder_ = 0;
 };
 
-// Whether an entry of any kind stands under the name (a link is not followed);
-// none when that cannot be told (no right to look, say).
-std::optional<bool> EntryStands(const std::string& path);
-
 } // namespace gryndle::platform

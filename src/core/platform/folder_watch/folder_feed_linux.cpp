@@ -65,7 +65,12 @@ bool FolderFeed::Watch(const std::string& folder) {
         handle = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (handle >= 0) {
         // Watched through the open folder, not its path: the folder whose
-        // identity is recorded is the one watched, whatever the path names meanwhile.
+        // identity is recorded below is the one watched. By its path, a folder
+        // renamed into the path between the open and the watch would be
+        // watched in its place, and its changes told as this folder's: the
+        // kept listing would miss the changes made here. Without /proc the
+        // watch cannot be added: Watch gives false, and every refresh of a
+        // changed folder lists it whole.
         const std::string self = "/proc/self/fd/" + std::to_string(opened);
         if (inotify_add_watch(handle, self.c_str(),
                               EntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
@@ -122,15 +127,6 @@ void FolderFeed::Stop() {
     if (handle_ >= 0)
         close(handle_);
     handle_ = -1;
-}
-
-std::optional<bool> EntryStands(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0)
-        return true;
-    if (errno == ENOENT)
-        return false;
-    return std::nullopt;
 }
 
 } // namespace gryndle::platform

@@ -2,6 +2,7 @@
 
 #include "core/platform/errors.h"
 #include "core/platform/files/files.h"
+#include "core/platform/text/line_ends.h"
 
 namespace gryndle::platform {
 
@@ -60,7 +61,7 @@ std::string FinishRecord(movesteps::LockedFile& journal, const TMoveJournal& rec
     try {
         TextFileWriter log(activityLog);
         // Written before a kill took the process: another start's lines may follow, never precede it.
-        if (record.RecordAt && Written(log, activityLog, record, record.Record + "\r\n"))
+        if (record.RecordAt && Written(log, activityLog, record, record.Record + std::string(CRLF)))
             return std::string();
         WriteRecord(journal, log, record.Record);
         log.Close();

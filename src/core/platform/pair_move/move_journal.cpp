@@ -1,5 +1,7 @@
 #include "core/platform/pair_move/move_journal.h"
 
+#include "core/platform/text/line_ends.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -137,7 +139,7 @@ std::string JournalText(const TMoveJournal& journal) {
     const std::string* values[] = {&journal.SourceFolder, &journal.TargetFolder, &journal.Message,
                                    &journal.Envelope};
     std::string text(journal.Erase ? EraseHeading : Heading);
-    text += '\n';
+    text += LF;
     for (std::size_t i = 0; i < 4; ++i) {
         // A message that moves alone has no envelope line; an erase has no target.
         if ((values[i] != &journal.Envelope || journal.FileCount() == 2) &&
@@ -166,7 +168,7 @@ std::string JournalRecordAtLine(std::uint64_t logSize, const FileIdentity& log) 
 std::optional<TMoveJournal> ParseJournal(const std::string& text) {
     std::vector<std::string_view> lines;
     std::string_view rest = text;
-    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1))
+    for (std::size_t end; (end = rest.find(LF)) != std::string_view::npos; rest.remove_prefix(end + 1))
         lines.push_back(rest.substr(0, end));
     // A step line cut short was never flushed whole: the step did not happen.
     if (!rest.empty() && !StartsAStep(rest))

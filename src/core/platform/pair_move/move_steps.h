@@ -1,6 +1,7 @@
 #pragma once
 // The system calls that a pair move is built from, one implementation per
-// host system. Each changes at most one entry; none follows a link.
+// host system (what is the same on every system is in move_steps.cpp). Each
+// changes at most one entry; none follows a link.
 // Failures come back as Windows codes (0 for success), never as exceptions.
 
 #include "core/platform/files/files.h"
@@ -59,12 +60,6 @@ int Erase(const std::string& path);
 
 // Flushes a folder's entries to disk where the system needs that.
 void SyncFolder(const std::string& folder);
-
-// The user's own folder for the program's state: $XDG_STATE_HOME/Corvath
-// (default ~/.local/state/Corvath) on POSIX, %LOCALAPPDATA%\Corvath on
-// Windows; made owner-only when missing if create is set. Empty when there is
-// none, or when it is not a folder of this user that only this user can write.
-std::string StateFolder(bool create);
 
 // Held by the recovery while it lists the journals and locks them, and by a
 // move while it creates its journal and locks it: the recovery never takes a

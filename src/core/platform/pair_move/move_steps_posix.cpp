@@ -1,11 +1,11 @@
 #include "core/platform/errors.h"
 #include "core/platform/files/files.h"
-#include "core/platform/pair_move/move_steps.h"
 #include "core/platform/os_error.h"
+#include "core/platform/pair_move/move_steps.h"
+#include "core/platform/text/line_ends.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -95,15 +95,6 @@ Entry Inspect(const std::string& path) {
                  static_cast<std::uint64_t>(st.st_size)};
 }
 
-bool Holds(const std::string& path, const FileIdentity& identity) {
-    Entry entry = Inspect(path);
-    return entry.Type == Kind::Regular && entry.Identity == identity && entry.Links == 1;
-}
-
-bool IsFolder(const std::string& path) {
-    return FolderExists(path);
-}
-
 std::optional<std::uint64_t> VolumeOf(const std::string& folder) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0)
@@ -184,25 +175,6 @@ void SyncFolder(const std::string& folder) {
         fsync(fd);
         close(fd);
     }
-}
-
-std::string StateFolder(bool create) {
-    std::string base;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
-        base = state;
-    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        base = std::string(home) + "/.local/state";
-    else
-        return std::string();
-    std::string folder = base + "/Corvath";
-    if (create && !MakeFolders(folder))
-        return std::string();
-    // A journal is trusted only where no one else can have written it.
-    struct stat st;
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-        (st.st_mode & 022) != 0)
-        return std::string();
-    return folder;
 }
 
 JournalFolderLock::JournalFolderLock(const std::string& folder, bool exclusive) {
@@ -287,7 +259,7 @@ off_t WholeLinesEnd(int fd, off_t end) {
         if (pread(fd, bytes, size, end - static_cast<off_t>(size)) != static_cast<ssize_t>(size))
             return -1;
         for (std::size_t i = size; i-- > 0;) {
-            if (bytes[i] == '\n')
+            if (bytes[i] == LF)
                 return end - static_cast<off_t>(size) + static_cast<off_t>(i) + 1;
         }
         end -= static_cast<off_t>(size);

@@ -1,12 +1,12 @@
 #include "core/platform/errors.h"
 #include "core/platform/files/files.h"
-#include "core/platform/pair_move/move_steps.h"
 #include "core/platform/os_error.h"
+#include "core/platform/pair_move/move_steps.h"
+#include "core/platform/text/line_ends.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace gryndle::platform::movesteps {
@@ -64,15 +64,6 @@ Entry Inspect(const std::string& path) {
                  (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
     CloseHandle(entry);
     return found;
-}
-
-bool Holds(const std::string& path, const FileIdentity& identity) {
-    Entry entry = Inspect(path);
-    return entry.Type == Kind::Regular && entry.Identity == identity && entry.Links == 1;
-}
-
-bool IsFolder(const std::string& path) {
-    return FolderExists(path);
 }
 
 std::optional<std::uint64_t> VolumeOf(const std::string& folder) {
@@ -165,14 +156,6 @@ JournalFolderLock::JournalFolderLock(const std::string&, bool) : handle_(0), hel
 
 JournalFolderLock::~JournalFolderLock() = default;
 
-std::string StateFolder(bool create) {
-    const char* data = std::getenv("LOCALAPPDATA");
-    if (data == nullptr || data[0] == '\0')
-        return std::string();
-    std::string folder = std::string(data) + "\\Corvath";
-    return (create ? MakeFolders(folder) : FolderExists(folder)) ? folder : std::string();
-}
-
 // The journal is held open without sharing but for renaming and deleting:
 // no other process can open it while this one lives, and the system closes
 // it when the process ends, however it ends.
@@ -241,7 +224,7 @@ long long WholeLinesEnd(HANDLE file) {
         if (!ReadFile(file, bytes, count, &got, &place) || got != count)
             return -1;
         for (DWORD i = count; i-- > 0;) {
-            if (bytes[i] == '\n')
+            if (bytes[i] == LF)
                 return from + i + 1;
         }
         end = from;

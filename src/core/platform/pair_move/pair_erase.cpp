@@ -5,6 +5,7 @@
 #include "core/platform/pair_move/journal_record.h"
 #include "core/platform/pair_move/move_steps.h"
 #include "core/platform/pair_move/pair_move.h"
+#include "core/platform/places.h"
 
 #include <memory>
 
@@ -86,7 +87,7 @@ void ErasePair(const std::string& folder, const std::string& message, const std:
         journal.Files[1] = {TTravel::Erase, envelopeEntry.Identity, std::nullopt};
     else
         journal.Envelope.clear();
-    const std::string state = movesteps::StateFolder(true);
+    const std::string state = StateFolder(true);
     if (state.empty())
         throw EInOutError(oscode::AccessDenied);
     std::unique_ptr<movesteps::LockedFile> locked = movesteps::LockedFile::Create(

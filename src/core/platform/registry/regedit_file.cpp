@@ -2,6 +2,7 @@
 
 #include "core/platform/errors.h"
 #include "core/platform/registry/registry_store.h"
+#include "core/platform/text/line_ends.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,15 +79,15 @@ private:
     bool NextLine(std::string_view& line) {
         if (at_ >= text_.size())
             return false;
-        std::size_t end = text_.find('\n', at_);
+        std::size_t end = text_.find(LF, at_);
         if (end == std::string_view::npos)
             end = text_.size();
         line = text_.substr(at_, end - at_);
         at_ = end + 1;
         ++lineNumber_;
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == CR)
             line.remove_suffix(1);
-        if (line.find('\0') != std::string_view::npos || line.find('\r') != std::string_view::npos)
+        if (line.find('\0') != std::string_view::npos || line.find(CR) != std::string_view::npos)
             Fail();
         return true;
     }
@@ -233,7 +234,7 @@ void AppendHex(std::string& out, const RegFileValue& value) {
         std::snprintf(head, sizeof head, "hex(%x):", static_cast<unsigned>(value.Type));
     out += head;
     // Wrapped as the registry editor wraps: about 80 columns, "\" and two blanks.
-    std::size_t column = out.size() - out.rfind('\n');
+    std::size_t column = out.size() - out.rfind(LF);
     for (std::size_t i = 0; i < value.Data.size(); ++i) {
         char pair[4];
         std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(value.Data[i]));
@@ -243,7 +244,9 @@ void AppendHex(std::string& out, const RegFileValue& value) {
             out += ',';
             ++column;
             if (column > 76) {
-                out += "\\\r\n  ";
+                out += '\\';
+                out += CRLF;
+                out += "  ";
                 column = 2;
             }
         }
@@ -300,9 +303,12 @@ RegFile ParseRegFile(std::string_view text, const std::string& fileName) {
 }
 
 std::string FormatRegFile(const RegFile& file) {
-    std::string out = "REGEDIT4\r\n";
+    std::string out = "REGEDIT4";
+    out += CRLF;
     for (const RegFileKey& key : file.Keys) {
-        out += "\r\n[" + key.Path + "]\r\n";
+        out += CRLF;
+        out += "[" + key.Path + "]";
+        out += CRLF;
         for (const RegFileValue& value : key.Values) {
             if (value.Name.empty())
                 out += '@';
@@ -322,10 +328,10 @@ std::string FormatRegFile(const RegFile& file) {
             } else {
                 AppendHex(out, value);
             }
-            out += "\r\n";
+            out += CRLF;
         }
     }
-    out += "\r\n";
+    out += CRLF;
     return out;
 }
 

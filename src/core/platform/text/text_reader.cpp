@@ -1,6 +1,7 @@
 #include "core/platform/text/text_reader.h"
 
 #include "core/platform/text/byte_scan.h"
+#include "core/platform/text/line_ends.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +9,6 @@
 namespace gryndle::platform {
 
 namespace {
-
-constexpr char CR = 13;
-constexpr char LF = 10;
-constexpr char CtrlZ = 26;
 
 // The first CR, LF or Ctrl-Z in [from, to), or to.
 const char* FindLineEnd(const char* from, const char* to) {

@@ -1,5 +1,7 @@
 #include "core/platform/text/text_writer.h"
 
+#include "core/platform/text/line_ends.h"
+
 #include <string>
 
 namespace gryndle::platform {
@@ -7,7 +9,7 @@ namespace gryndle::platform {
 void TextFileWriter::WriteLine(std::string_view text) {
     EndUnfinishedLine();
     std::string line(text);
-    line += "\r\n";
+    line += CRLF;
     Append(line);
 }
 
@@ -23,11 +25,11 @@ bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
 
 void TextFileWriter::EndUnfinishedLine() {
     const std::uint64_t end = Size();
-    char last = '\n';
+    char last = LF;
     // Every writer holds the lock and cuts its own short write back: only a writer killed before that,
     // or an edit by hand, leaves a line unfinished. It is ended, never cut: nothing in the log is lost.
-    if (end > 0 && ReadAt(end - 1, &last, 1) && last != '\n')
-        Append("\r\n");
+    if (end > 0 && ReadAt(end - 1, &last, 1) && last != LF)
+        Append(std::string(CRLF));
 }
 
 } // namespace gryndle::platform

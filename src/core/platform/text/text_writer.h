@@ -53,18 +53,7 @@ private:
     // Writes the text and CR LF in one call, cut back after a short write.
     void Append(const std::string& line);
 
-#ifdef _WIN32
-    void* handle_;
-#else
-    int fd_;
-#endif
+    FileHandle file_;
 };
-
-// The full path of the running program's executable file.
-std::string ProgramPath();
-
-// The user's own folder for application data: $XDG_DATA_HOME (by default
-// ~/.local/share) on POSIX, %LOCALAPPDATA% on Windows; empty when unknown.
-std::string UserDataFolder();
 
 } // namespace gryndle::platform

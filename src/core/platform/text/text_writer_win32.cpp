@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 namespace gryndle::platform {
 
 namespace {
@@ -26,9 +24,9 @@ TextFileWriter::TextFileWriter(const std::string& path) {
     const DWORD deadline = GetTickCount() + LockWaitMilliseconds;
     DWORD access = GENERIC_READ | GENERIC_WRITE;
     for (;;) {
-        handle_ = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle_ != INVALID_HANDLE_VALUE)
+        file_ = FileHandle(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file_.IsOpen())
             return;
         DWORD error = GetLastError();
         if (error == ERROR_ACCESS_DENIED && access != GENERIC_WRITE) {
@@ -43,34 +41,31 @@ TextFileWriter::TextFileWriter(const std::string& path) {
     }
 }
 
-TextFileWriter::~TextFileWriter() {
-    if (handle_ != INVALID_HANDLE_VALUE)
-        CloseHandle(handle_);
-}
+TextFileWriter::~TextFileWriter() = default;
 
 void TextFileWriter::Append(const std::string& line) {
     LARGE_INTEGER end{};
-    if (!SetFilePointerEx(handle_, LARGE_INTEGER{}, &end, FILE_END))
+    if (!SetFilePointerEx(file_.Get(), LARGE_INTEGER{}, &end, FILE_END))
         throw EInOutError(LastOsErrorCode());
     DWORD written = 0;
-    bool wrote = WriteFile(handle_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    bool wrote = WriteFile(file_.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     if (wrote && written == line.size())
         return;
     int code = wrote ? oscode::DiskFull : WriteErrorCode();
-    if (written > 0 && SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN))
-        SetEndOfFile(handle_);
+    if (written > 0 && SetFilePointerEx(file_.Get(), end, nullptr, FILE_BEGIN))
+        SetEndOfFile(file_.Get());
     throw EInOutError(code);
 }
 
 std::uint64_t TextFileWriter::Size() {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle_, &size))
+    if (!GetFileSizeEx(file_.Get(), &size))
         throw EInOutError(LastOsErrorCode());
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 FileIdentity TextFileWriter::Identity() {
-    return IdentityOfOpenFile(reinterpret_cast<std::intptr_t>(handle_));
+    return IdentityOfOpenFile(reinterpret_cast<std::intptr_t>(file_.Get()));
 }
 
 bool TextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
@@ -80,7 +75,7 @@ bool TextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
         place.Offset = static_cast<DWORD>(at + done);
         place.OffsetHigh = static_cast<DWORD>((at + done) >> 32);
         DWORD got = 0;
-        if (!ReadFile(handle_, buffer + done, static_cast<DWORD>(size - done), &got, &place) || got == 0)
+        if (!ReadFile(file_.Get(), buffer + done, static_cast<DWORD>(size - done), &got, &place) || got == 0)
             return false;
         done += got;
     }
@@ -90,31 +85,18 @@ bool TextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
 void TextFileWriter::CutBack(std::uint64_t size) {
     LARGE_INTEGER place{};
     place.QuadPart = static_cast<LONGLONG>(size);
-    if (!SetFilePointerEx(handle_, place, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_))
+    if (!SetFilePointerEx(file_.Get(), place, nullptr, FILE_BEGIN) || !SetEndOfFile(file_.Get()))
         throw EInOutError(WriteErrorCode());
 }
 
 void TextFileWriter::Flush() {
-    if (!FlushFileBuffers(handle_))
+    if (!FlushFileBuffers(file_.Get()))
         throw EInOutError(WriteErrorCode());
 }
 
 void TextFileWriter::Close() {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(handle))
+    if (!file_.Close())
         throw EInOutError(LastOsErrorCode());
-}
-
-std::string UserDataFolder() {
-    const char* data = std::getenv("LOCALAPPDATA");
-    return data != nullptr ? std::string(data) : std::string();
-}
-
-std::string ProgramPath() {
-    char path[MAX_PATH + 1];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return std::string(path, length);
 }
 
 } // namespace gryndle::platform

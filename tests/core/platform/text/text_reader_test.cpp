@@ -1,4 +1,3 @@
-#include "core/platform/text/byte_scan.h"
 #include "core/platform/errors.h"
 #include "core/platform/text/text_reader.h"
 #include "testkit/tempdir.h"

@@ -1,0 +1,142 @@
+#pragma once
+// One record of the log index, the name a log line mentions packed with the
+// line's place, and the radix sort that orders a few hundred million of them.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gryndle {
+
+// One log line and the message name it mentions, in 32 bytes: the index holds
+// no line text, so its memory follows the number of named lines, not the bytes
+// of the log. The whole name (at most 30 capitals of 55 possible characters) is
+// packed into numbers that compare in the names' byte order, so sorting never
+// reads the lines however alike their names begin. Behind the name come the
+// line's place in the log file and its length: among records of the same name,
+// the later line sorts first.
+struct RecordDigit;
+
+class TLogRecord {
+public:
+    // An unset record, to be assigned; it leaves its memory untouched.
+    TLogRecord() = default;
+
+    // The record of the line at offset, length bytes long, that mentions name
+    // (in any letter case). None when name cannot be a Name (empty, longer
+    // than 30, a byte no Name holds) or the offset lies beyond 128 TiB.
+    static std::optional<TLogRecord> Of(std::string_view name, std::uint64_t offset, std::uint64_t length);
+    // What a lookup of upperName (capitals only) searches for: the greatest
+    // possible place puts it before every record of its name. None when
+    // upperName cannot be a Name.
+    static std::optional<TLogRecord> Probe(std::string_view upperName);
+
+    // The message file name the line mentions, in capitals, at most 30 characters.
+    std::string Name() const;
+
+    // Byte order of the two names: below 0 when this one is smaller, 0 when equal.
+    int CompareName(const TLogRecord& other) const;
+
+    // Where the line starts in the log, and its length without the line end.
+    std::uint64_t Offset() const;
+    std::uint64_t Length() const { return words_[3] & LengthMask; }
+
+    // Descending order of the name, then of the place in the file.
+    friend bool SortsBefore(const TLogRecord& a, const TLogRecord& b);
+
+private:
+    friend class TLogIndex;
+    friend struct RecordDigit;
+    TLogRecord(const std::uint64_t (&key)[3], std::uint64_t offset, std::uint64_t length);
+
+    // A longer line keeps this length: its end is looked for when it is read back.
+    static constexpr std::uint64_t LengthMask = (std::uint64_t(1) << 34) - 1;
+
+    // Characters 1 to 11, 12 to 22, 23 to 30 of the name, each a number in base
+    // 56 (0 past the end); the last also holds the top of the offset, the
+    // fourth word its rest and the line's length.
+    std::uint64_t words_[4];
+};
+
+inline bool SortsBefore(const TLogRecord& a, const TLogRecord& b) {
+    for (int i = 0; i < 4; ++i) {
+        if (a.words_[i] != b.words_[i])
+            return a.words_[i] > b.words_[i];
+    }
+    return false;
+}
+
+// The order of SortsBefore as an object, so that the sorts and searches inline it.
+struct InRecordOrder {
+    bool operator()(const TLogRecord& a, const TLogRecord& b) const { return SortsBefore(a, b); }
+};
+
+// Leaves the elements a resize adds unset: the index's array is sized before
+// its records are dealt into it, and memory not yet written costs nothing.
+template <class T> struct UnsetAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() = default;
+    template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <class U, class... Args> void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+using TLogRecords = std::vector<TLogRecord, UnsetAllocator<TLogRecord>>;
+
+// Records gathered in pieces of 32 MiB: no piece is ever copied to grow, and
+// each is given back to the system once its records are dealt into the index
+// (the C library maps a block this big on its own and unmaps it when freed;
+// smaller ones it may keep, and the index would then hold its records twice).
+// Untouched room costs address space only.
+class RecordPieces {
+public:
+    void Add(const TLogRecord& record) {
+        if (pieces_.empty() || pieces_.back().size() == pieces_.back().capacity()) {
+            pieces_.emplace_back();
+            pieces_.back().reserve(PieceSize);
+        }
+        pieces_.back().push_back(record);
+        ++count_;
+    }
+    std::size_t Count() const { return count_; }
+    const TLogRecord* First() const { return count_ > 0 ? &pieces_.front().front() : nullptr; }
+    const TLogRecord* Last() const { return count_ > 0 ? &pieces_.back().back() : nullptr; }
+    template <class Visit> void ForEach(Visit visit) const {
+        for (const std::vector<TLogRecord>& piece : pieces_) {
+            for (const TLogRecord& record : piece)
+                visit(record);
+        }
+    }
+    // Hands each record to take, giving back each piece once it is taken.
+    template <class Take> void Drain(Take take) {
+        for (std::vector<TLogRecord>& piece : pieces_) {
+            for (const TLogRecord& record : piece)
+                take(record);
+            piece = std::vector<TLogRecord>();
+        }
+        pieces_.clear();
+        count_ = 0;
+    }
+    void MoveInto(TLogRecords& into) {
+        Drain([&into](const TLogRecord& record) { into.push_back(record); });
+    }
+
+private:
+    std::vector<std::vector<TLogRecord>> pieces_;
+    static constexpr std::size_t PieceSize = std::size_t(1) << 20;
+    std::size_t count_ = 0;
+};
+
+// Puts the records in the order of SortsBefore.
+void SortRecords(TLogRecord* first, TLogRecord* last, int depth = 0);
+
+// Puts the records of the parts into records, sorted, giving back each piece
+// of the parts once it is dealt.
+void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts);
+
+} // namespace gryndle
