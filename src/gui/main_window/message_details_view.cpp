@@ -3,14 +3,13 @@
 #include "gui/main_window/summary_cell_delegate.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
 
 namespace gryndle {
 
-MessageDetailsView::MessageDetailsView(QWidget* parent) : QTreeView(parent) {
+MessageDetailsView::MessageDetailsView(QWidget* parent) : ListBoxBehaviour(parent) {
     setItemDelegate(new SummaryCellDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -45,34 +44,6 @@ std::vector<int> MessageDetailsView::SelectedRows() const {
     return rows;
 }
 
-void MessageDetailsView::focusInEvent(QFocusEvent* event) {
-    if (currentIndex().isValid()) {
-        QTreeView::focusInEvent(event);
-        return;
-    }
-    QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
-}
-
-void MessageDetailsView::keyPressEvent(QKeyEvent* event) {
-    const int before = ItemIndex();
-    QTreeView::keyPressEvent(event);
-    if (ItemIndex() != before)
-        emit Click();
-}
-
-void MessageDetailsView::mousePressEvent(QMouseEvent* event) {
-    currentAtPress_ = ItemIndex();
-    QTreeView::mousePressEvent(event);
-}
-
-void MessageDetailsView::mouseReleaseEvent(QMouseEvent* event) {
-    const bool onEntry = event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
-    QTreeView::mouseReleaseEvent(event);
-    if (onEntry || ItemIndex() != currentAtPress_)
-        emit Click();
-}
-
 // A double click anywhere in the list views the message on display, even with none.
 void MessageDetailsView::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
@@ -81,13 +52,7 @@ void MessageDetailsView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 QItemSelectionModel::SelectionFlags MessageDetailsView::selectionCommand(const QModelIndex& index,
                                                                          const QEvent* event) const {
-    // Only the left button selects, as in the list box.
-    if (const auto* mouse = dynamic_cast<const QMouseEvent*>(event)) {
-        Qt::MouseButtons buttons = event->type() == QEvent::MouseMove ? mouse->buttons() : mouse->button();
-        if (!(buttons & Qt::LeftButton))
-            return QItemSelectionModel::NoUpdate;
-    }
-    return QTreeView::selectionCommand(index, event);
+    return LeftButtonSelection(index, event);
 }
 
 } // namespace gryndle

@@ -5,13 +5,15 @@
 // selects several messages with Shift- and Ctrl-click and sorts by a click on
 // a column's header.
 
+#include "gui/main_window/list_box_behaviour.h"
+
 #include <QTreeView>
 
 #include <vector>
 
 namespace gryndle {
 
-class MessageDetailsView : public QTreeView {
+class MessageDetailsView : public ListBoxBehaviour<QTreeView> {
     Q_OBJECT
 
 public:
@@ -19,7 +21,7 @@ public:
 
     // The row on display: the current one while it is selected, else the first
     // selected one (a Ctrl-click took the current one out); -1 when none.
-    int ItemIndex() const;
+    int ItemIndex() const override;
     // The selected rows, top to bottom.
     std::vector<int> SelectedRows() const;
 
@@ -28,16 +30,10 @@ signals:
     void DoubleClick();
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void EntryClicked() override { emit Click(); }
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
-
-private:
-    int currentAtPress_ = -1;
 };
 
 } // namespace gryndle

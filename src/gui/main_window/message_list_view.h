@@ -4,32 +4,28 @@
 // of the selection, never on a change of focus; the user moves the selection
 // but cannot empty it.
 
+#include "gui/main_window/list_box_behaviour.h"
+
 #include <QListView>
 
 namespace gryndle {
 
-class MessageListView : public QListView {
+class MessageListView : public ListBoxBehaviour<QListView> {
     Q_OBJECT
 
 public:
     explicit MessageListView(QWidget* parent = nullptr);
 
     // The selected position, -1 when none.
-    int ItemIndex() const;
+    int ItemIndex() const override;
 
 signals:
     void Click();
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void EntryClicked() override { emit Click(); }
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
-
-private:
-    int selectedAtPress_ = -1;
 };
 
 } // namespace gryndle
