@@ -5,7 +5,7 @@
 #include "core/settings/review_options.h"
 #include "gui/main_window/message_list_view.h"
 #include "gui/main_window/summary_cell_delegate.h"
-#include "testkit/gui/main_window_fixture.h"
+#include "review_additions_fixture.h"
 #ifndef _WIN32
 #include "testkit/file_size_limit.h"
 #endif
@@ -35,80 +35,9 @@ using testkit::Child;
 namespace {
 
 using testkit::Exists;
-using testkit::MainWindowTest;
+using testkit::ReviewAdditionsTest;
 using testkit::SettingsKeyPath;
 using testkit::WriteFile;
-
-// "Rechnung" and "Jürgen" in encoded words, "Grüße" in 8-bit Latin-1 bytes, no envelope.
-const std::string Encoded = "From: =?UTF-8?Q?J=C3=BCrgen?= <j@x.example>\r\n"
-                            "To: <t@x.example>\r\nSubject: =?UTF-8?B?UmVjaG51bmc=?=\r\n"
-                            "X-ANTIRELAY: refused 1\r\n\r\nbody\r\n";
-const std::string EightBit = "From: <m@y.example>\r\nSubject: Gr\xFC\xDF"
-                             "e \x80\r\nX-ANTIRELAY: refused 2\r\n\r\n";
-const std::string NoEnvelope = "From: Nobody <n@z.example>\r\nTo: <to@z.example>\r\nSubject: plain\r\n\r\n";
-
-class ReviewAdditionsTest : public MainWindowTest {
-protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        UseFolders();
-    }
-
-    void AddFixture() {
-        AddMessage("C3.MSG", Encoded,
-                   "Return-Path: <bounce@x.example>\r\nRecipient: <first@x.example>\r\n"
-                   "Recipient: <second@x.example>\r\n");
-        AddMessage("B2.MSG", EightBit, "Recipient: <r@y.example>\r\n");
-        WriteFile(InQuarantine("A1.MSG"), NoEnvelope);
-    }
-
-    MainWindow& Start() {
-        MainWindow& form = Create();
-        Review().ActivityLogFile = dir_ / "gryndle.LOG";
-        return form;
-    }
-
-    static QAction* Action(MainWindow& form, const char* name) { return form.findChild<QAction*>(name); }
-    static QTreeView* Details(MainWindow& form) { return form.findChild<QTreeView*>("MessageDetailsView"); }
-
-    static QString Cell(MainWindow& form, int row, int column) {
-        QAbstractItemModel* model = Details(form)->model();
-        return model->index(row, column).data().toString();
-    }
-
-    static QStringList Column(MainWindow& form, int column) {
-        QStringList texts;
-        for (int row = 0; row < Details(form)->model()->rowCount(); ++row)
-            texts.append(Cell(form, row, column));
-        return texts;
-    }
-
-    static QString Waiting(MainWindow& form) { return form.findChild<QLabel*>("WaitingLabel")->text(); }
-
-    void ClickRow(MainWindow& form, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTreeView* view = Details(form);
-        QRect item = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, item.center());
-    }
-
-    // A whole key stroke, press and release: a press without its release is a key held down.
-    static void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        QApplication::sendEvent(target, &release);
-    }
-
-    std::size_t LogLines() const {
-        if (!Exists(dir_ / "gryndle.LOG"))
-            return 0;
-        std::istringstream text(testkit::ReadFile(dir_ / "gryndle.LOG"));
-        std::size_t lines = 0;
-        for (std::string line; std::getline(text, line);)
-            ++lines;
-        return lines;
-    }
-};
 
 TEST_F(ReviewAdditionsTest, AllOffTheWindowIsThePlainOneAndTheStoreHoldsTheTwelveValues) {
     AddFixture();
@@ -436,129 +365,6 @@ TEST_F(ReviewAdditionsTest, KeepMyPlaceHoldsInTheDetailsViewInItsOwnOrder) {
     ClickRow(form, 0, Qt::ControlModifier);
     ClickRow(form, 1, Qt::ControlModifier);
     EXPECT_EQ(Review().CurrentMessage, "D4.MSG");
-}
-
-// Twenty selected, the tenth gone before its turn: one question, nine deleted
-// and logged, a box that names where it stopped, the rest still waiting.
-#ifndef _WIN32
-// The log takes no more bytes once the first message of three is archived (as
-// a disk that fills at that moment): that one counts as done, and the box says
-// its line is kept for the next start.
-TEST_F(ReviewAdditionsTest, ArchivingThreeWhoseFirstLineTheLogCannotTakeCountsItDoneAndSaysSo) {
-    testkit::StateHome state;
-    for (const char* name : {"Q1.MSG", "Q2.MSG", "Q3.MSG"})
-        AddMessage(name, "Subject: s\r\nX-ANTIRELAY: refused " + std::string(name) + "\r\n\r\n");
-    MainWindow& form = Start();
-    const std::string earlier =
-        "[12/Dec/2024:10:00:00] SPAM: X-ANTIRELAY: " + std::string(4000, 'e') + "\r\n";
-    testkit::WriteFile(Review().ActivityLogFile, earlier);
-    Action(form, "DetailsAction")->trigger();
-    QTreeView* view = Details(form);
-    ClickRow(form, 0);
-    SendKey(view, Qt::Key_A, Qt::ControlModifier);
-    boxes_.Answer(mrYes);
-    // Room for the journals, not for a line.
-    {
-        testkit::FileSizeLimit full(earlier.size() + 10);
-        ASSERT_TRUE(full.Set());
-        Click(Child<QPushButton>(form, "ArchiveButton"));
-    }
-
-    ASSERT_EQ(boxes_.Shown.size(), 2u);
-    EXPECT_EQ(boxes_.Shown[1].Type, TMsgDlgType::Error);
-    EXPECT_EQ(
-        boxes_.Shown[1].Text,
-        QString::fromStdString("Disk full.\r\nStopped at Q3.MSG: 1 of 3 messages archived, the other 2 left "
-                               "as they were.\r\nQ3.MSG was archived, but its activity line could not be "
-                               "written to " +
-                               Review().ActivityLogFile + "; it is kept and written at the next start."));
-    EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q3.MSG"));
-    EXPECT_TRUE(Exists(InQuarantine("Q2.MSG")) && Exists(InQuarantine("Q1.MSG")));
-    EXPECT_TRUE(testkit::ReadFile(Review().ActivityLogFile) == earlier);
-    EXPECT_EQ(state.Journals().size(), 1u);
-}
-#endif
-
-TEST_F(ReviewAdditionsTest, DeletingTwentyAtOnceStopsAtAFailureAndLeavesTheRest) {
-    for (int i = 1; i <= 20; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Q%02d.MSG", i);
-        AddMessage(name, "Subject: s\r\nX-ANTIRELAY: refused " + std::to_string(i) + "\r\n\r\n");
-    }
-    MainWindow& form = Start();
-    Action(form, "DetailsAction")->trigger();
-    QTreeView* view = Details(form);
-    ClickRow(form, 0);
-    SendKey(view, Qt::Key_A, Qt::ControlModifier);
-    ASSERT_EQ(view->selectionModel()->selectedRows().size(), 20);
-    platform::EraseFile(InQuarantine("Q11.MSG"));
-
-    boxes_.Answer(mrNo);
-    SendKey(view, Qt::Key_Delete);
-    ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "You are about to delete 20 messages\r\nAre you sure?");
-    EXPECT_TRUE(Exists(InQuarantine("Q20.MSG"))) << "No leaves every message";
-
-    boxes_.Answer(mrYes);
-    SendKey(view, Qt::Key_Delete);
-    ASSERT_EQ(boxes_.Shown.size(), 3u);
-    EXPECT_EQ(boxes_.Shown[2].Type, TMsgDlgType::Error);
-    EXPECT_EQ(boxes_.Shown[2].Text,
-              "File not found.\r\nStopped at Q11.MSG: 9 of 20 messages deleted, the other "
-              "11 left as they were.");
-    for (int i = 12; i <= 20; ++i)
-        EXPECT_FALSE(Exists(InQuarantine("Q" + std::to_string(i) + ".MSG"))) << i;
-    EXPECT_TRUE(Exists(InQuarantine("Q11.RCP")));
-    EXPECT_EQ(Column(form, 0).size(), 10);
-    EXPECT_EQ(Waiting(form), "10 messages waiting");
-    EXPECT_EQ(LogLines(), 9u);
-
-    // One message selected is the plain Delete.
-    boxes_.Shown.clear();
-    ClickRow(form, 0);
-    SendKey(view, Qt::Key_Delete);
-    EXPECT_TRUE(boxes_.Shown.empty());
-    EXPECT_FALSE(Exists(InQuarantine("Q10.MSG")));
-
-    // Ctrl-click adds a message; Archive then asks once for both, though it asks for none alone.
-    ClickRow(form, 0);
-    ClickRow(form, 1, Qt::ControlModifier);
-    Click(Child<QPushButton>(form, "ArchiveButton"));
-    ASSERT_EQ(boxes_.Shown.size(), 1u);
-    EXPECT_EQ(boxes_.Shown[0].Text, "You are about to archive 2 messages\r\nAre you sure?");
-    EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q09.MSG"));
-    EXPECT_TRUE(Exists(dir_ / "archive" + platform::PathDelim + "Q08.RCP"));
-    EXPECT_EQ(LogLines(), 12u);
-}
-
-// Many at once go behind a progress bar whose Cancel leaves the rest as they were.
-TEST_F(ReviewAdditionsTest, CancelStopsARunOfManyBetweenTwoMessages) {
-    for (int i = 1; i <= 40; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Q%02d.MSG", i);
-        AddMessage(name, "Subject: s\r\n\r\n");
-    }
-    MainWindow& form = Start();
-    Action(form, "DetailsAction")->trigger();
-    QTreeView* view = Details(form);
-    ClickRow(form, 0);
-    SendKey(view, Qt::Key_A, Qt::ControlModifier);
-    boxes_.Answer(mrYes);
-    bool cancelled = false;
-    // The progress bar lets events through between two messages; the first one cancels it.
-    QTimer::singleShot(0, [&] {
-        if (auto* progress = form.findChild<QProgressDialog*>("DispositionProgress")) {
-            progress->cancel();
-            cancelled = true;
-        }
-    });
-    SendKey(view, Qt::Key_Delete);
-    ASSERT_TRUE(cancelled);
-    EXPECT_EQ(boxes_.Shown.size(), 1u) << "a cancel is no failure";
-    const int left = Column(form, 0).size();
-    EXPECT_GT(left, 30);
-    EXPECT_LT(left, 40);
-    EXPECT_TRUE(Exists(InQuarantine("Q01.MSG")) && Exists(InQuarantine("Q01.RCP")));
 }
 
 TEST_F(ReviewAdditionsTest, FindNarrowsTheListByNameSenderOrSubjectAndKeepsItsKeys) {
