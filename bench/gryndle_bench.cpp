@@ -17,12 +17,12 @@
 //       the viewer on FILE: until it is shown, and until it is filled in
 
 #include "bench_data.h"
-#include "core/review/log_index.h"
-#include "core/review/quarantine_scan.h"
+#include "core/review/log/log_index.h"
+#include "core/review/quarantine/quarantine_scan.h"
 #include "core/support/pathutils.h"
 #include "gui/dialogs/file_viewer.h"
 #include "gui/main_window/main_window.h"
-#include "gui/main_window/message_list_view.h"
+#include "gui/message_lists/message_list_view.h"
 #include "gui/platform/application.h"
 #include "gui/review/quarantine_review.h"
 #include "gui/tray/tray_shell_icon.h"

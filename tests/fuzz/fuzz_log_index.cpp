@@ -4,10 +4,10 @@
 // two loads.
 
 #include "core/platform/text/text_reader.h"
-#include "core/review/dot_msg_scan.h"
-#include "core/review/log_index.h"
-#include "core/review/log_scan.h"
-#include "core/review/name_order.h"
+#include "core/review/log/dot_msg_scan.h"
+#include "core/review/log/log_index.h"
+#include "core/review/log/log_scan.h"
+#include "core/review/quarantine/name_order.h"
 #include "core/support/strutils.h"
 #include "fuzz_check.h"
 

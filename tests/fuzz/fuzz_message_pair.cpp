@@ -2,7 +2,7 @@
 // reader reads them: no crash, at most 100 body lines, every line trimmed and
 // cut to the kept length, picked-out lines taken from the header.
 
-#include "core/review/message_pair.h"
+#include "core/review/message/message_pair.h"
 #include "fuzz_check.h"
 
 #include <algorithm>

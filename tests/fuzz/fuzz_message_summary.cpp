@@ -2,7 +2,7 @@
 // text read both as the message and as its envelope: no crash, every value on
 // one line and no longer than kept, the header alone when there is no envelope.
 
-#include "core/review/message_summary.h"
+#include "core/review/message/message_summary.h"
 #include "fuzz_check.h"
 
 #include <cstdint>

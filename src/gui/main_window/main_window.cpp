@@ -1,8 +1,8 @@
 #include "gui/main_window/main_window.h"
 
-#include "core/review/log_line_layout.h"
+#include "core/review/log/log_line_layout.h"
 #include "core/support/pathutils.h"
-#include "gui/main_window/message_list_view.h"
+#include "gui/message_lists/message_list_view.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
 #include "gui/tray/blinking_tray_icon.h"

@@ -2,8 +2,8 @@
 // and font of the design, built in one place.
 
 #include "gui/main_window/main_window.h"
-#include "gui/main_window/message_list_model.h"
-#include "gui/main_window/message_list_view.h"
+#include "gui/message_lists/message_list_model.h"
+#include "gui/message_lists/message_list_view.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/whole_text.h"
 

@@ -3,7 +3,7 @@
 #include "gui/platform/local_text.h"
 
 #include "core/platform/errors.h"
-#include "core/review/error_detail.h"
+#include "core/review/dispositions/error_detail.h"
 
 #ifdef Q_OS_WIN
 #include "gui/platform/windows_key_repeats.h"

@@ -3,10 +3,10 @@
 // single command disposes of it, with a progress bar and Cancel for many.
 
 #include "core/platform/errors.h"
-#include "core/review/bulk_dispositions.h"
+#include "core/review/dispositions/bulk_dispositions.h"
 #include "gui/main_window/main_window.h"
-#include "gui/main_window/message_details_model.h"
-#include "gui/main_window/message_details_view.h"
+#include "gui/message_lists/message_details_model.h"
+#include "gui/message_lists/message_details_view.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
 #include "gui/review/quarantine_review.h"

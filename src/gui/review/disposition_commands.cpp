@@ -3,8 +3,8 @@
 // refresh that puts the next message on display.
 
 #include "core/platform/pair_move/pair_move.h"
-#include "core/review/dispositions.h"
-#include "core/review/error_detail.h"
+#include "core/review/dispositions/dispositions.h"
+#include "core/review/dispositions/error_detail.h"
 #include "core/support/fileutils.h"
 #include "gui/main_window/main_window.h"
 #include "gui/platform/application.h"

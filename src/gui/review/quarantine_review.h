@@ -3,9 +3,9 @@
 // cycle, the display of the selected message and the commands on it (Delete,
 // Relay, Archive, View, the preferences, Delete Log File, About).
 
-#include "core/review/dispositions.h"
-#include "core/review/log_index.h"
-#include "core/review/quarantine_scan.h"
+#include "core/review/dispositions/dispositions.h"
+#include "core/review/log/log_index.h"
+#include "core/review/quarantine/quarantine_scan.h"
 #include "core/settings/settings.h"
 
 #include <QObject>

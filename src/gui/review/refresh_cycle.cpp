@@ -1,11 +1,11 @@
 // The refresh cycle of the main window: list the quarantine again, show its
 // first message, and signal when the number of waiting messages changed.
 
-#include "core/review/error_detail.h"
+#include "core/review/dispositions/error_detail.h"
 #include "core/support/fileutils.h"
 #include "gui/main_window/main_window.h"
-#include "gui/main_window/message_list_model.h"
-#include "gui/main_window/message_list_view.h"
+#include "gui/message_lists/message_list_model.h"
+#include "gui/message_lists/message_list_view.h"
 #include "gui/platform/application.h"
 #include "gui/review/quarantine_review.h"
 #include "gui/review/review_additions.h"

@@ -1,16 +1,16 @@
 #include "gui/review/review_additions.h"
 
-#include "core/review/kept_place.h"
+#include "core/review/quarantine/kept_place.h"
 #include "gui/mail_text/header_text.h"
-#include "gui/main_window/find_box.h"
 #include "gui/main_window/main_window.h"
-#include "gui/main_window/message_details_model.h"
-#include "gui/main_window/message_details_view.h"
-#include "gui/main_window/message_list_view.h"
+#include "gui/message_lists/message_details_model.h"
+#include "gui/message_lists/message_details_view.h"
+#include "gui/message_lists/message_list_view.h"
 #include "gui/platform/application.h"
 #include "gui/platform/local_text.h"
 #include "gui/review/quarantine_review.h"
 #include "gui/tray/blinking_tray_icon.h"
+#include "gui/widgets/find_box.h"
 #include "gui/widgets/whole_text.h"
 
 #include <QActionGroup>

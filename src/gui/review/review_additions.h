@@ -5,8 +5,8 @@
 // across a refresh. With all of them off the window is the plain one: these
 // hooks then change nothing.
 
-#include "core/review/dispositions.h"
-#include "core/review/quarantine_scan.h"
+#include "core/review/dispositions/dispositions.h"
+#include "core/review/quarantine/quarantine_scan.h"
 #include "core/settings/review_options.h"
 
 #include <QObject>

@@ -2,10 +2,10 @@
 // envelope, and whether it can be relayed or archived.
 
 #include "core/platform/errors.h"
-#include "core/review/envelope_name.h"
-#include "core/review/error_detail.h"
-#include "core/review/log_line_layout.h"
-#include "core/review/message_pair.h"
+#include "core/review/dispositions/error_detail.h"
+#include "core/review/log/log_line_layout.h"
+#include "core/review/message/envelope_name.h"
+#include "core/review/message/message_pair.h"
 #include "core/support/fileutils.h"
 #include "core/support/strutils.h"
 #include "gui/main_window/main_window.h"

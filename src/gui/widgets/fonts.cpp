@@ -1,6 +1,6 @@
 #include "gui/widgets/fonts.h"
 
-#include "core/review/log_line_layout.h"
+#include "core/review/log/log_line_layout.h"
 #include "gui/widgets/bounded_text.h"
 
 #include <QAbstractButton>

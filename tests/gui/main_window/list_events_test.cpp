@@ -2,7 +2,7 @@
 // move), what does not (the focus arriving), and the keys and refreshes that
 // follow one another without running inside each other.
 
-#include "gui/main_window/message_list_view.h"
+#include "gui/message_lists/message_list_view.h"
 #include "testkit/gui/main_window_fixture.h"
 
 #include <QFocusEvent>

@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, CaptionsAreThePlainTexts) {
     Settings = TSettings{};
     registry_.PutDWord(SettingsKeyPath, "ConfirmDelete", 1);
     AddMessage(MarkupName, Spam);
-    MainWindow& confirming = Create();
+    Create();
     ASSERT_EQ(Review().CurrentMessage, MarkupName);
     Application::SetMessageBoxAnswerer(nullptr);
     Qt::TextFormat format = Qt::RichText;

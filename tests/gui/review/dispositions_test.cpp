@@ -95,7 +95,7 @@ TEST_F(DispositionTest, NoLeavesEverythingAndDoesNotRefresh) {
 
 TEST_F(DispositionTest, DeleteWithNothingOnDisplayAsksAboutNothingAndRefreshes) {
     registry_.PutDWord(SettingsKeyPath, "ConfirmDelete", 1);
-    MainWindow& form = Start();
+    Start();
     boxes_.Answer(mrYes);
     AddMessage("A.MSG", Spam);
     Review().DeleteMessage();

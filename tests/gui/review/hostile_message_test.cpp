@@ -1,6 +1,6 @@
 // Messages shaped to stall the display: what its labels and panes keep.
 
-#include "core/review/message_pair.h"
+#include "core/review/message/message_pair.h"
 #include "gui/widgets/fonts.h"
 #include "testkit/gui/main_window_fixture.h"
 

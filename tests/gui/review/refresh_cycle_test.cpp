@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, AnUnusableFolderShowsTheNoticeAndKeepsTheLastScan) {
 
 TEST_F(MainWindowTest, GivesTheBusyCursorBackWhenARefreshEndsOrFails) {
     UseFolders();
-    MainWindow& form = Create();
+    Create();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     testkit::WriteFile(InQuarantine("A.MSG"), "Subject: unreadable envelope\r\n"); // its display fails
     testkit::MakeFolder(InQuarantine("A.RCP"));

@@ -3,8 +3,8 @@
 // messages at once and Find.
 
 #include "core/settings/review_options.h"
-#include "gui/main_window/message_list_view.h"
-#include "gui/main_window/summary_cell_delegate.h"
+#include "gui/message_lists/message_list_view.h"
+#include "gui/message_lists/summary_cell_delegate.h"
 #include "review_additions_fixture.h"
 #ifndef _WIN32
 #include "testkit/file_size_limit.h"

@@ -4,7 +4,7 @@
 // is left.
 
 #include "core/platform/pair_move/pair_move.h"
-#include "core/review/dispositions.h"
+#include "core/review/dispositions/dispositions.h"
 #include "testkit/errors.h"
 #include "testkit/tempdir.h"
 

@@ -3,11 +3,11 @@
 // character may be 0x5C, the backslash; and the Western one (1252), where é is
 // one byte of a name that the system stores in Unicode.
 
-#include "core/platform/text/code_page.h"
 #include "core/platform/files/files.h"
 #include "core/platform/pair_move/pair_move.h"
-#include "core/review/message_pair.h"
-#include "core/review/quarantine_scan.h"
+#include "core/platform/text/code_page.h"
+#include "core/review/message/message_pair.h"
+#include "core/review/quarantine/quarantine_scan.h"
 #include "core/support/pathutils.h"
 #include "testkit/tempdir.h"
 

@@ -1,0 +1,397 @@
+#include "core/review/log/log_index.h"
+
+#include "core/platform/errors.h"
+#include "core/platform/text/line_ends.h"
+#include "core/review/log/log_scan.h"
+#include "core/support/fileutils.h"
+#include "core/support/two_cores.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace gryndle {
+
+namespace {
+
+using platform::CR;
+using platform::CRLF;
+using platform::CtrlZ;
+using platform::LF;
+
+// Checksummed at the start of the file and before the end of the last load.
+constexpr std::size_t SumWindow = 4096;
+
+// The checksum of the bytes from..to; none when the source no longer holds them all.
+std::optional<std::uint64_t> Checksum(const TReadAt& readAt, std::uint64_t from, std::uint64_t to) {
+    char bytes[SumWindow];
+    std::uint64_t sum = 14695981039346656037u; // FNV-1a
+    while (from < to) {
+        std::size_t got = readAt(from, bytes, std::min<std::uint64_t>(to - from, sizeof bytes));
+        if (got == 0)
+            return std::nullopt;
+        for (std::size_t i = 0; i < got; ++i)
+            sum = (sum ^ static_cast<unsigned char>(bytes[i])) * 1099511628211u;
+        from += got;
+    }
+    return sum;
+}
+
+} // namespace
+
+// The source of one load or read-back: the log file, or text in memory.
+struct TLogIndex::Reading {
+    std::string Path; // empty for text
+    std::optional<platform::InputFile> File;
+    std::string_view Text;
+
+    explicit Reading(const std::string& path) : Path(path), File(std::in_place, path) {}
+    explicit Reading(std::string_view text) : Text(text) {}
+
+    platform::FileIdentity Identity() { return File ? File->Identity() : platform::FileIdentity{}; }
+    std::uint64_t Size() const { return File ? File->Size() : Text.size(); }
+    TReadAt ReadAt() {
+        if (File) {
+            return [file = &*File](std::uint64_t offset, char* buffer, std::size_t size) {
+                std::size_t got = 0;
+                while (got < size) {
+                    std::size_t more = file->ReadAt(offset + got, buffer + got, size - got);
+                    if (more == 0)
+                        break;
+                    got += more;
+                }
+                return got;
+            };
+        }
+        return [text = Text](std::uint64_t offset, char* buffer, std::size_t size) -> std::size_t {
+            if (offset >= text.size())
+                return 0;
+            std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(size, text.size() - offset));
+            std::memcpy(buffer, text.data() + offset, got);
+            return got;
+        };
+    }
+};
+
+// What a scan of the source from some line on found.
+struct TLogIndex::Scanned {
+    RecordPieces Records;
+    std::uint64_t ReadUpTo = 0;
+    std::uint64_t LastLineStart = 0;
+    std::optional<std::uint64_t> CtrlZAt;
+    std::optional<TLogRecord> LastRecord;
+    std::uint64_t LastRecordOffset = 0;
+
+    // Scans the lines that start from from on and before stop.
+    void Scan(const TReadAt& readAt, std::uint64_t from, std::uint64_t stop) {
+        TLogScanner scanner(readAt, from, stop);
+        TNamedLine line;
+        while (scanner.Next(line)) {
+            // A name that cannot be packed comes only from a file cut short while it was read.
+            if (std::optional<TLogRecord> record =
+                    TLogRecord::Of(std::string_view(line.Name, line.NameLength), line.Offset, line.Length))
+                Records.Add(*record);
+        }
+        if (const TLogRecord* last = Records.Last()) {
+            LastRecord = *last;
+            LastRecordOffset = last->Offset();
+        }
+        ReadUpTo = scanner.ReadUpTo();
+        LastLineStart = scanner.LastLineStart();
+        CtrlZAt = scanner.CtrlZAt();
+    }
+};
+
+std::optional<TLogLine> TLogIndex::ReadLine(const TLogRecord& record, std::size_t keep) const {
+    // A log gone since is no longer the one loaded; a load finds it missing.
+    if (!source_ || (!path_.empty() && !PlainFileExists(path_)))
+        return std::nullopt;
+    std::optional<Reading> reading;
+    if (path_.empty())
+        reading.emplace(std::string_view(text_));
+    else
+        reading.emplace(path_);
+    if (!Unchanged(*reading))
+        return std::nullopt;
+    const TReadAt readAt = reading->ReadAt();
+    const std::uint64_t end = source_->End;
+    const std::uint64_t offset = record.Offset();
+    std::uint64_t length = record.Length();
+    if (length == TLogRecord::LengthMask)
+        length = LineEndFrom(readAt, offset + length, end) - offset;
+    if (offset + length > end)
+        return std::nullopt;
+    // The line must still stand between two line ends where it was found.
+    char before = LF;
+    if (offset > 0 && readAt(offset - 1, &before, 1) != 1)
+        return std::nullopt;
+    char after = LF;
+    if (offset + length < end && readAt(offset + length, &after, 1) != 1)
+        return std::nullopt;
+    if ((before != LF && before != CR) || (after != LF && after != CR && after != CtrlZ))
+        return std::nullopt;
+    // And still name the message it was indexed for: another line of the same
+    // length written in its place passes every check above.
+    if (NameOfLineAt(readAt, offset, length) != record.Name())
+        return std::nullopt;
+    TLogLine line;
+    line.Start.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, keep)));
+    // A line end written into the line since would show the next line as part of it.
+    if (readAt(offset, line.Start.data(), line.Start.size()) != line.Start.size() ||
+        line.Start.find_first_of(CRLF) != std::string::npos)
+        return std::nullopt;
+    line.RestBytes = length - line.Start.size();
+    return line;
+}
+
+std::optional<TLogLine> TLogIndex::FindLine(std::string_view upperName, std::size_t keep) {
+    const TLogRecord* record = FindRecord(upperName);
+    if (record == nullptr)
+        return std::nullopt;
+    if (std::optional<TLogLine> line = ReadLine(*record, keep))
+        return line;
+    if (path_.empty())
+        return std::nullopt;
+    // Read whole: what changed may lie where going on from the last load would not look.
+    source_.reset();
+    Load(std::string(path_));
+    record = FindRecord(upperName);
+    return record != nullptr ? ReadLine(*record, keep) : std::nullopt;
+}
+
+bool TLogIndex::Unchanged(Reading& reading) const {
+    const Source& last = *source_;
+    if (reading.Size() < last.End || reading.Identity() != last.Identity)
+        return false;
+    const TReadAt readAt = reading.ReadAt();
+    const std::uint64_t window = std::min<std::uint64_t>(last.End, SumWindow);
+    return Checksum(readAt, 0, window) == last.HeadSum &&
+           Checksum(readAt, last.End - window, last.End) == last.TailSum;
+}
+
+void TLogIndex::Add(std::string_view name, std::uint64_t offset, std::uint64_t length) {
+    const std::optional<TLogRecord> record = TLogRecord::Of(name, offset, length);
+    if (!record)
+        throw std::invalid_argument("no message name");
+    records_.push_back(*record);
+    sorted_ = false;
+}
+
+void TLogIndex::Clear() {
+    records_ = TLogRecords();
+    text_ = std::string();
+    path_.clear();
+    sorted_ = true;
+    source_.reset();
+}
+
+std::size_t TLogIndex::HeldBytes() const {
+    return records_.capacity() * sizeof(TLogRecord) + text_.size();
+}
+
+void TLogIndex::Sort() {
+    if (sorted_)
+        return;
+    SortRecords(records_.data(), records_.data() + records_.size());
+    sorted_ = true;
+}
+
+const TLogRecord* TLogIndex::FindRecord(std::string_view upperName) const {
+    // A text that is no Name (too long, a byte no Name holds) equals no record.
+    const std::optional<TLogRecord> probe = TLogRecord::Probe(upperName);
+    if (!probe)
+        return nullptr;
+    if (sorted_) {
+        auto found = std::lower_bound(records_.begin(), records_.end(), *probe, InRecordOrder());
+        return found != records_.end() && found->CompareName(*probe) == 0 ? &*found : nullptr;
+    }
+    for (const TLogRecord& record : records_) {
+        int order = record.CompareName(*probe);
+        if (order == 0)
+            return &record;
+        if (order < 0)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void TLogIndex::Load(const std::string& logFile) {
+    if (!PlainFileExists(logFile)) {
+        Clear();
+        return;
+    }
+    try {
+        Reading reading(logFile);
+        LoadFrom(reading, reading.Size());
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+bool TLogIndex::GoesOnFrom(const std::string& logFile) const {
+    if (!source_ || !PlainFileExists(logFile))
+        return false;
+    try {
+        Reading reading(logFile);
+        return Continues(reading, reading.Size());
+    } catch (const EInOutError&) {
+        return false;
+    }
+}
+
+void TLogIndex::LoadText(std::string_view text) {
+    std::string copy(text);
+    Reading reading{std::string_view(copy)};
+    LoadFrom(reading, copy.size());
+    text_ = std::move(copy);
+}
+
+void TLogIndex::LoadFrom(Reading& reading, std::uint64_t size) {
+    if (!GoOn(reading, size))
+        ReadWhole(reading, size);
+    path_ = reading.Path;
+}
+
+bool TLogIndex::Continues(Reading& reading, std::uint64_t size) const {
+    return source_ && source_->Path == reading.Path && size >= source_->End && Unchanged(reading);
+}
+
+bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
+    if (!Continues(reading, size))
+        return false;
+    const Source last = *source_;
+    if (last.EndedByCtrlZ)
+        return true;
+    Sort();
+    // The last line is read again: it may have been unfinished.
+    std::optional<std::size_t> dropAt;
+    if (last.TailRecord) {
+        auto found = std::lower_bound(records_.begin(), records_.end(), *last.TailRecord, InRecordOrder());
+        if (found == records_.end() || SortsBefore(*last.TailRecord, *found))
+            return false;
+        dropAt = static_cast<std::size_t>(found - records_.begin());
+    }
+    Scanned scanned;
+    scanned.Scan(reading.ReadAt(), last.ResumeAt, UINT64_MAX);
+    TLogRecords added;
+    added.reserve(scanned.Records.Count());
+    scanned.Records.MoveInto(added);
+    std::sort(added.begin(), added.end(), InRecordOrder());
+    MergeIn(added, dropAt);
+    Remember(reading, scanned);
+    return true;
+}
+
+void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
+    // The last load's records are given back before this one's are gathered.
+    records_ = TLogRecords();
+    source_.reset();
+    const TReadAt readAt = reading.ReadAt();
+    // A big log is read by two cores, each its own half of whole lines, the
+    // second through its own handle; the records are those of one reading.
+    constexpr std::uint64_t ShareFrom = 32 << 20;
+    std::optional<Reading> second;
+    std::optional<std::uint64_t> split;
+    if (size >= ShareFrom && HasTwoCores()) {
+        split = LineStartFrom(readAt, size / 2, size);
+        if (split && reading.File) {
+            second.emplace(reading.Path);
+            if (second->Identity() != reading.Identity())
+                split.reset();
+        } else if (split) {
+            second.emplace(reading.Text);
+        }
+    }
+    Scanned first;
+    Scanned rest;
+    if (split) {
+        OnTwoCores([&] { rest.Scan(second->ReadAt(), *split, UINT64_MAX); },
+                   [&] { first.Scan(readAt, 0, *split); });
+    } else {
+        first.Scan(readAt, 0, UINT64_MAX);
+    }
+    // A Ctrl-Z in the first half ends the text there.
+    const bool both = split && !first.CtrlZAt;
+    std::vector<RecordPieces*> parts{&first.Records};
+    if (both)
+        parts.push_back(&rest.Records);
+    DealSorted(records_, parts);
+    sorted_ = true;
+    Remember(reading, both ? rest : first);
+}
+
+void TLogIndex::Remember(Reading& reading, const Scanned& scanned) {
+    source_.reset();
+    Source next;
+    next.Path = reading.Path;
+    next.Identity = reading.Identity();
+    if (scanned.CtrlZAt) {
+        next.End = *scanned.CtrlZAt + 1;
+        next.EndedByCtrlZ = true;
+        next.ResumeAt = next.End;
+    } else {
+        next.End = scanned.ReadUpTo;
+        next.ResumeAt = scanned.LastLineStart;
+    }
+    const TReadAt readAt = reading.ReadAt();
+    const std::uint64_t window = std::min<std::uint64_t>(next.End, SumWindow);
+    std::optional<std::uint64_t> head = Checksum(readAt, 0, window);
+    std::optional<std::uint64_t> tail = Checksum(readAt, next.End - window, next.End);
+    // A file cut short while it was read is read whole next time.
+    if (!head || !tail)
+        return;
+    if (!next.EndedByCtrlZ && scanned.LastRecord && scanned.LastRecordOffset == next.ResumeAt)
+        next.TailRecord = scanned.LastRecord;
+    next.HeadSum = *head;
+    next.TailSum = *tail;
+    source_ = std::move(next);
+}
+
+void TLogIndex::MergeIn(const TLogRecords& added, std::optional<std::size_t> dropAt) {
+    // One pass from the back, which moves each record behind the first place
+    // that changes once: a big index takes a few new lines in one sweep.
+    //
+    // In place, because the write position out never passes an unread record
+    // (those at i and before): out - i is the number of added records still to
+    // place, less one while the dropped record lies ahead. So out > i, except
+    // with one added record left and the drop ahead, where out == i. That
+    // record is the greatest added, and the added hold the dropped record's
+    // line read again (the same name and place, at least as long), which sorts
+    // before every record behind the drop: records_[i] is then copied onto
+    // itself, and the added record is written only once the drop is passed.
+    const std::size_t old = records_.size();
+    const std::size_t total = old - (dropAt ? 1 : 0) + added.size();
+    if (records_.capacity() < total)
+        records_.reserve(total + total / 32);
+    records_.resize(std::max(old, total));
+    auto i = static_cast<std::ptrdiff_t>(old) - 1;
+    auto j = static_cast<std::ptrdiff_t>(added.size()) - 1;
+    auto out = static_cast<std::ptrdiff_t>(total) - 1;
+    const auto drop = dropAt ? static_cast<std::ptrdiff_t>(*dropAt) : -1;
+    while (j >= 0) {
+        if (i == drop) {
+            --i;
+        } else if (i >= 0 &&
+                   SortsBefore(added[static_cast<std::size_t>(j)], records_[static_cast<std::size_t>(i)])) {
+            records_[static_cast<std::size_t>(out--)] = records_[static_cast<std::size_t>(i--)];
+        } else {
+            records_[static_cast<std::size_t>(out--)] = added[static_cast<std::size_t>(j--)];
+        }
+    }
+    // A dropped record not yet passed: the ones after it close up.
+    if (drop >= 0 && drop <= i)
+        std::move(records_.begin() + drop + 1, records_.begin() + i + 1, records_.begin() + drop);
+    records_.resize(total);
+    sorted_ = true;
+}
+
+void ClearLogIndex(TLogIndex& index) {
+    index.Clear();
+}
+
+void LoadLogIndex(TLogIndex& index, const std::string& logFile) {
+    index.Load(logFile);
+}
+
+} // namespace gryndle

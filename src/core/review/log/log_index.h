@@ -1,0 +1,118 @@
+#pragma once
+// The index of the mail-server log: one record per log line that names a
+// message file, keyed by that name in capitals.
+
+#include "core/platform/files/files.h"
+#include "core/review/log/log_record.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gryndle {
+
+// What the display keeps of a log line: its first bytes and the count of the rest.
+struct TLogLine {
+    std::string Start;
+    std::uint64_t RestBytes = 0;
+    // The start, followed by cutMark when the line goes on.
+    std::string Shown(std::string_view cutMark) const {
+        return RestBytes == 0 ? Start : Start + std::string(cutMark);
+    }
+};
+
+class TLogIndex {
+public:
+    std::size_t Count() const { return records_.size(); }
+    const TLogRecord& operator[](std::size_t i) const { return records_[i]; }
+
+    // The first `keep` bytes of a record's line, read back from the log as last
+    // loaded, with the count of the bytes after them. None when the log is no
+    // longer what was loaded (another file, cut short, its first or last few KB
+    // or the line's ends changed). Raises EInOutError when it cannot be read.
+    std::optional<TLogLine> ReadLine(const TLogRecord& record, std::size_t keep) const;
+    // The line a display shows for a name: the record FindRecord finds, read
+    // back. A log changed since the last load is loaded again, as a refresh
+    // loads it, and the name looked up again. None when no line names it.
+    std::optional<TLogLine> FindLine(std::string_view upperName, std::size_t keep);
+
+    // Adds a record of a line that names a message (in any letter case), placed
+    // by its offset and length.
+    void Add(std::string_view name, std::uint64_t offset, std::uint64_t length);
+    // Empties the index and gives back all its memory.
+    void Clear();
+    // Puts the records in descending order of Name.
+    void Sort();
+
+    // The record that a walk from the first record stops on for the name: the
+    // first whose Name equals upperName, or none when a smaller Name comes first.
+    // A binary search once sorted, with the same result.
+    const TLogRecord* FindRecord(std::string_view upperName) const;
+
+    // The index of the log file, as a whole load of it gives, sorted. The file
+    // is opened every time, but when it is the file of the last load and has
+    // only grown, just the new lines are read and merged in: a refresh follows
+    // every disposition, and reading a log of gigabytes whole each time would
+    // hold the window for seconds. Mail servers only append to their log; anything
+    // else seen (another file, shorter, its first or last few KB changed) reads
+    // it whole. Raises EInOutError when the file cannot be opened or read,
+    // leaving the index empty.
+    void Load(const std::string& logFile);
+    // Whether a Load of logFile now would read on from the last load (the file
+    // is the one loaded, grown or as it was) rather than read it whole. False
+    // when it cannot be told; the Load then says why.
+    bool GoesOnFrom(const std::string& logFile) const;
+    // The same for log text in memory, which the index copies to read lines
+    // back from: goes on from the last LoadText when the text only grew.
+    void LoadText(std::string_view text);
+
+    // The bytes of memory the index holds.
+    std::size_t HeldBytes() const;
+
+private:
+    // What the last load read, for the next one to go on from and for lines to
+    // be read back from.
+    struct Source {
+        std::string Path;
+        platform::FileIdentity Identity;
+        std::uint64_t End = 0;      // bytes that count: up to a Ctrl-Z, else all that was read
+        bool EndedByCtrlZ = false;  // nothing after End can add a record
+        std::uint64_t ResumeAt = 0; // the start of the last line, which may be unfinished
+        std::uint64_t HeadSum = 0;  // checksums of the first and the last few KB before End
+        std::uint64_t TailSum = 0;
+        std::optional<TLogRecord> TailRecord; // the last line's record, read again next time
+    };
+    struct Scanned;
+    struct Reading;
+
+    void LoadFrom(Reading& reading, std::uint64_t size);
+    // Goes on from the last load when the source is that text, grown; false,
+    // having changed nothing, otherwise.
+    bool GoOn(Reading& reading, std::uint64_t size);
+    // Whether the source is the one last loaded, as it was or grown to size.
+    bool Continues(Reading& reading, std::uint64_t size) const;
+    void ReadWhole(Reading& reading, std::uint64_t size);
+    void Remember(Reading& reading, const Scanned& scanned);
+    // Merges the sorted records added into the sorted index, taking out the one at dropAt.
+    void MergeIn(const TLogRecords& added, std::optional<std::size_t> dropAt);
+    // Whether the source read by readAt is still the one loaded.
+    bool Unchanged(Reading& reading) const;
+
+    TLogRecords records_;
+    std::string path_; // of the last load; empty for text
+    std::string text_; // the text of the last LoadText
+    bool sorted_ = true;
+    std::optional<Source> source_;
+};
+
+void ClearLogIndex(TLogIndex& index);
+
+// Rebuilds the index from the log file, sorted; an empty index, holding no
+// memory, when logFile names no plain file. Raises EInOutError when the file
+// cannot be opened or read.
+void LoadLogIndex(TLogIndex& index, const std::string& logFile);
+
+} // namespace gryndle

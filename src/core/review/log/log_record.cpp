@@ -1,0 +1,343 @@
+#include "core/review/log/log_record.h"
+
+#include "core/review/quarantine/name_order.h"
+#include "core/support/two_cores.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+namespace gryndle {
+
+namespace {
+
+// Upper-case name characters, the only ones a Name holds, numbered 1 to 55 in
+// byte order; 0 stands for "past the end", below every character.
+constexpr int Base = 56;
+struct NameDigits {
+    std::uint8_t folded[256] = {}; // any letter case, as read from a line
+    std::uint8_t exact[256] = {};  // capitals only, as given to a lookup
+    char byte[Base] = {};
+    constexpr NameDigits() {
+        int digit = 0;
+        for (int c = 0; c < 256; ++c) {
+            if (IsNameChar(static_cast<unsigned char>(c)) && !(c >= 'a' && c <= 'z')) {
+                exact[c] = static_cast<std::uint8_t>(++digit);
+                byte[digit] = static_cast<char>(c);
+            }
+        }
+        for (int c = 0; c < 256; ++c)
+            folded[c] = c >= 'a' && c <= 'z' ? exact[c - 32] : exact[c];
+    }
+};
+constexpr NameDigits Digits;
+
+// Characters per word of the key: 56^11 and 56^8 (times 2^17) fit 64 bits.
+constexpr std::size_t WordChars[3] = {11, 11, 8};
+// The offset's top bits in the third word, the rest at the top of the fourth
+// above the 34 bits of the length: logs up to 128 TiB.
+constexpr int OffsetHighBits = 17;
+constexpr int OffsetLowBits = 30;
+constexpr std::uint64_t OffsetLimit = std::uint64_t(1) << (OffsetHighBits + OffsetLowBits);
+constexpr int LengthBits = 34;
+
+// The three key words of a name; false when it cannot be a Name.
+bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t (&words)[3]) {
+    if (name.size() > MaxNameLength)
+        return false;
+    // Characters past the end count 0: only the name's own are multiplied in,
+    // each word a sum of independent products rather than one long chain.
+    constexpr auto powers = [] {
+        std::array<std::uint64_t, 11> p{};
+        p[10] = 1;
+        for (int i = 9; i >= 0; --i)
+            p[static_cast<std::size_t>(i)] = p[static_cast<std::size_t>(i) + 1] * Base;
+        return p;
+    }();
+    std::uint8_t missing = 0;
+    std::size_t at = 0;
+    for (int w = 0; w < 3; ++w) {
+        const std::size_t count = WordChars[w];
+        const std::size_t used = std::min(count, name.size() - std::min(name.size(), at));
+        const std::uint64_t* power = powers.data() + (11 - count);
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < used; ++i) {
+            const std::uint8_t digit = digitOf[static_cast<unsigned char>(name[at + i])];
+            missing |= digit == 0 ? 1 : 0;
+            word += digit * power[i];
+        }
+        words[w] = word;
+        at += count;
+    }
+    return missing == 0;
+}
+
+} // namespace
+
+TLogRecord::TLogRecord(const std::uint64_t (&key)[3], std::uint64_t offset, std::uint64_t length) {
+    words_[0] = key[0];
+    words_[1] = key[1];
+    words_[2] = (key[2] << OffsetHighBits) | (offset >> OffsetLowBits);
+    words_[3] =
+        ((offset & ((std::uint64_t(1) << OffsetLowBits) - 1)) << LengthBits) | std::min(length, LengthMask);
+}
+
+std::uint64_t TLogRecord::Offset() const {
+    return ((words_[2] & ((1u << OffsetHighBits) - 1)) << OffsetLowBits) | (words_[3] >> LengthBits);
+}
+
+std::string TLogRecord::Name() const {
+    char name[MaxNameLength];
+    std::size_t at = MaxNameLength;
+    std::uint64_t words[3] = {words_[0], words_[1], words_[2] >> OffsetHighBits};
+    for (int w = 2; w >= 0; --w) {
+        for (std::size_t i = 0; i < WordChars[w]; ++i) {
+            name[--at] = Digits.byte[words[w] % Base];
+            words[w] /= Base;
+        }
+    }
+    return std::string(name, std::find(name, name + MaxNameLength, '\0'));
+}
+
+int TLogRecord::CompareName(const TLogRecord& other) const {
+    const std::uint64_t mine[3] = {words_[0], words_[1], words_[2] >> OffsetHighBits};
+    const std::uint64_t theirs[3] = {other.words_[0], other.words_[1], other.words_[2] >> OffsetHighBits};
+    for (int i = 0; i < 3; ++i) {
+        if (mine[i] != theirs[i])
+            return mine[i] < theirs[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+std::optional<TLogRecord> TLogRecord::Of(std::string_view name, std::uint64_t offset, std::uint64_t length) {
+    std::uint64_t key[3];
+    if (name.empty() || offset >= OffsetLimit || !PackName(name, Digits.folded, key))
+        return std::nullopt;
+    return TLogRecord(key, offset, length);
+}
+
+std::optional<TLogRecord> TLogRecord::Probe(std::string_view upperName) {
+    std::uint64_t key[3];
+    if (upperName.empty() || !PackName(upperName, Digits.exact, key))
+        return std::nullopt;
+    return TLogRecord(key, OffsetLimit - 1, LengthMask);
+}
+
+// The bits of the key (eight unless told) that follow what a set of records
+// shares, the greatest first, so that bucket 0 holds the greatest records.
+struct RecordDigit {
+    // Adds the bits in which record differs from reference.
+    static void AddDiffer(std::uint64_t (&differ)[4], const TLogRecord& record, const TLogRecord& reference) {
+        for (int w = 0; w < 4; ++w)
+            differ[w] |= record.words_[w] ^ reference.words_[w];
+    }
+    explicit RecordDigit(const std::uint64_t (&differ)[4], int bits = 8) : Bits(bits) {
+        while (Word < 4 && differ[Word] == 0)
+            ++Word;
+        if (Word < 4)
+            Top = 63 - std::countl_zero(differ[Word]);
+    }
+    bool AllAlike() const { return Word == 4; }
+    std::size_t Buckets() const { return std::size_t(1) << Bits; }
+    std::size_t operator()(const TLogRecord& record) const {
+        std::uint64_t bits = record.words_[Word] << (63 - Top);
+        if (Top < Bits - 1 && Word < 3)
+            bits |= record.words_[Word + 1] >> (Top + 1);
+        return Buckets() - 1 - static_cast<std::size_t>(bits >> (64 - Bits));
+    }
+    int Bits;
+    int Word = 0;
+    int Top = 0;
+};
+
+// A radix sort in place: the records are dealt into 256 buckets by the eight
+// bits that follow what all of them share, then each bucket the same way, and
+// small ones by comparison. However alike the names begin, each pass looks at
+// bits that tell records apart, and no pass needs memory beside the records.
+// The buckets of the first pass are shared out between two cores.
+void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    constexpr std::size_t ByComparison = 128;
+    if (count < ByComparison) {
+        std::sort(first, last, InRecordOrder());
+        return;
+    }
+    std::uint64_t differ[4] = {};
+    for (const TLogRecord* record = first; record != last; ++record)
+        RecordDigit::AddDiffer(differ, *record, *first);
+    const RecordDigit bucketOf(differ);
+    if (bucketOf.AllAlike())
+        return;
+    // A set small enough for the cache is dealt out of place through a buffer
+    // of this thread's: no chains of swaps, each record's bucket found once.
+    constexpr std::size_t ThroughBuffer = 1 << 16;
+    if (count <= ThroughBuffer) {
+        thread_local TLogRecords buffer;
+        thread_local std::vector<std::uint8_t> bucketOfRecord;
+        buffer.resize(std::max(buffer.size(), count));
+        bucketOfRecord.resize(std::max(bucketOfRecord.size(), count));
+        std::size_t sizes[256] = {};
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto bucket = static_cast<std::uint8_t>(bucketOf(first[i]));
+            bucketOfRecord[i] = bucket;
+            ++sizes[bucket];
+        }
+        std::size_t starts[257];
+        starts[0] = 0;
+        for (int b = 0; b < 256; ++b)
+            starts[b + 1] = starts[b] + sizes[b];
+        std::size_t next[256];
+        std::copy(starts, starts + 256, next);
+        for (std::size_t i = 0; i < count; ++i)
+            buffer[next[bucketOfRecord[i]]++] = first[i];
+        std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count), first);
+        for (int b = 0; b < 256; ++b) {
+            if (starts[b + 1] - starts[b] > 1)
+                SortRecords(first + starts[b], first + starts[b + 1], depth + 1);
+        }
+        return;
+    }
+    std::size_t next[256] = {};
+    for (const TLogRecord* record = first; record != last; ++record)
+        ++next[bucketOf(*record)];
+    std::size_t end[256];
+    std::size_t start = 0;
+    for (int b = 0; b < 256; ++b) {
+        std::size_t size = next[b];
+        next[b] = start;
+        start += size;
+        end[b] = start;
+    }
+    std::size_t bucketStart[256];
+    std::copy(next, next + 256, bucketStart);
+    for (std::size_t b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+            TLogRecord moving = first[next[b]];
+            for (std::size_t to = bucketOf(moving); to != b; to = bucketOf(moving))
+                std::swap(moving, first[next[to]++]);
+            first[next[b]++] = moving;
+        }
+    }
+    auto sortBuckets = [&](unsigned from, unsigned to) {
+        for (unsigned b = from; b < to; ++b)
+            SortRecords(first + bucketStart[b], first + end[b], depth + 1);
+    };
+    constexpr std::size_t ShareFrom = 1 << 16;
+    if (depth > 0 || count < ShareFrom || !HasTwoCores()) {
+        sortBuckets(0, 256);
+        return;
+    }
+    unsigned half = 0;
+    while (half < 256 && end[half] < count / 2)
+        ++half;
+    OnTwoCores([&] { sortBuckets(0, half); }, [&] { sortBuckets(half, 256); });
+}
+
+// Puts the records of the parts into records, sorted. Each goes straight from
+// its piece into its bucket of the first digit in which the records differ,
+// each part on its own core, so no sort pass moves them around the whole
+// array; then the two cores sort the buckets, each small enough for the cache.
+void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
+    std::size_t count = 0;
+    const TLogRecord* reference = nullptr;
+    for (const RecordPieces* part : parts) {
+        count += part->Count();
+        if (reference == nullptr)
+            reference = part->First();
+    }
+    records.clear();
+    // Room for the lines a refresh appends without moving every record.
+    records.reserve(count + count / 32 + 1024);
+    if (count == 0)
+        return;
+    const bool share = count >= (1 << 16) && HasTwoCores();
+    auto eachPart = [&](auto work) {
+        if (share && parts.size() == 2) {
+            OnTwoCores([&] { work(1); }, [&] { work(0); });
+        } else {
+            for (std::size_t p = 0; p < parts.size(); ++p)
+                work(p);
+        }
+    };
+    std::vector<std::array<std::uint64_t, 4>> differs(parts.size());
+    eachPart([&](std::size_t p) {
+        std::uint64_t differ[4] = {};
+        parts[p]->ForEach(
+            [&](const TLogRecord& record) { RecordDigit::AddDiffer(differ, record, *reference); });
+        std::copy(differ, differ + 4, differs[p].begin());
+    });
+    std::uint64_t differ[4] = {};
+    for (const auto& part : differs) {
+        for (int w = 0; w < 4; ++w)
+            differ[w] |= part[static_cast<std::size_t>(w)];
+    }
+    // Enough buckets that each holds some thousands of records, which the
+    // sort then reorders within the processor's cache. The values of a digit
+    // are as unevenly spread as the characters of the names (a few letters
+    // and digits of the many a name may hold): sixteen bits are counted, and
+    // neighbouring values joined into buckets of about the same size, so that
+    // no bucket holds a crowd to be dealt again and again.
+    const bool big = count >= (1 << 20);
+    const RecordDigit digitOf(differ, big ? 16 : 8);
+    if (digitOf.AllAlike()) {
+        for (RecordPieces* part : parts)
+            part->MoveInto(records);
+        return;
+    }
+    const std::size_t values = digitOf.Buckets();
+    std::vector<std::vector<std::size_t>> counted(parts.size(), std::vector<std::size_t>(values));
+    eachPart([&](std::size_t p) {
+        parts[p]->ForEach([&](const TLogRecord& record) { ++counted[p][digitOf(record)]; });
+    });
+    const std::size_t bucketSize = count / (big ? 4096 : 256) + 1;
+    std::vector<std::uint32_t> bucketOfValue(values);
+    std::size_t buckets = 0;
+    std::size_t inBucket = 0;
+    for (std::size_t value = 0; value < values; ++value) {
+        std::size_t size = 0;
+        for (const auto& part : counted)
+            size += part[value];
+        if (buckets == 0 || (inBucket > 0 && inBucket + size > bucketSize)) {
+            ++buckets;
+            inBucket = 0;
+        }
+        bucketOfValue[value] = static_cast<std::uint32_t>(buckets - 1);
+        inBucket += size;
+    }
+    auto bucketOf = [&](const TLogRecord& record) { return bucketOfValue[digitOf(record)]; };
+    std::vector<std::vector<std::size_t>> next(parts.size(), std::vector<std::size_t>(buckets));
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        for (std::size_t value = 0; value < values; ++value)
+            next[p][bucketOfValue[value]] += counted[p][value];
+    }
+    std::vector<std::size_t> bucketStart(buckets + 1);
+    std::size_t start = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        bucketStart[b] = start;
+        for (auto& part : next) {
+            const std::size_t size = part[b];
+            part[b] = start;
+            start += size;
+        }
+    }
+    bucketStart[buckets] = start;
+    records.resize(count);
+    TLogRecord* dealt = records.data();
+    eachPart([&](std::size_t p) {
+        parts[p]->Drain([&](const TLogRecord& record) { dealt[next[p][bucketOf(record)]++] = record; });
+    });
+    auto sortBuckets = [&](std::size_t from, std::size_t to) {
+        for (std::size_t b = from; b < to; ++b)
+            SortRecords(dealt + bucketStart[b], dealt + bucketStart[b + 1], 1);
+    };
+    if (!share) {
+        sortBuckets(0, buckets);
+        return;
+    }
+    std::size_t half = 0;
+    while (half < buckets && bucketStart[half + 1] < count / 2)
+        ++half;
+    OnTwoCores([&] { sortBuckets(0, half); }, [&] { sortBuckets(half, buckets); });
+}
+
+} // namespace gryndle

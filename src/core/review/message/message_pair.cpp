@@ -1,0 +1,239 @@
+#include "core/review/message/message_pair.h"
+
+#include "core/platform/text/code_page.h"
+#include "core/platform/text/text_reader.h"
+#include "core/support/strutils.h"
+
+#include <algorithm>
+
+namespace gryndle {
+
+namespace {
+
+const std::string ReturnPathPrefix = "RETURN-PATH:";
+const std::string RecipientPrefix = "RECIPIENT:";
+
+bool Blank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+// The lines of a text trimmed and cut to the limit, read without ever holding
+// a whole long line.
+class ShownLines {
+public:
+    ShownLines(platform::TextLineReader& reader, const TShownLimits& limits)
+        : reader_(reader), limits_(limits) {}
+
+    // The next line; the view stays valid until the next call. False at the
+    // end, and once the read budget is spent.
+    bool Next(std::string_view& line) {
+        std::string_view piece;
+        bool goesOn = false;
+        cut_ = false;
+        if (OverBudget() || !reader_.ReadLinePiece(piece, goesOn))
+            return false;
+        if (!goesOn) {
+            line = TrimmedBlanks(piece);
+            if (line.size() > limits_.LineLength) {
+                kept_ = ShownLine(line, limits_);
+                line = kept_;
+                cut_ = true;
+            }
+            return true;
+        }
+        line = Assemble(piece, goesOn);
+        return true;
+    }
+
+    // Whether the last line was cut, its view ending with the cut mark.
+    bool Cut() const { return cut_; }
+    // Whether reading stopped at the read budget with more of the text to come.
+    bool RestNotRead() const { return restNotRead_; }
+
+private:
+    // A line that comes in pieces: its blanks skipped at the start, its first
+    // LineLength bytes kept, the rest only looked at for anything but blanks.
+    std::string_view Assemble(std::string_view piece, bool goesOn) {
+        kept_.clear();
+        for (;;) {
+            if (!cut_) {
+                if (kept_.empty()) {
+                    auto text = std::find_if_not(piece.begin(), piece.end(), Blank);
+                    piece.remove_prefix(static_cast<std::size_t>(text - piece.begin()));
+                }
+                std::size_t room = limits_.LineLength - kept_.size();
+                kept_.append(piece.substr(0, room));
+                if (piece.size() > room)
+                    cut_ = std::any_of(piece.begin() + static_cast<std::ptrdiff_t>(room), piece.end(),
+                                       [](char c) { return !Blank(c); });
+            }
+            if (!goesOn || OverBudget() || !reader_.ReadLinePiece(piece, goesOn))
+                break;
+        }
+        if (cut_) {
+            kept_.resize(platform::WholeCharactersLength(kept_, kept_.size()));
+            kept_ += limits_.CutMark;
+            return kept_;
+        }
+        return TrimmedBlanks(kept_);
+    }
+
+    bool OverBudget() {
+        if (reader_.ReadUpTo() < limits_.ReadBudget)
+            return false;
+        restNotRead_ = true;
+        return true;
+    }
+
+    platform::TextLineReader& reader_;
+    const TShownLimits& limits_;
+    std::string kept_;
+    bool cut_ = false;
+    bool restNotRead_ = false;
+};
+
+void PickHeaderLine(TMessageContent& content, std::string_view line) {
+    if (line.empty())
+        return;
+    // One look at the first letter spares the other prefixes on every line of a huge header.
+    switch (UpperAsciiChar(line.front())) {
+    case 'S':
+        if (StartsWithUpper(line, "SUBJECT:"))
+            content.Subject = line;
+        break;
+    case 'T':
+        if (StartsWithUpper(line, "TO:"))
+            content.To = line;
+        break;
+    case 'F':
+        if (StartsWithUpper(line, "FROM:"))
+            content.From = line;
+        break;
+    case 'X':
+        if (StartsWithUpper(line, "X-ANTIRELAY:"))
+            content.AntiRelay = line;
+        break;
+    default:
+        break;
+    }
+}
+
+// Appends a blank and the text of a line to an envelope caption; false, with
+// the caption cut and marked, once it has grown longer than a line is kept or
+// takes a line that was cut itself.
+bool AppendToCaption(std::string& caption, std::string_view text, bool textCut, const TShownLimits& limits) {
+    if (textCut)
+        text.remove_suffix(limits.CutMark.size());
+    caption += ' ';
+    caption += text;
+    if (caption.size() <= limits.LineLength && !textCut)
+        return true;
+    caption.resize(platform::WholeCharactersLength(caption, limits.LineLength));
+    caption += limits.CutMark;
+    return false;
+}
+
+} // namespace
+
+std::string NotReadLine(const TShownLimits& limits) {
+    return limits.CutMark + " The rest of the file was not read: it goes on beyond " +
+           std::to_string(limits.ReadBudget >> 20) + " MB.";
+}
+
+std::string ShownLine(std::string_view line, const TShownLimits& limits) {
+    if (line.size() <= limits.LineLength)
+        return std::string(line);
+    // Cut at a whole character: half a double-byte one would show as another.
+    std::string shown(line.substr(0, platform::WholeCharactersLength(line, limits.LineLength)));
+    shown += limits.CutMark;
+    return shown;
+}
+
+namespace {
+
+TMessageContent ReadMessage(platform::TextLineReader& reader, const TShownLimits& limits) {
+    TMessageContent content;
+    ShownLines lines(reader, limits);
+    std::string_view line;
+    bool inHeader = true;
+    bool headerCut = false;
+    std::size_t headerBytes = 0;
+    bool bodyFull = false;
+    while (lines.Next(line)) {
+        if (!inHeader) {
+            bodyFull = content.BodyLines.size() == MaxBodyLines;
+            if (bodyFull)
+                break;
+            content.BodyLines.emplace_back(line);
+            continue;
+        }
+        if (line.empty())
+            inHeader = false;
+        PickHeaderLine(content, line);
+        bool fits = content.HeaderLines.size() < limits.HeaderLines &&
+                    headerBytes + line.size() <= limits.HeaderBytes;
+        if (line.empty() || (!headerCut && fits)) {
+            content.HeaderLines.emplace_back(line);
+            headerBytes += line.size();
+        } else if (!headerCut) {
+            // One line marks all that the header pane leaves out.
+            content.HeaderLines.push_back(limits.CutMark);
+            headerCut = true;
+        }
+    }
+    if (lines.RestNotRead() && !bodyFull) {
+        content.RestNotRead = true;
+        (inHeader ? content.HeaderLines : content.BodyLines).push_back(NotReadLine(limits));
+    }
+    return content;
+}
+
+TEnvelope ReadEnvelope(platform::TextLineReader& reader, const TShownLimits& limits) {
+    TEnvelope envelope;
+    ShownLines lines(reader, limits);
+    std::string_view line;
+    // A full sender caption only stops its own growth: the sender is the
+    // outsider's to choose, and must not hide the recipients behind it.
+    bool senderFull = false;
+    while (lines.Next(line)) {
+        if (StartsWithUpper(line, ReturnPathPrefix)) {
+            line.remove_prefix(ReturnPathPrefix.size());
+            if (!senderFull)
+                senderFull = !AppendToCaption(envelope.SMTPFrom, line, lines.Cut(), limits);
+        }
+        if (StartsWithUpper(line, RecipientPrefix)) {
+            line.remove_prefix(RecipientPrefix.size());
+            if (!AppendToCaption(envelope.SMTPTo, line, lines.Cut(), limits))
+                break;
+        }
+    }
+    if (lines.RestNotRead()) {
+        envelope.RestNotRead = true;
+        envelope.SMTPTo += ' ' + NotReadLine(limits);
+    }
+    return envelope;
+}
+
+} // namespace
+
+TMessageContent ReadMessageFile(const std::string& path, const TShownLimits& limits) {
+    platform::TextLineReader reader(path, limits.BlockSize);
+    return ReadMessage(reader, limits);
+}
+
+TMessageContent ReadMessageText(std::string_view text, const TShownLimits& limits) {
+    platform::TextLineReader reader(text, limits.BlockSize);
+    return ReadMessage(reader, limits);
+}
+
+TEnvelope ReadEnvelopeFile(const std::string& path, const TShownLimits& limits) {
+    platform::TextLineReader reader(path, limits.BlockSize);
+    return ReadEnvelope(reader, limits);
+}
+
+TEnvelope ReadEnvelopeText(std::string_view text, const TShownLimits& limits) {
+    platform::TextLineReader reader(text, limits.BlockSize);
+    return ReadEnvelope(reader, limits);
+}
+
+} // namespace gryndle

@@ -1,0 +1,266 @@
+#include "core/review/quarantine/quarantine_scan.h"
+
+#include "core/platform/files/files.h"
+#include "core/review/quarantine/name_order.h"
+#include "core/review/quarantine/name_sort.h"
+#include "core/support/two_cores.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace gryndle {
+
+namespace {
+
+constexpr const char* MessagePattern = "*.msg";
+
+// Hands take each name of the folder that matches "*.msg" in any letter case,
+// folders included. False when the folder could not be read whole.
+template <class Take> bool EachMessageName(const std::string& trashDirectory, Take take) {
+    platform::FileSearch search;
+    platform::SearchRec found;
+    for (bool more = search.FindFirst(trashDirectory + MessagePattern, platform::fa::AnyFile, found); more;
+         more = search.FindNext(found))
+        take(std::move(found.Name));
+    search.FindClose();
+    return search.Whole();
+}
+
+// The folder's stamp once it tells every later change; none when it does not
+// come to do so soon.
+std::optional<platform::FolderStamp> SettledStamp(const std::string& folder) {
+    std::optional<platform::FolderStamp> stamp = platform::StampFolder(folder);
+    if (!stamp || stamp->ChangedNs % 1000000000 == 0)
+        return std::nullopt;
+    for (int waited = 0; !StampTellsLaterChanges(*stamp, platform::StampClockNs()); ++waited) {
+        if (waited == 50)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return stamp;
+}
+
+// The told names that the listing would hold, each looked at again: whether it
+// stands now. None when one of them cannot be looked at.
+std::optional<TNameChanges> LookAgain(const std::string& trashDirectory,
+                                      const std::vector<std::string>& told) {
+    TNameChanges changes;
+    for (const std::string& name : told) {
+        if (!platform::MatchesPattern(name, MessagePattern))
+            continue;
+        const std::optional<bool> stands = platform::EntryStands(trashDirectory + name);
+        if (!stands)
+            return std::nullopt;
+        (*stands ? changes.Standing : changes.Gone).push_back(name);
+    }
+    auto greater = [](const std::string& a, const std::string& b) {
+        return CompareNamesDescending(a, b) < 0;
+    };
+    std::sort(changes.Standing.begin(), changes.Standing.end(), greater);
+    std::sort(changes.Gone.begin(), changes.Gone.end(), greater);
+    return changes;
+}
+
+} // namespace
+
+bool StampTellsLaterChanges(const platform::FolderStamp& stamp, std::int64_t clockNs) {
+    return stamp.ChangedNs % 1000000000 != 0 && clockNs > stamp.ChangedNs;
+}
+
+void ClearMessageNames(TMessageNames& names) {
+    names.clear();
+    names.shrink_to_fit();
+}
+
+bool ScanQuarantine(TMessageNames& names, const std::string& trashDirectory) {
+    ClearMessageNames(names);
+    return EachMessageName(trashDirectory, [&names](std::string name) { names.push_back(std::move(name)); });
+}
+
+std::string ListedName(const std::string& name) {
+    return name.substr(0, MaxNameLength);
+}
+
+void SortMessageNames(TMessageNames& names) {
+    if (names.size() < (1 << 16) || !HasTwoCores()) {
+        names = std::move(SortNames(std::move(names)).Names);
+        return;
+    }
+    // Two cores sort a half each.
+    const auto middle = names.begin() + static_cast<std::ptrdiff_t>(names.size() / 2);
+    TMessageNames secondHalf(std::make_move_iterator(middle), std::make_move_iterator(names.end()));
+    names.erase(middle, names.end());
+    TSortedNames halves[2];
+    OnTwoCores([&] { halves[1] = SortNames(std::move(secondHalf)); },
+               [&] { halves[0] = SortNames(std::move(names)); });
+    names = MergeSortedNames(std::move(halves[0]), std::move(halves[1]));
+}
+
+bool ListQuarantineSorted(TMessageNames& names, const std::string& trashDirectory, std::size_t blockSize) {
+    if (!HasTwoCores()) {
+        const bool whole = ScanQuarantine(names, trashDirectory);
+        SortMessageNames(names);
+        return whole;
+    }
+    std::mutex mutex;
+    std::condition_variable handedOn;
+    std::deque<TMessageNames> listedBlocks;
+    bool listed = false;
+    bool whole = false;
+    TNameMerger merger;
+    auto hand = [&](TMessageNames& block, bool last) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!block.empty())
+                listedBlocks.push_back(std::move(block));
+            listed = last;
+        }
+        handedOn.notify_one();
+        block = TMessageNames();
+        if (!last)
+            block.reserve(blockSize);
+    };
+    OnTwoCores(
+        [&] {
+            TMessageNames block;
+            block.reserve(blockSize);
+            // The sorting side waits for the end however the listing ends.
+            try {
+                whole = EachMessageName(trashDirectory, [&](std::string name) {
+                    block.push_back(std::move(name));
+                    if (block.size() == blockSize)
+                        hand(block, false);
+                });
+            } catch (...) {
+                TMessageNames none;
+                hand(none, true);
+                throw;
+            }
+            hand(block, true);
+        },
+        [&] {
+            for (;;) {
+                TMessageNames block;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    handedOn.wait(lock, [&] { return !listedBlocks.empty() || listed; });
+                    if (listedBlocks.empty())
+                        return;
+                    block = std::move(listedBlocks.front());
+                    listedBlocks.pop_front();
+                }
+                merger.Add(std::move(block));
+            }
+        });
+    names = merger.Take();
+    return whole;
+}
+
+void TQuarantineListing::BeforeProbe(const std::string& trashDirectory) {
+    before_ = platform::StampFolder(trashDirectory);
+}
+
+void TQuarantineListing::Start(const TMessageNames& names, const std::string& trashDirectory) {
+    Abandon();
+    const bool sameListing =
+        folder_ == trashDirectory && names.size() == count_ && kept_ + 1 < FullListingEvery;
+    const bool updated = sameListing && feed_.Watching();
+    // Nothing but the last probe changed the folder since it settled: its
+    // stamp before this refresh's probe is the one noted after that one.
+    const bool unchanged = sameListing && !updated && settled_ && before_ && *before_ == *settled_;
+    before_.reset();
+    startedIn_ = trashDirectory;
+    pending_ = std::async(std::launch::async, [this, trashDirectory, updated, unchanged] {
+        Listed listed;
+        if (updated) {
+            if (std::optional<std::vector<std::string>> told = feed_.Take(trashDirectory)) {
+                listed.Changes = LookAgain(trashDirectory, *told);
+                if (listed.Changes)
+                    return listed;
+            }
+        }
+        // Taken before the listing: a change made while it runs moves the stamp past this one,
+        // and is told by a feed that watches from here on (a watch started anew).
+        listed.Settled = SettledStamp(trashDirectory);
+        if (!unchanged) {
+            feed_.Watch(trashDirectory);
+            // Names the listing could not read are missing from it, and neither
+            // the stamp nor the feed would tell them: the next refresh lists again.
+            if (!ListQuarantineSorted(listed.Names.emplace(), trashDirectory)) {
+                listed.Settled.reset();
+                feed_.Stop();
+            }
+        }
+        return listed;
+    });
+}
+
+bool TQuarantineListing::Finish(TMessageNames& names) {
+    if (!pending_.valid())
+        throw std::logic_error("no listing under way");
+    Listed listed;
+    try {
+        listed = pending_.get();
+    } catch (...) {
+        settled_.reset();
+        feed_.Stop();
+        throw;
+    }
+    settled_ = listed.Settled;
+    if (listed.Changes) {
+        bool changed = false;
+        try {
+            changed = ApplyNameChanges(names, std::move(*listed.Changes));
+        } catch (...) {
+            // The names are as they were, but the changes told are spent: the
+            // next refresh lists the folder whole.
+            Forget();
+            throw;
+        }
+        ++kept_;
+        ++updates_;
+        count_ = names.size();
+        return changed;
+    }
+    if (!listed.Names) {
+        ++kept_;
+        return false;
+    }
+    kept_ = 0;
+    ++listings_;
+    folder_ = startedIn_;
+    count_ = listed.Names->size();
+    const bool changed = *listed.Names != names;
+    names.swap(*listed.Names);
+    return changed;
+}
+
+void TQuarantineListing::Abandon() {
+    // The refresh failed and says why; nothing of its listing counts, and the
+    // changes it was told are told again by the next full listing.
+    if (!pending_.valid())
+        return;
+    pending_.wait();
+    pending_ = {};
+    feed_.Stop();
+}
+
+void TQuarantineListing::Forget() {
+    Abandon();
+    feed_.Stop();
+    settled_.reset();
+    folder_.clear();
+}
+
+bool TQuarantineListing::Refresh(TMessageNames& names, const std::string& trashDirectory) {
+    Start(names, trashDirectory);
+    return Finish(names);
+}
+
+} // namespace gryndle

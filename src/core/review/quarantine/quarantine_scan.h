@@ -1,0 +1,101 @@
+#pragma once
+// The listing of the messages waiting in the quarantine folder.
+
+#include "core/platform/folder_watch/folder_feed.h"
+#include "core/platform/folder_watch/folder_stamp.h"
+#include "core/review/quarantine/name_changes.h"
+
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gryndle {
+
+// Names of the NAME.MSG entries of the quarantine folder, whole and in the
+// folder's letter case: every file operation uses the name the folder gave.
+// The list and the log lookup use ListedName.
+using TMessageNames = std::vector<std::string>;
+
+// A name as listed and matched against the log: its first 30 characters.
+std::string ListedName(const std::string& name);
+
+void ClearMessageNames(TMessageNames& names);
+
+// Rebuilds the list from every entry of trashDirectory (which ends with the path
+// delimiter) that matches "*.msg" in any letter case, folders included. False
+// when the folder could not be read whole (not there, no right to read it, no
+// file could be opened, a failed read): names may be missing.
+bool ScanQuarantine(TMessageNames& names, const std::string& trashDirectory);
+
+// Puts the names in descending byte order, the greatest first. Whole names in
+// that order are also in the order of their listed names.
+void SortMessageNames(TMessageNames& names);
+
+// ScanQuarantine and SortMessageNames at once: one core reads the folder and
+// hands its names on in blocks, the other sorts each block as it comes, and
+// the blocks are merged once the folder is read. False as for ScanQuarantine.
+bool ListQuarantineSorted(TMessageNames& names, const std::string& trashDirectory,
+                          std::size_t blockSize = 1 << 15);
+
+// Whether any change made to a folder from clockNs on moves its stamp: the
+// stamp counts below the second (FAT, ext3, HFS+ and many network shares count
+// whole ones, and a change within the same second would leave it as it is), and
+// the file systems' clock has passed it.
+bool StampTellsLaterChanges(const platform::FolderStamp& stamp, std::int64_t clockNs);
+
+// The listing kept from one refresh to the next: a folder of a million messages
+// takes a second to list, and most refreshes find little or nothing changed.
+// Where the system tells a folder's changes (a local file system on Linux),
+// the names it told are looked at again and the listing brought up to date
+// with them. Elsewhere the folder is listed again when it is another folder,
+// or its change stamp moved, or the stamp cannot be trusted (whole seconds
+// only, or not yet in the past). Either way it is listed whole on every
+// FullListingEvery-th refresh, and at once when the system may have left a
+// change untold: some file systems (network shares among them) stamp late
+// or coarsely.
+class TQuarantineListing {
+public:
+    static constexpr int FullListingEvery = 5;
+
+    // Notes the folder's stamp before the refresh's probe file changes it.
+    void BeforeProbe(const std::string& trashDirectory);
+    // The listing after the probe, on a thread of its own while the refresh
+    // reads the log: the names are to be listed again and sorted, or kept as
+    // they are.
+    void Start(const TMessageNames& names, const std::string& trashDirectory);
+    // Waits for the listing and puts it into names. True when the names
+    // changed. Raises what the listing raised.
+    bool Finish(TMessageNames& names);
+    // Waits for the listing and keeps nothing of it: the refresh failed.
+    void Abandon();
+    // Lists the folder whole at the next refresh, as at the first.
+    void Forget();
+    // Start and Finish.
+    bool Refresh(TMessageNames& names, const std::string& trashDirectory);
+    // How many times the folder was listed whole.
+    int Listings() const { return listings_; }
+    // How many refreshes brought the listing up to date with the names the system told.
+    int Updates() const { return updates_; }
+
+private:
+    struct Listed {
+        std::optional<platform::FolderStamp> Settled;
+        std::optional<TMessageNames> Names; // none: the names are kept or updated
+        std::optional<TNameChanges> Changes;
+    };
+    // Before the listing under way: that ends first.
+    platform::FolderFeed feed_;
+    std::future<Listed> pending_;
+    std::string startedIn_;
+    std::string folder_;
+    std::optional<platform::FolderStamp> before_;
+    // The stamp after the last refresh's probe; none when it cannot be trusted.
+    std::optional<platform::FolderStamp> settled_;
+    std::size_t count_ = 0;
+    int kept_ = 0;
+    int listings_ = 0;
+    int updates_ = 0;
+};
+
+} // namespace gryndle

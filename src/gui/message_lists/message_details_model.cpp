@@ -1,0 +1,318 @@
+#include "gui/message_lists/message_details_model.h"
+
+#include "core/support/pathutils.h"
+#include "core/support/strutils.h"
+#include "gui/mail_text/header_text.h"
+#include "gui/platform/local_text.h"
+#include "gui/widgets/bounded_text.h"
+#include "gui/widgets/whole_text.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolTip>
+
+#include <algorithm>
+#include <utility>
+
+namespace gryndle {
+
+namespace {
+
+// A row's tip is bounded as every tooltip of the window, for the screen the program starts on.
+QString RawValueTip(const QString& raw) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return PlainTip({raw}, QToolTip::font(),
+                    screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480));
+}
+
+// A sort or filter reports its reading to Progress every so many rows.
+constexpr std::size_t ProgressStep = 256;
+
+bool NeedsContents(int column) {
+    return column == MessageDetailsModel::SenderColumn || column == MessageDetailsModel::SubjectColumn ||
+           column == MessageDetailsModel::RecipientColumn;
+}
+
+QString SizeText(std::uint64_t bytes) {
+    return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
+}
+
+} // namespace
+
+MessageDetailsModel::MessageDetailsModel(QObject* parent)
+    : QAbstractTableModel(parent), regional_(platform::UserRegionalFormat()) {
+    limits_.CutMark = LocalCutMark();
+    // A column shows a few dozen characters: what is kept of 100,000 messages stays small.
+    limits_.ValueLength = 256;
+}
+
+int MessageDetailsModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return notice_ ? 1 : static_cast<int>(rows_.size());
+}
+
+int MessageDetailsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant MessageDetailsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    static const char* const Titles[ColumnCount] = {"Name",   "Received", "Size",
+                                                    "Sender", "Subject",  "Recipient"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(Titles[section]) : QVariant();
+}
+
+QString MessageDetailsModel::ListedText(std::size_t position) const {
+    return Local(UpperAscii(ListedName(names_[position])));
+}
+
+const MessageDetailsModel::Entry& MessageDetailsModel::Look(std::size_t position, bool contents) const {
+    const Entry*& seen = looked_[position];
+    const std::string& name = names_[position];
+    if (seen == nullptr) {
+        std::optional<TMessageStamp> stamp = ReadMessageStamp(folder_ + name);
+        Entry& entry = cache_[name];
+        if (entry.Stamp != stamp || !entry.Stamp) {
+            entry = Entry();
+            entry.Stamp = stamp;
+        }
+        seen = &entry;
+    }
+    if (contents && !seen->HasSummary) {
+        Entry& entry = cache_[name];
+        TMessageSummary summary = ReadMessageSummary(folder_, name, limits_);
+        if (!summary.Error.empty()) {
+            entry.Subject = QStringLiteral("(%1)").arg(Local(summary.Error));
+        } else {
+            entry.Sender = DecodedHeaderText(summary.Sender, fallbackCharset_);
+            entry.Subject = DecodedHeaderText(summary.Subject, fallbackCharset_);
+            entry.Recipient = DecodedHeaderText(summary.FirstRecipient, fallbackCharset_);
+            entry.RawSender = std::move(summary.Sender);
+            entry.RawSubject = std::move(summary.Subject);
+            entry.RawRecipient = std::move(summary.FirstRecipient);
+        }
+        entry.HasSummary = true;
+    }
+    return *seen;
+}
+
+QVariant MessageDetailsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return QVariant();
+    if (notice_)
+        return role == Qt::DisplayRole && index.column() == NameColumn ? QVariant(noticeText_) : QVariant();
+    const std::size_t position = rows_[static_cast<std::size_t>(index.row())];
+    const int column = index.column();
+    if (role == Qt::TextAlignmentRole && column == SizeColumn)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return QVariant();
+    if (column == NameColumn)
+        // Find matches the name itself; the row shows it as one line, in its order.
+        return role == Qt::DisplayRole ? QVariant(ShownLine(ListedText(position))) : QVariant();
+    const Entry& entry = Look(position, NeedsContents(column));
+    if (role == Qt::ToolTipRole) {
+        // The header value as written, a hover away from its decoded text.
+        const std::string* raw = column == SenderColumn      ? &entry.RawSender
+                                 : column == SubjectColumn   ? &entry.RawSubject
+                                 : column == RecipientColumn ? &entry.RawRecipient
+                                                             : nullptr;
+        return raw != nullptr && !raw->empty() ? QVariant(RawValueTip(Local(*raw))) : QVariant();
+    }
+    switch (column) {
+    case ReceivedColumn:
+        if (!entry.Stamp)
+            return QVariant();
+        return Local(platform::FormatDateTime("dd/mmm/yyyy hh:nn", LocalTimeAt(entry.Stamp->ModifiedSeconds),
+                                              regional_));
+    case SizeColumn:
+        return entry.Stamp ? QVariant(SizeText(entry.Stamp->Size)) : QVariant();
+    case SenderColumn:
+        return entry.Sender;
+    case SubjectColumn:
+        return entry.Subject;
+    case RecipientColumn:
+        return entry.Recipient;
+    default:
+        return QVariant();
+    }
+}
+
+bool MessageDetailsModel::LookAll(bool contents) {
+    const std::size_t total = names_.size();
+    for (std::size_t position = 0; position < total; ++position) {
+        if (Progress && position % ProgressStep == 0 && !Progress(position, total))
+            return false;
+        Look(position, contents);
+    }
+    return true;
+}
+
+bool MessageDetailsModel::Matches(std::size_t position) const {
+    if (ListedText(position).contains(filter_, Qt::CaseInsensitive))
+        return true;
+    const Entry& entry = Look(position, true);
+    return entry.Sender.contains(filter_, Qt::CaseInsensitive) ||
+           entry.Subject.contains(filter_, Qt::CaseInsensitive);
+}
+
+bool MessageDetailsModel::Rebuild() {
+    const std::size_t total = names_.size();
+    const bool contents = !filter_.isEmpty() || NeedsContents(sortColumn_);
+    if ((contents || sortColumn_ != NameColumn) && !LookAll(contents))
+        return false;
+    rows_.clear();
+    for (std::size_t position = 0; position < total; ++position) {
+        if (filter_.isEmpty() || Matches(position))
+            rows_.push_back(position);
+    }
+    // Within equal keys, and for the name column, the order of the names: the greatest first.
+    auto key = [&](std::size_t a, std::size_t b) -> int {
+        if (sortColumn_ == NameColumn)
+            return 0;
+        const Entry& x = *looked_[a];
+        const Entry& y = *looked_[b];
+        switch (sortColumn_) {
+        case ReceivedColumn: {
+            const std::int64_t tx = x.Stamp ? x.Stamp->ModifiedSeconds : INT64_MIN;
+            const std::int64_t ty = y.Stamp ? y.Stamp->ModifiedSeconds : INT64_MIN;
+            return tx < ty ? -1 : (tx > ty ? 1 : 0);
+        }
+        case SizeColumn: {
+            const std::uint64_t sx = x.Stamp ? x.Stamp->Size : 0;
+            const std::uint64_t sy = y.Stamp ? y.Stamp->Size : 0;
+            return sx < sy ? -1 : (sx > sy ? 1 : 0);
+        }
+        case SenderColumn:
+            return x.Sender.compare(y.Sender, Qt::CaseInsensitive);
+        case SubjectColumn:
+            return x.Subject.compare(y.Subject, Qt::CaseInsensitive);
+        default:
+            return x.Recipient.compare(y.Recipient, Qt::CaseInsensitive);
+        }
+    };
+    if (sortColumn_ == NameColumn) {
+        if (sortOrder_ == Qt::AscendingOrder)
+            std::reverse(rows_.begin(), rows_.end());
+    } else {
+        std::stable_sort(rows_.begin(), rows_.end(), [&](std::size_t a, std::size_t b) {
+            const int order = key(a, b);
+            return sortOrder_ == Qt::AscendingOrder ? order < 0 : order > 0;
+        });
+    }
+    rowOf_.assign(total, -1);
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+        rowOf_[rows_[row]] = static_cast<int>(row);
+    return true;
+}
+
+void MessageDetailsModel::SetNames(const TMessageNames& names, const std::string& folder) {
+    beginResetModel();
+    names_ = names;
+    notice_ = false;
+    if (folder_ != folder)
+        cache_.clear();
+    folder_ = folder;
+    looked_.assign(names_.size(), nullptr);
+    // Summaries of messages that left are dropped once they outnumber those that wait.
+    if (cache_.size() > 2 * names_.size() + 1024) {
+        std::unordered_map<std::string, Entry> kept;
+        for (const std::string& name : names_) {
+            if (auto found = cache_.find(name); found != cache_.end())
+                kept.emplace(name, std::move(found->second));
+        }
+        cache_ = std::move(kept);
+    }
+    std::function<bool(std::size_t, std::size_t)> progress = std::move(Progress);
+    Progress = nullptr;
+    Rebuild();
+    Progress = std::move(progress);
+    endResetModel();
+}
+
+void MessageDetailsModel::SetNotice(const QString& notice) {
+    beginResetModel();
+    notice_ = true;
+    noticeText_ = notice;
+    rows_.clear();
+    endResetModel();
+}
+
+void MessageDetailsModel::Clear() {
+    beginResetModel();
+    notice_ = false;
+    names_.clear();
+    rows_.clear();
+    rowOf_.clear();
+    looked_.clear();
+    endResetModel();
+}
+
+void MessageDetailsModel::SetFallbackCharset(const QByteArray& charset) {
+    if (charset == fallbackCharset_)
+        return;
+    beginResetModel();
+    fallbackCharset_ = charset;
+    cache_.clear();
+    looked_.assign(names_.size(), nullptr);
+    endResetModel();
+}
+
+bool MessageDetailsModel::Relayout() {
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    const std::vector<std::size_t> oldRows = rows_;
+    const bool rebuilt = Rebuild();
+    if (rebuilt) {
+        // The selection and the current row follow their messages.
+        QModelIndexList after;
+        for (const QModelIndex& index : before) {
+            const int row = rowOf_[oldRows[static_cast<std::size_t>(index.row())]];
+            after.append(row < 0 ? QModelIndex() : this->index(row, index.column()));
+        }
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged();
+    return rebuilt;
+}
+
+void MessageDetailsModel::sort(int column, Qt::SortOrder order) {
+    const int oldColumn = std::exchange(sortColumn_, column);
+    const Qt::SortOrder oldOrder = std::exchange(sortOrder_, order);
+    if (notice_ || Relayout())
+        return;
+    sortColumn_ = oldColumn;
+    sortOrder_ = oldOrder;
+}
+
+void MessageDetailsModel::SetFilter(const QString& text) {
+    const QString old = std::exchange(filter_, text);
+    if (notice_ || Relayout())
+        return;
+    filter_ = old;
+}
+
+std::optional<std::size_t> MessageDetailsModel::PositionAt(int row) const {
+    if (row < 0 || row >= rowCount())
+        return std::nullopt;
+    if (notice_)
+        return 0;
+    return rows_[static_cast<std::size_t>(row)];
+}
+
+int MessageDetailsModel::RowOf(std::size_t position) const {
+    return notice_ || position >= rowOf_.size() ? -1 : rowOf_[position];
+}
+
+int MessageDetailsModel::RowAtOrAfter(std::size_t position) const {
+    if (notice_ || sortColumn_ != NameColumn || sortOrder_ != Qt::DescendingOrder || rows_.empty())
+        return -1;
+    auto at = std::lower_bound(rows_.begin(), rows_.end(), position);
+    if (at == rows_.end())
+        --at;
+    return static_cast<int>(at - rows_.begin());
+}
+
+} // namespace gryndle
