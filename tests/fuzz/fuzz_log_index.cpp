@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every line that names a message, as reading every line finds them.
     std::size_t named = 0;
     {
-        platform::TextLineReader reader(text);
+        platform::TTextLineReader reader(text);
         std::string_view line;
         while (reader.ReadLine(line))
             named += PlainName(line).empty() ? 0 : 1;

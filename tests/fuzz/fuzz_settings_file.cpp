@@ -12,12 +12,12 @@ using namespace gryndle::platform;
 
 namespace {
 
-bool SameFile(const RegFile& a, const RegFile& b) {
+bool SameFile(const TRegFile& a, const TRegFile& b) {
     if (a.Keys.size() != b.Keys.size())
         return false;
     for (std::size_t k = 0; k < a.Keys.size(); ++k) {
-        const RegFileKey& x = a.Keys[k];
-        const RegFileKey& y = b.Keys[k];
+        const TRegFileKey& x = a.Keys[k];
+        const TRegFileKey& y = b.Keys[k];
         if (x.Path != y.Path || x.Values.size() != y.Values.size())
             return false;
         for (std::size_t v = 0; v < x.Values.size(); ++v) {
@@ -32,14 +32,14 @@ bool SameFile(const RegFile& a, const RegFile& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    RegFile first;
+    TRegFile first;
     try {
         first = ParseRegFile(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.reg");
     } catch (const ERegistryException&) {
         return 0;
     }
     std::string written = FormatRegFile(first);
-    RegFile second = ParseRegFile(written, "fuzz.reg");
+    TRegFile second = ParseRegFile(written, "fuzz.reg");
     FUZZ_CHECK(SameFile(first, second));
     FUZZ_CHECK(FormatRegFile(second) == written);
     return 0;

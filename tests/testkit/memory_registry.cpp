@@ -12,7 +12,7 @@ std::string Relative(const std::string& path) {
     return path.substr(path.find_first_not_of('\\'));
 }
 
-class MemoryRegistryStore : public platform::RegistryStore {
+class MemoryRegistryStore : public platform::TRegistryStore {
 public:
     explicit MemoryRegistryStore(MemoryRegistry& registry) : registry_(registry) {}
 
@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-RegistryFactory MemoryRegistry::Factory() {
+TRegistryFactory MemoryRegistry::Factory() {
     return [this] { return std::make_unique<MemoryRegistryStore>(*this); };
 }
 

@@ -27,7 +27,7 @@ public:
     bool RefuseCreate = false;
     std::set<std::string> RefusedWrites;
 
-    RegistryFactory Factory();
+    TRegistryFactory Factory();
 
     void PutString(const std::string& key, const std::string& name, const std::string& text);
     void PutDWord(const std::string& key, const std::string& name, std::int32_t value);

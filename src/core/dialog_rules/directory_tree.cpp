@@ -23,8 +23,8 @@ bool NameBefore(const std::string& a, const std::string& b) {
 
 std::vector<std::string> Subfolders(const std::string& folder) {
     std::vector<std::string> names;
-    platform::FileSearch search;
-    platform::SearchRec found;
+    platform::TFileSearch search;
+    platform::TSearchRec found;
     std::string prefix = folder.back() == PathDelim ? folder : folder + PathDelim;
     for (bool more = search.FindFirst(prefix + "*.*", platform::fa::AnyFile, found); more;
          more = search.FindNext(found)) {

@@ -13,8 +13,8 @@ using platform::CR;
 using platform::LF;
 
 // Opens the file, or raises the viewer's error for it.
-platform::InputFile OpenForViewer(const std::string& path) try {
-    return platform::InputFile(path);
+platform::TInputFile OpenForViewer(const std::string& path) try {
+    return platform::TInputFile(path);
 } catch (const EInOutError&) {
     throw EFOpenError(path);
 }

@@ -49,7 +49,7 @@ public:
 
 private:
     std::string path_;
-    platform::InputFile file_;
+    platform::TInputFile file_;
     std::uint64_t ceiling_;
     std::size_t partSize_;
     std::uint64_t lineCeiling_;

@@ -2,7 +2,7 @@
 
 namespace gryndle {
 
-bool KeyStates::WasDown(const KeyEventFacts& event) {
+bool TKeyStates::WasDown(const TKeyEventFacts& event) {
     std::optional<Release> previous = lastRelease_;
     lastRelease_.reset();
     if (event.Key == 0)
@@ -22,7 +22,7 @@ bool KeyStates::WasDown(const KeyEventFacts& event) {
     return wasDown;
 }
 
-void KeyStates::ReleaseAll() {
+void TKeyStates::ReleaseAll() {
     down_.clear();
     lastRelease_.reset();
 }

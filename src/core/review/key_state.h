@@ -10,7 +10,7 @@
 
 namespace gryndle {
 
-struct KeyEventFacts {
+struct TKeyEventFacts {
     bool Press = true;          // a press, else a release
     int Key = 0;                // the key's code; 0 for a key without one
     std::uint64_t Time = 0;     // the event's time stamp in milliseconds; 0 where the source gives none
@@ -19,10 +19,10 @@ struct KeyEventFacts {
 
 // A key is down from its press until a release that is not immediately
 // followed by a press of the same key with the same time stamp.
-class KeyStates {
+class TKeyStates {
 public:
     // Takes one event in the order they came; true when its key was down before it.
-    bool WasDown(const KeyEventFacts& event);
+    bool WasDown(const TKeyEventFacts& event);
 
     // Every key up again: the keyboard went to another program, which gets the releases.
     void ReleaseAll();

@@ -2,8 +2,8 @@
 
 namespace gryndle {
 
-void LoadReviewOptions(TReviewOptions& options, const RegistryFactory& registry) {
-    std::unique_ptr<platform::RegistryStore> store = registry();
+void LoadReviewOptions(TReviewOptions& options, const TRegistryFactory& registry) {
+    std::unique_ptr<platform::TRegistryStore> store = registry();
     if (!store->OpenKey(SettingsKey, false))
         return;
     for (auto [name, flag] : {std::pair{DetailsViewValue, &options.DetailsView},
@@ -21,8 +21,8 @@ void LoadReviewOptions(TReviewOptions& options, const RegistryFactory& registry)
     store->CloseKey();
 }
 
-void SaveReviewOptions(const TReviewOptions& options, const RegistryFactory& registry) {
-    std::unique_ptr<platform::RegistryStore> store = registry();
+void SaveReviewOptions(const TReviewOptions& options, const TRegistryFactory& registry) {
+    std::unique_ptr<platform::TRegistryStore> store = registry();
     if (!store->OpenKey(SettingsKey, true))
         return;
     store->WriteInteger(DetailsViewValue, options.DetailsView ? 1 : 0);

@@ -30,9 +30,9 @@ inline constexpr const char* KeepPlaceValue = "KeepPlace";
 // Reads the options that are stored; a missing one keeps its value and is not
 // written. Nothing is read when the settings key cannot be opened. Raises the
 // registry errors of the settings for a value of the wrong kind.
-void LoadReviewOptions(TReviewOptions& options, const RegistryFactory& registry);
+void LoadReviewOptions(TReviewOptions& options, const TRegistryFactory& registry);
 
 // Writes the four options into the settings key, creating it when missing.
-void SaveReviewOptions(const TReviewOptions& options, const RegistryFactory& registry);
+void SaveReviewOptions(const TReviewOptions& options, const TRegistryFactory& registry);
 
 } // namespace gryndle

@@ -32,7 +32,7 @@ constexpr SettingField SettingsOrder[] = {
     {"PopOnSpam", nullptr, nullptr, &TSettings::PopOnSpam},
 };
 
-void ReadField(platform::RegistryStore& store, const SettingField& field, TSettings& settings) {
+void ReadField(platform::TRegistryStore& store, const SettingField& field, TSettings& settings) {
     if (field.text != nullptr)
         settings.*field.text = store.ReadString(field.name);
     else if (field.integer != nullptr)
@@ -41,7 +41,7 @@ void ReadField(platform::RegistryStore& store, const SettingField& field, TSetti
         settings.*field.flag = store.ReadInteger(field.name) != 0;
 }
 
-void WriteField(platform::RegistryStore& store, const SettingField& field, const TSettings& settings) {
+void WriteField(platform::TRegistryStore& store, const SettingField& field, const TSettings& settings) {
     if (field.text != nullptr)
         store.WriteString(field.name, settings.*field.text);
     else if (field.integer != nullptr)
@@ -52,7 +52,7 @@ void WriteField(platform::RegistryStore& store, const SettingField& field, const
 
 // Opens the settings key, creating it where it is missing; false when it cannot
 // be opened even so. Raises "Failed to create key %s" when creating fails.
-bool OpenSettingsKey(platform::RegistryStore& store) {
+bool OpenSettingsKey(platform::TRegistryStore& store) {
     if (!store.OpenKey(SettingsKey, false))
         store.CreateKey(SettingsKey);
     return store.OpenKey(SettingsKey, true);
@@ -73,12 +73,12 @@ std::int32_t ClampDelayMinutes(std::int32_t minutes) {
     return std::clamp(minutes, 1, 60);
 }
 
-RegistryFactory CurrentUserRegistryFactory() {
+TRegistryFactory CurrentUserRegistryFactory() {
     return [] { return platform::OpenCurrentUserRegistry(); };
 }
 
-void LoadSettings(TSettings& settings, const RegistryFactory& registry) {
-    std::unique_ptr<platform::RegistryStore> store = registry();
+void LoadSettings(TSettings& settings, const TRegistryFactory& registry) {
+    std::unique_ptr<platform::TRegistryStore> store = registry();
     if (!OpenSettingsKey(*store))
         return;
     // The values missing from the store are written in one go, as a save is.
@@ -93,8 +93,8 @@ void LoadSettings(TSettings& settings, const RegistryFactory& registry) {
     store->CloseKey();
 }
 
-void SaveSettings(const TSettings& settings, const RegistryFactory& registry) {
-    std::unique_ptr<platform::RegistryStore> store = registry();
+void SaveSettings(const TSettings& settings, const TRegistryFactory& registry) {
+    std::unique_ptr<platform::TRegistryStore> store = registry();
     if (!OpenSettingsKey(*store))
         return;
     // All values in one write: two saves at once, or a load during a save, never mix two saves.

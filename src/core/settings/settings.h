@@ -50,14 +50,14 @@ inline const std::string SettingsKey = "\\Software\\Corvath\\Gryndle\\0.1";
 inline const std::string WindowStateKey = "\\Software\\Corvath\\Gryndle\\0.1\\WindowState";
 
 // Makes a fresh accessor of the current user's store; each operation takes its own.
-using RegistryFactory = std::function<std::unique_ptr<platform::RegistryStore>()>;
+using TRegistryFactory = std::function<std::unique_ptr<platform::TRegistryStore>()>;
 
-RegistryFactory CurrentUserRegistryFactory();
+TRegistryFactory CurrentUserRegistryFactory();
 
 // Reads every stored value into settings and writes each missing one.
-void LoadSettings(TSettings& settings, const RegistryFactory& registry);
+void LoadSettings(TSettings& settings, const TRegistryFactory& registry);
 
 // Writes all twelve values.
-void SaveSettings(const TSettings& settings, const RegistryFactory& registry);
+void SaveSettings(const TSettings& settings, const TRegistryFactory& registry);
 
 } // namespace gryndle

@@ -8,15 +8,15 @@ const char* const WindowStateName = "Window State";
 
 struct Bound {
     const char* name;
-    int (PlacedWindow::*get)() const;
-    void (PlacedWindow::*set)(int);
+    int (TPlacedWindow::*get)() const;
+    void (TPlacedWindow::*set)(int);
 };
 
 constexpr Bound Bounds[] = {
-    {"Height", &PlacedWindow::Height, &PlacedWindow::SetHeight},
-    {"Width", &PlacedWindow::Width, &PlacedWindow::SetWidth},
-    {"Top", &PlacedWindow::Top, &PlacedWindow::SetTop},
-    {"Left", &PlacedWindow::Left, &PlacedWindow::SetLeft},
+    {"Height", &TPlacedWindow::Height, &TPlacedWindow::SetHeight},
+    {"Width", &TPlacedWindow::Width, &TPlacedWindow::SetWidth},
+    {"Top", &TPlacedWindow::Top, &TPlacedWindow::SetTop},
+    {"Left", &TPlacedWindow::Left, &TPlacedWindow::SetLeft},
 };
 
 } // namespace
@@ -26,8 +26,8 @@ TWindowState WindowStateFromStored(std::int32_t stored) {
     return state <= 2 ? static_cast<TWindowState>(state) : TWindowState::Normal;
 }
 
-void RestoreWindowPlacement(PlacedWindow& window, const RegistryFactory& registry) {
-    std::unique_ptr<platform::RegistryStore> store = registry();
+void RestoreWindowPlacement(TPlacedWindow& window, const TRegistryFactory& registry) {
+    std::unique_ptr<platform::TRegistryStore> store = registry();
     if (!store->OpenKey(WindowStateKey, true))
         return;
     for (const Bound& bound : Bounds) {
@@ -43,28 +43,28 @@ void RestoreWindowPlacement(PlacedWindow& window, const RegistryFactory& registr
     store->CloseKey();
 }
 
-void SaveWindowState(const PlacedWindow& window, const RegistryFactory& registry) {
-    std::unique_ptr<platform::RegistryStore> store = registry();
+void SaveWindowState(const TPlacedWindow& window, const TRegistryFactory& registry) {
+    std::unique_ptr<platform::TRegistryStore> store = registry();
     if (!store->OpenKey(WindowStateKey, true))
         return;
     store->WriteInteger(WindowStateName, static_cast<int>(window.WindowState()));
     store->CloseKey();
 }
 
-void SaveWindowBounds(PlacedWindow& window, const RegistryFactory& registry) {
+void SaveWindowBounds(TPlacedWindow& window, const TRegistryFactory& registry) {
     TWindowState noted = window.WindowState();
     if (noted != TWindowState::Normal)
         window.SetWindowState(TWindowState::Normal);
     // The state is put back whatever happens to the write.
     struct RestoreState {
-        PlacedWindow& window;
+        TPlacedWindow& window;
         TWindowState noted;
         ~RestoreState() {
             if (noted != TWindowState::Normal)
                 window.SetWindowState(noted);
         }
     } restore{window, noted};
-    std::unique_ptr<platform::RegistryStore> store = registry();
+    std::unique_ptr<platform::TRegistryStore> store = registry();
     if (store->OpenKey(WindowStateKey, true)) {
         for (const Bound& bound : Bounds)
             store->WriteInteger(bound.name, (window.*bound.get)());

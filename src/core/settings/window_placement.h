@@ -9,9 +9,9 @@ namespace gryndle {
 enum class TWindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
 // What the placement routines need of the main window.
-class PlacedWindow {
+class TPlacedWindow {
 public:
-    virtual ~PlacedWindow() = default;
+    virtual ~TPlacedWindow() = default;
     virtual int Height() const = 0;
     virtual int Width() const = 0;
     virtual int Top() const = 0;
@@ -29,12 +29,12 @@ public:
 TWindowState WindowStateFromStored(std::int32_t stored);
 
 // Applies each stored bound and the state at once; writes the window's own for missing ones.
-void RestoreWindowPlacement(PlacedWindow& window, const RegistryFactory& registry);
+void RestoreWindowPlacement(TPlacedWindow& window, const TRegistryFactory& registry);
 
 // Writes "Window State".
-void SaveWindowState(const PlacedWindow& window, const RegistryFactory& registry);
+void SaveWindowState(const TPlacedWindow& window, const TRegistryFactory& registry);
 
 // Writes the bounds of the normal window, leaving the window in the state it had.
-void SaveWindowBounds(PlacedWindow& window, const RegistryFactory& registry);
+void SaveWindowBounds(TPlacedWindow& window, const TRegistryFactory& registry);
 
 } // namespace gryndle

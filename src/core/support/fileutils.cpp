@@ -30,8 +30,8 @@ void EraseIfPresent(const std::string& name) {
 bool DirectoryPresent(const std::string& folder) {
     if (folder.empty())
         return false;
-    platform::FileSearch search;
-    platform::SearchRec found;
+    platform::TFileSearch search;
+    platform::TSearchRec found;
     return search.FindFirst(WithTrailingBackslash(folder) + "*.*", platform::fa::AnyFile, found) &&
            !found.Name.empty();
 }
@@ -43,15 +43,15 @@ bool DirIsWritable(const std::string& folder) {
     for (int attempt = 0; attempt < ProbeAttempts; ++attempt) {
         std::string probe = prefix + NextTempName();
         switch (platform::CreateNewFile(probe)) {
-        case platform::CreateResult::Created:
+        case platform::TCreateResult::Created:
             return platform::EraseFile(probe);
-        case platform::CreateResult::CloseFailed:
+        case platform::TCreateResult::CloseFailed:
             // Never leave a probe behind, even one that could not be closed.
             platform::EraseFile(probe);
             return false;
-        case platform::CreateResult::Failed:
+        case platform::TCreateResult::Failed:
             return false;
-        case platform::CreateResult::NameTaken:
+        case platform::TCreateResult::NameTaken:
             break;
         }
     }

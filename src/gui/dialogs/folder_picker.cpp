@@ -59,8 +59,8 @@ std::string ChosenPathBytes(const QString& chosen) {
         std::string part = LocalBytes(parts[i]);
         if (parts[i].contains(QChar::ReplacementCharacter)) {
             std::vector<std::string> matches;
-            platform::FileSearch search;
-            platform::SearchRec found;
+            platform::TFileSearch search;
+            platform::TSearchRec found;
             for (bool more = search.FindFirst(path + "*", platform::fa::AnyFile, found); more;
                  more = search.FindNext(found)) {
                 if (QFile::decodeName(QByteArray::fromStdString(found.Name)) == parts[i])

@@ -26,7 +26,7 @@ const QString LogEntryCaption = QStringLiteral("Log File Entry: ");
 } // namespace
 
 MainWindow::MainWindow(Application& application, std::unique_ptr<ShellNotifyIcon> shell,
-                       RegistryFactory registry)
+                       TRegistryFactory registry)
     : application_(application), registry_(std::move(registry)) {
     setWindowTitle(QString::fromLatin1(MainCaption));
     BuildLayout();

@@ -34,12 +34,12 @@ class ShellNotifyIcon;
 // The captions of the message on display that hold one line each.
 enum class MessageField { Subject, SmtpFrom, SmtpTo, From, To };
 
-class MainWindow : public QMainWindow, public PlacedWindow {
+class MainWindow : public QMainWindow, public TPlacedWindow {
     Q_OBJECT
 
 public:
     // shell is the notification area the icon uses; registry the store of the placement.
-    MainWindow(Application& application, std::unique_ptr<ShellNotifyIcon> shell, RegistryFactory registry);
+    MainWindow(Application& application, std::unique_ptr<ShellNotifyIcon> shell, TRegistryFactory registry);
     ~MainWindow() override;
 
     // Start-up, in the order the review runs it: the shortcuts, the settings
@@ -140,7 +140,7 @@ private:
     void FrameWatchTick();
 
     Application& application_;
-    RegistryFactory registry_;
+    TRegistryFactory registry_;
     MainKeyScanner mainKeys_;
     MessageListModel* messageList_ = nullptr;
     bool placementRestored_ = false;

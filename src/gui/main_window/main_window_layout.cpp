@@ -113,8 +113,8 @@ void MainWindow::BuildLayout() {
     Stack(messageListBoxPanel_, 3)->addWidget(messageListBox_);
 
     QFont sansSerif = SansSerifFont();
-    // The design's rows, two pixels lower: its first row began above the panel,
-    // which cuts the tops of the capitals where labels centre their text.
+    // The rows sit two pixels below the design's: a row above the panel's top
+    // edge would cut the tops of the capitals where labels centre their text.
     currentMessageLabel_ = Label(messageLabelsPanel_, "CurrentMessageLabel", 8, 0, "Current Message:");
     currentMessageLabel_->setFont(sansSerif);
     logFileEntryLabel_ = Label(messageLabelsPanel_, "LogFileEntryLabel", 8, 13, "Log File Entry:");

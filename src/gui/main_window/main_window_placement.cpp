@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+// After the program's headers: its key names are also <windows.h>'s macros.
 #ifdef _WIN32
 #include <windows.h>
 #endif

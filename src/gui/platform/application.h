@@ -24,6 +24,9 @@ struct TMsg {
     QObject* receiver = nullptr;
 };
 
+// Windows' own names and numbers. <windows.h> defines the same names as
+// macros: a file that needs both includes this header first, so that the
+// macros come after these definitions (and stand for the same numbers).
 inline constexpr unsigned WM_KEYDOWN = 256;
 inline constexpr unsigned WM_KEYUP = 257;
 inline constexpr unsigned WM_CHAR = 258;
@@ -126,7 +129,7 @@ private:
     bool hiddenBehindIcon_ = false;
     bool running_ = false;
     bool mainFormClosed_ = false;
-    KeyStates keys_;
+    TKeyStates keys_;
 #ifdef Q_OS_WIN
     std::unique_ptr<WindowsKeyRepeats> windowsKeys_;
 #endif

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+// After the program's headers: its key names are also <windows.h>'s macros.
 #include <windows.h>
 
 namespace gryndle {

@@ -13,7 +13,7 @@
 
 namespace gryndle {
 
-QuarantineReview::QuarantineReview(MainWindow& window, Application& application, RegistryFactory registry)
+QuarantineReview::QuarantineReview(MainWindow& window, Application& application, TRegistryFactory registry)
     : QObject(&window), window_(window), application_(application), registry_(std::move(registry)) {
     additions_ = new ReviewAdditions(window_, *this, application_, registry_);
     connect(&window_, &MainWindow::RefreshRequested, this, &QuarantineReview::RefreshQuarantine);

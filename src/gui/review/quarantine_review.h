@@ -25,7 +25,7 @@ class QuarantineReview : public QObject {
 
 public:
     // registry is the settings store.
-    QuarantineReview(MainWindow& window, Application& application, RegistryFactory registry);
+    QuarantineReview(MainWindow& window, Application& application, TRegistryFactory registry);
     ~QuarantineReview() override;
 
     // Runs once after construction: settings, placement, the first refresh. A
@@ -67,7 +67,7 @@ private:
 
     MainWindow& window_;
     Application& application_;
-    RegistryFactory registry_;
+    TRegistryFactory registry_;
     // The View menu's additions; all off, they change nothing.
     ReviewAdditions* additions_ = nullptr;
 };

@@ -37,7 +37,7 @@ constexpr std::size_t ReadingShownFrom = 2000;
 } // namespace
 
 ReviewAdditions::ReviewAdditions(MainWindow& window, QuarantineReview& review, Application& application,
-                                 RegistryFactory registry)
+                                 TRegistryFactory registry)
     : QObject(&review), window_(window), review_(review), application_(application),
       registry_(std::move(registry)) {
     model_ = new MessageDetailsModel(this);

@@ -37,7 +37,7 @@ class ReviewAdditions : public QObject {
 
 public:
     ReviewAdditions(MainWindow& window, QuarantineReview& review, Application& application,
-                    RegistryFactory registry);
+                    TRegistryFactory registry);
     ~ReviewAdditions() override;
 
     // Reads the options from the store and puts them to work; at start-up.
@@ -83,7 +83,7 @@ private:
     MainWindow& window_;
     QuarantineReview& review_;
     Application& application_;
-    RegistryFactory registry_;
+    TRegistryFactory registry_;
     TReviewOptions options_;
     MessageDetailsModel* model_ = nullptr;
     MessageDetailsView* view_ = nullptr;

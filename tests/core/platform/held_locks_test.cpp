@@ -296,7 +296,7 @@ TEST(Journals, AJournalStillBeingWrittenIsNeverTakenByAnotherProcess) {
     const std::string unfinished = state.JournalFolder() + PathDelim + ".new-ab";
     WriteFile(unfinished, "");
     {
-        platform::movesteps::JournalFolderLock creating(state.JournalFolder(), false);
+        platform::movesteps::TJournalFolderLock creating(state.JournalFolder(), false);
         ASSERT_TRUE(creating.Held());
         std::vector<std::string> warning = platform::RecoverInterruptedMoves({}, std::string());
         EXPECT_TRUE(Exists(unfinished)) << "not taken for the journal of an ended process";

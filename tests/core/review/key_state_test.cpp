@@ -27,7 +27,7 @@ struct Sequence {
 };
 
 std::string PressesOf(const std::vector<Step>& steps) {
-    KeyStates states;
+    TKeyStates states;
     std::string presses;
     for (const Step& step : steps) {
         if (step.kind == 'L') {
@@ -41,7 +41,7 @@ std::string PressesOf(const std::vector<Step>& steps) {
     return presses;
 }
 
-TEST(KeyStates, AKeyHeldDownIsPressedOnceHoweverItsRepeatsArrive) {
+TEST(TKeyStates, AKeyHeldDownIsPressedOnceHoweverItsRepeatsArrive) {
     const std::vector<Sequence> sequences = {
         {"a tap", {{'P', Del, 100}, {'R', Del, 180}}, "F"},
         {"X without detectable auto-repeat: unflagged release and press pairs with one stamp",

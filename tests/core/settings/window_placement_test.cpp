@@ -11,7 +11,7 @@ using testkit::MemoryRegistry;
 const std::string Key = "\\Software\\Corvath\\Gryndle\\0.1\\WindowState";
 
 // A window that keeps its bounds and state and notes every change.
-class FakeWindow : public PlacedWindow {
+class FakeWindow : public TPlacedWindow {
 public:
     int height = 480, width = 600, top = 10, left = 20;
     TWindowState state = TWindowState::Normal;

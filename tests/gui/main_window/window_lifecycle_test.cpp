@@ -110,7 +110,8 @@ TEST_F(MainWindowTest, ADamagedSettingsFileLeavesTheWindowShownWithItsTimerAndTh
     const std::string fileName = dir_ / "Gryndle.reg";
     const std::string damaged = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvath\\Gryndle\\0.1\r\n";
     testkit::WriteFile(fileName, damaged);
-    MainWindow& form = Create([fileName] { return std::make_unique<platform::FileRegistryStore>(fileName); });
+    MainWindow& form =
+        Create([fileName] { return std::make_unique<platform::TFileRegistryStore>(fileName); });
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Title, "Gryndle");
     EXPECT_EQ(boxes_.Shown[0].Text.toStdString(), "Settings file " + fileName + " is damaged at line 3.");

@@ -71,15 +71,15 @@ protected:
     }
 
     // The window and its review built, before the review's Start.
-    MainWindow& Construct(RegistryFactory registry = {}) {
+    MainWindow& Construct(TRegistryFactory registry = {}) {
         auto shell = std::make_unique<RecordingShell>(shellLog_);
-        RegistryFactory store = registry ? std::move(registry) : registry_.Factory();
+        TRegistryFactory store = registry ? std::move(registry) : registry_.Factory();
         form_ = std::make_unique<MainWindow>(*TheApplication, std::move(shell), store);
         review_ = new QuarantineReview(*form_, *TheApplication, store);
         return *form_;
     }
 
-    MainWindow& Create(RegistryFactory registry = {}) {
+    MainWindow& Create(TRegistryFactory registry = {}) {
         Construct(std::move(registry));
         review_->Start();
         return *form_;

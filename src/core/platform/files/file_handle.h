@@ -7,7 +7,7 @@
 
 namespace gryndle::platform {
 
-class FileHandle {
+class TFileHandle {
 public:
 #ifdef _WIN32
     using Native = void*;
@@ -23,21 +23,21 @@ public:
     }
 #endif
 
-    FileHandle() = default;
+    TFileHandle() = default;
     // Takes what an open gave: the file, or Closed() when it failed.
-    explicit FileHandle(Native native) : native_(native) {}
+    explicit TFileHandle(Native native) : native_(native) {}
     // Closes a file still open without a word: whoever must hear of a failed
     // close (a writer) calls Close first.
-    ~FileHandle();
-    FileHandle(FileHandle&& other) noexcept : native_(std::exchange(other.native_, Closed())) {}
+    ~TFileHandle();
+    TFileHandle(TFileHandle&& other) noexcept : native_(std::exchange(other.native_, Closed())) {}
     // The file held before closes with the moved-from holder, as at any holder's end.
-    FileHandle& operator=(FileHandle&& other) noexcept {
-        FileHandle taken(std::move(other));
+    TFileHandle& operator=(TFileHandle&& other) noexcept {
+        TFileHandle taken(std::move(other));
         std::swap(native_, taken.native_);
         return *this;
     }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
 
     bool IsOpen() const {
         return native_ != Closed();

@@ -4,12 +4,12 @@
 
 namespace gryndle::platform {
 
-FileHandle::~FileHandle() {
+TFileHandle::~TFileHandle() {
     if (IsOpen())
         close(native_);
 }
 
-bool FileHandle::Close() {
+bool TFileHandle::Close() {
     return close(std::exchange(native_, Closed())) == 0;
 }
 

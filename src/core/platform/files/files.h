@@ -53,32 +53,32 @@ std::optional<bool> EntryStands(const std::string& path);
 // Created: the file is there and closed. CloseFailed: it is there, but closing
 // it failed. NameTaken: something else stands under the name. Failed: nothing
 // was created.
-enum class CreateResult { Created, CloseFailed, NameTaken, Failed };
+enum class TCreateResult { Created, CloseFailed, NameTaken, Failed };
 
 // Creates a new empty file exclusively and closes it: never opens, truncates or
 // follows an entry that is already there.
-CreateResult CreateNewFile(const std::string& path);
+TCreateResult CreateNewFile(const std::string& path);
 
 // Which file an open file is, whatever name it was opened by: a log that was
 // rotated away and replaced under the same name is another file.
-struct FileIdentity {
+struct TFileIdentity {
     std::uint64_t Volume = 0;
     std::uint64_t File = 0;
-    bool operator==(const FileIdentity&) const = default;
+    bool operator==(const TFileIdentity&) const = default;
 };
 
 // Which file stands under the name, without following a link; nothing when
 // nothing does (or it cannot be had).
-std::optional<FileIdentity> EntryIdentity(const std::string& name);
+std::optional<TFileIdentity> EntryIdentity(const std::string& name);
 
 // A file opened for reading in large blocks. Raises EInOutError when it cannot be
 // opened or read; a folder, FIFO or device is refused as access denied.
-class InputFile {
+class TInputFile {
 public:
-    explicit InputFile(const std::string& path);
-    ~InputFile();
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
+    explicit TInputFile(const std::string& path);
+    ~TInputFile();
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
 
     // Reads up to size bytes; 0 at the end of the file.
     std::size_t Read(char* buffer, std::size_t size);
@@ -88,14 +88,14 @@ public:
     void Seek(std::uint64_t offset);
     // The file's present size in bytes. Raises EInOutError when it cannot be had.
     std::uint64_t Size() const;
-    FileIdentity Identity();
+    TFileIdentity Identity();
 
 private:
-    FileHandle file_;
+    TFileHandle file_;
 };
 
 // One entry found by a folder search.
-struct SearchRec {
+struct TSearchRec {
     std::string Name;
     int Attr = 0;
 };
@@ -104,15 +104,15 @@ struct SearchRec {
 // is a folder followed by a name pattern with "*" and "?", matched regardless of
 // letter case ("*.*" matches every name). An entry is skipped when it has the
 // hidden, system, volume or folder attribute and the mask lacks it.
-class FileSearch {
+class TFileSearch {
 public:
-    FileSearch() = default;
-    ~FileSearch();
-    FileSearch(const FileSearch&) = delete;
-    FileSearch& operator=(const FileSearch&) = delete;
+    TFileSearch() = default;
+    ~TFileSearch();
+    TFileSearch(const TFileSearch&) = delete;
+    TFileSearch& operator=(const TFileSearch&) = delete;
 
-    bool FindFirst(const std::string& pattern, int attrMask, SearchRec& found);
-    bool FindNext(SearchRec& found);
+    bool FindFirst(const std::string& pattern, int attrMask, TSearchRec& found);
+    bool FindNext(TSearchRec& found);
     void FindClose();
     // Whether the search went through the whole folder: false when the folder
     // could not be opened or reading it failed, so that names may be missing.
@@ -132,7 +132,7 @@ std::string FolderOf(const std::string& path);
 #endif
 
 // Which file an open descriptor (a HANDLE on Windows) holds; raises EInOutError.
-FileIdentity IdentityOfOpenFile(std::intptr_t file);
+TFileIdentity IdentityOfOpenFile(std::intptr_t file);
 
 // How long a lock that another process holds is waited for before the
 // operation gives up with EFileLocked: long enough for another Gryndle to

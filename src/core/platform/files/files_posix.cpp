@@ -63,26 +63,26 @@ std::optional<bool> EntryStands(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<FileIdentity> EntryIdentity(const std::string& name) {
+std::optional<TFileIdentity> EntryIdentity(const std::string& name) {
     struct stat st;
     if (name.empty() || lstat(name.c_str(), &st) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return TFileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 bool EraseFile(const std::string& name) {
     return unlink(name.c_str()) == 0;
 }
 
-CreateResult CreateNewFile(const std::string& path) {
+TCreateResult CreateNewFile(const std::string& path) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return errno == EEXIST ? CreateResult::NameTaken : CreateResult::Failed;
-    return close(fd) == 0 ? CreateResult::Created : CreateResult::CloseFailed;
+        return errno == EEXIST ? TCreateResult::NameTaken : TCreateResult::Failed;
+    return close(fd) == 0 ? TCreateResult::Created : TCreateResult::CloseFailed;
 }
 
 // Non-blocking so that a FIFO put in place of a file cannot hang the program.
-InputFile::InputFile(const std::string& path)
+TInputFile::TInputFile(const std::string& path)
     : file_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
     if (!file_.IsOpen())
         throw EInOutError(LastOsErrorCode());
@@ -91,9 +91,9 @@ InputFile::InputFile(const std::string& path)
         throw EInOutError(oscode::AccessDenied);
 }
 
-InputFile::~InputFile() = default;
+TInputFile::~TInputFile() = default;
 
-std::size_t InputFile::Read(char* buffer, std::size_t size) {
+std::size_t TInputFile::Read(char* buffer, std::size_t size) {
     for (;;) {
         ssize_t got = read(file_.Get(), buffer, size);
         if (got >= 0)
@@ -103,7 +103,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     }
 }
 
-std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+std::size_t TInputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
     for (;;) {
         ssize_t got = pread(file_.Get(), buffer, size, static_cast<off_t>(offset));
         if (got >= 0)
@@ -113,7 +113,7 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t si
     }
 }
 
-void InputFile::Seek(std::uint64_t offset) {
+void TInputFile::Seek(std::uint64_t offset) {
     if (lseek(file_.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
         throw EInOutError(LastOsErrorCode());
 }
@@ -129,16 +129,16 @@ struct stat StatOf(int fd) {
 
 } // namespace
 
-std::uint64_t InputFile::Size() const {
+std::uint64_t TInputFile::Size() const {
     return static_cast<std::uint64_t>(StatOf(file_.Get()).st_size);
 }
 
-FileIdentity IdentityOfOpenFile(std::intptr_t file) {
+TFileIdentity IdentityOfOpenFile(std::intptr_t file) {
     struct stat st = StatOf(static_cast<int>(file));
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-FileIdentity InputFile::Identity() {
+TFileIdentity TInputFile::Identity() {
     return IdentityOfOpenFile(file_.Get());
 }
 
@@ -183,11 +183,11 @@ void SetCurrentFolder(const std::string& folder) {
         throw EInOutError(LastOsErrorCode());
 }
 
-FileSearch::~FileSearch() {
+TFileSearch::~TFileSearch() {
     FindClose();
 }
 
-bool FileSearch::FindFirst(const std::string& pattern, int attrMask, SearchRec& found) {
+bool TFileSearch::FindFirst(const std::string& pattern, int attrMask, TSearchRec& found) {
     FindClose();
     std::size_t slash = pattern.rfind('/');
     folder_ = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);
@@ -200,7 +200,7 @@ bool FileSearch::FindFirst(const std::string& pattern, int attrMask, SearchRec& 
     return FindNext(found);
 }
 
-bool FileSearch::FindNext(SearchRec& found) {
+bool TFileSearch::FindNext(TSearchRec& found) {
     if (handle_ == nullptr)
         return false;
     DIR* dir = static_cast<DIR*>(handle_);
@@ -234,7 +234,7 @@ bool FileSearch::FindNext(SearchRec& found) {
     }
 }
 
-void FileSearch::FindClose() {
+void TFileSearch::FindClose() {
     if (handle_ != nullptr)
         closedir(static_cast<DIR*>(handle_));
     handle_ = nullptr;

@@ -33,7 +33,7 @@ std::optional<bool> EntryStands(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<FileIdentity> EntryIdentity(const std::string& name) {
+std::optional<TFileIdentity> EntryIdentity(const std::string& name) {
     if (name.empty())
         return std::nullopt;
     HANDLE entry = CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
@@ -46,27 +46,27 @@ std::optional<FileIdentity> EntryIdentity(const std::string& name) {
     CloseHandle(entry);
     if (!known)
         return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return TFileIdentity{info.dwVolumeSerialNumber,
+                         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 bool EraseFile(const std::string& name) {
     return DeleteFileA(name.c_str()) != 0;
 }
 
-CreateResult CreateNewFile(const std::string& path) {
+TCreateResult CreateNewFile(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::NameTaken
-                                                                           : CreateResult::Failed;
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? TCreateResult::NameTaken
+                                                                           : TCreateResult::Failed;
     }
-    return CloseHandle(file) ? CreateResult::Created : CreateResult::CloseFailed;
+    return CloseHandle(file) ? TCreateResult::Created : TCreateResult::CloseFailed;
 }
 
-// Shared for writing and deleting: the mail server keeps its log open while we read it.
-InputFile::InputFile(const std::string& path)
+// Shared for writing and deleting: the mail server keeps its log open while it is read.
+TInputFile::TInputFile(const std::string& path)
     : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
     if (!file_.IsOpen())
@@ -75,9 +75,9 @@ InputFile::InputFile(const std::string& path)
         throw EInOutError(oscode::AccessDenied);
 }
 
-InputFile::~InputFile() = default;
+TInputFile::~TInputFile() = default;
 
-std::size_t InputFile::Read(char* buffer, std::size_t size) {
+std::size_t TInputFile::Read(char* buffer, std::size_t size) {
     DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD got = 0;
     if (!ReadFile(file_.Get(), buffer, chunk, &got, nullptr))
@@ -85,7 +85,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     return got;
 }
 
-std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+std::size_t TInputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
     DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -103,21 +103,21 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t si
     return got;
 }
 
-void InputFile::Seek(std::uint64_t offset) {
+void TInputFile::Seek(std::uint64_t offset) {
     LARGE_INTEGER to{};
     to.QuadPart = static_cast<LONGLONG>(offset);
     if (!SetFilePointerEx(file_.Get(), to, nullptr, FILE_BEGIN))
         throw EInOutError(LastOsErrorCode());
 }
 
-std::uint64_t InputFile::Size() const {
+std::uint64_t TInputFile::Size() const {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file_.Get(), &size))
         throw EInOutError(LastOsErrorCode());
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-FileIdentity IdentityOfOpenFile(std::intptr_t file) {
+TFileIdentity IdentityOfOpenFile(std::intptr_t file) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &info))
         throw EInOutError(LastOsErrorCode());
@@ -125,7 +125,7 @@ FileIdentity IdentityOfOpenFile(std::intptr_t file) {
             (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-FileIdentity InputFile::Identity() {
+TFileIdentity TInputFile::Identity() {
     return IdentityOfOpenFile(reinterpret_cast<std::intptr_t>(file_.Get()));
 }
 
@@ -152,7 +152,7 @@ void SetCurrentFolder(const std::string& folder) {
         throw EInOutError(LastOsErrorCode());
 }
 
-FileSearch::~FileSearch() {
+TFileSearch::~TFileSearch() {
     FindClose();
 }
 
@@ -164,7 +164,7 @@ int AttributesOf(const WIN32_FIND_DATAA& data) {
 
 } // namespace
 
-bool FileSearch::FindFirst(const std::string& pattern, int attrMask, SearchRec& found) {
+bool TFileSearch::FindFirst(const std::string& pattern, int attrMask, TSearchRec& found) {
     FindClose();
     excluded_ = ~attrMask & (fa::Hidden | fa::SysFile | fa::VolumeID | fa::Directory);
     WIN32_FIND_DATAA data;
@@ -188,7 +188,7 @@ bool FileSearch::FindFirst(const std::string& pattern, int attrMask, SearchRec& 
     return true;
 }
 
-bool FileSearch::FindNext(SearchRec& found) {
+bool TFileSearch::FindNext(TSearchRec& found) {
     if (handle_ == nullptr)
         return false;
     WIN32_FIND_DATAA data;
@@ -203,7 +203,7 @@ bool FileSearch::FindNext(SearchRec& found) {
     return true;
 }
 
-void FileSearch::FindClose() {
+void TFileSearch::FindClose() {
     if (handle_ != nullptr)
         ::FindClose(static_cast<HANDLE>(handle_));
     handle_ = nullptr;

@@ -10,12 +10,12 @@
 
 namespace gryndle::platform {
 
-class FolderFeed {
+class TFolderFeed {
 public:
-    FolderFeed() = default;
-    ~FolderFeed();
-    FolderFeed(const FolderFeed&) = delete;
-    FolderFeed& operator=(const FolderFeed&) = delete;
+    TFolderFeed() = default;
+    ~TFolderFeed();
+    TFolderFeed(const TFolderFeed&) = delete;
+    TFolderFeed& operator=(const TFolderFeed&) = delete;
 
     // Tells the changes made to the entries of the folder that path names now,
     // from now on; an earlier watch ends. False when not every change can be

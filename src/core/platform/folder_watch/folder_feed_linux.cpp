@@ -48,11 +48,11 @@ constexpr std::uint32_t WatchLost = IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF 
 
 } // namespace
 
-FolderFeed::~FolderFeed() {
+TFolderFeed::~TFolderFeed() {
     Stop();
 }
 
-bool FolderFeed::Watch(const std::string& folder) {
+bool TFolderFeed::Watch(const std::string& folder) {
     Stop();
     const int opened = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0)
@@ -87,7 +87,7 @@ bool FolderFeed::Watch(const std::string& folder) {
     return true;
 }
 
-std::optional<std::vector<std::string>> FolderFeed::Take(const std::string& folder) {
+std::optional<std::vector<std::string>> TFolderFeed::Take(const std::string& folder) {
     if (handle_ < 0)
         return std::nullopt;
     std::vector<std::string> names;
@@ -113,7 +113,7 @@ std::optional<std::vector<std::string>> FolderFeed::Take(const std::string& fold
             at += sizeof(inotify_event) + event->len;
         }
     }
-    const std::optional<FolderStamp> now = StampFolder(folder);
+    const std::optional<TFolderStamp> now = StampFolder(folder);
     if (!now || now->Volume != volume_ || now->Folder != folder_) {
         Stop();
         return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<std::vector<std::string>> FolderFeed::Take(const std::string& fold
     return names;
 }
 
-void FolderFeed::Stop() {
+void TFolderFeed::Stop() {
     if (handle_ >= 0)
         close(handle_);
     handle_ = -1;

@@ -8,17 +8,17 @@
 
 namespace gryndle::platform {
 
-struct FolderStamp {
+struct TFolderStamp {
     std::uint64_t Volume = 0;
     std::uint64_t Folder = 0;
     // When an entry was last added, removed or renamed, in nanoseconds since
     // 1970 as the file system keeps it (on Windows, its last-write time).
     std::int64_t ChangedNs = 0;
-    bool operator==(const FolderStamp&) const = default;
+    bool operator==(const TFolderStamp&) const = default;
 };
 
 // None when the folder cannot be examined.
-std::optional<FolderStamp> StampFolder(const std::string& folder);
+std::optional<TFolderStamp> StampFolder(const std::string& folder);
 
 // The clock that the file systems stamp changes with, in the same units.
 std::int64_t StampClockNs();

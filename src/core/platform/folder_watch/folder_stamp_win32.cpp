@@ -15,7 +15,7 @@ std::int64_t NsSince1970(const FILETIME& time) {
 
 } // namespace
 
-std::optional<FolderStamp> StampFolder(const std::string& folder) {
+std::optional<TFolderStamp> StampFolder(const std::string& folder) {
     if (folder.empty())
         return std::nullopt;
     // A folder is opened only with the backup flag; no right to read it is needed.
@@ -29,9 +29,9 @@ std::optional<FolderStamp> StampFolder(const std::string& folder) {
     CloseHandle(handle);
     if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
-    return FolderStamp{info.dwVolumeSerialNumber,
-                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-                       NsSince1970(info.ftLastWriteTime)};
+    return TFolderStamp{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                        NsSince1970(info.ftLastWriteTime)};
 }
 
 std::int64_t StampClockNs() {

@@ -9,10 +9,10 @@ namespace gryndle::platform {
 namespace {
 
 // Whether the bytes stand at that place of the file the name holds, when it is the file of that identity.
-bool FileHolds(const std::string& path, const FileIdentity& identity, std::uint64_t at,
+bool FileHolds(const std::string& path, const TFileIdentity& identity, std::uint64_t at,
                const std::string& bytes) {
     try {
-        InputFile file(path);
+        TInputFile file(path);
         std::string found(bytes.size(), '\0');
         return file.Identity() == identity && file.ReadAt(at, found.data(), found.size()) == found.size() &&
                found == bytes;
@@ -23,14 +23,14 @@ bool FileHolds(const std::string& path, const FileIdentity& identity, std::uint6
 
 // Whether the line stands where it was written before a kill: in the log, or in
 // the log rotated away under another name in its folder since.
-bool Written(TextFileWriter& log, const std::string& activityLog, const TMoveJournal& record,
+bool Written(TTextFileWriter& log, const std::string& activityLog, const TMoveJournal& record,
              const std::string& line) {
     if (log.Identity() == record.RecordIn)
         return log.Holds(*record.RecordAt, line);
     const std::size_t delimiter = activityLog.find_last_of(std::string("/") + PathDelim);
     const std::string folder = delimiter == std::string::npos ? "." : activityLog.substr(0, delimiter);
-    FileSearch search;
-    SearchRec found;
+    TFileSearch search;
+    TSearchRec found;
     for (bool more = search.FindFirst(folder + PathDelim + "*", fa::AnyFile, found); more;
          more = search.FindNext(found)) {
         const std::string path = folder + PathDelim + found.Name;
@@ -42,7 +42,7 @@ bool Written(TextFileWriter& log, const std::string& activityLog, const TMoveJou
 
 } // namespace
 
-void WriteRecord(movesteps::LockedFile& journal, TextFileWriter& log, const std::string& line) {
+void WriteRecord(movesteps::TLockedFile& journal, TTextFileWriter& log, const std::string& line) {
     try {
         if (int code = journal.Append(JournalRecordAtLine(log.NextLineAt(), log.Identity())))
             throw ELineNotWritten(code);
@@ -56,10 +56,10 @@ void WriteRecord(movesteps::LockedFile& journal, TextFileWriter& log, const std:
     movesteps::AfterStep();
 }
 
-std::string FinishRecord(movesteps::LockedFile& journal, const TMoveJournal& record,
+std::string FinishRecord(movesteps::TLockedFile& journal, const TMoveJournal& record,
                          const std::string& activityLog) {
     try {
-        TextFileWriter log(activityLog);
+        TTextFileWriter log(activityLog);
         // Written before a kill took the process: another start's lines may follow, never precede it.
         if (record.RecordAt && Written(log, activityLog, record, record.Record + std::string(CRLF)))
             return std::string();

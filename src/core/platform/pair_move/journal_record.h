@@ -14,12 +14,12 @@ namespace gryndle::platform {
 
 // Journals where the log ends, then writes the line there and puts it on the
 // disk. Raises ELineNotWritten when the journal or the log fails.
-void WriteRecord(movesteps::LockedFile& journal, TextFileWriter& log, const std::string& line);
+void WriteRecord(movesteps::TLockedFile& journal, TTextFileWriter& log, const std::string& line);
 
 // For a recovery of a done disposition: writes its line to the activity log,
 // unless the line stands where the journal says it was written. Empty, or why
 // it could not be written.
-std::string FinishRecord(movesteps::LockedFile& journal, const TMoveJournal& record,
+std::string FinishRecord(movesteps::TLockedFile& journal, const TMoveJournal& record,
                          const std::string& activityLog);
 
 } // namespace gryndle::platform

@@ -62,7 +62,7 @@ std::string Number(std::uint64_t value) {
     return text;
 }
 
-std::string IdentityText(const FileIdentity& identity) {
+std::string IdentityText(const TFileIdentity& identity) {
     return Number(identity.Volume) + " " + Number(identity.File);
 }
 
@@ -80,14 +80,14 @@ std::optional<std::uint64_t> NumberOf(std::string_view text) {
     return value;
 }
 
-std::optional<FileIdentity> IdentityOf(std::string_view text) {
+std::optional<TFileIdentity> IdentityOf(std::string_view text) {
     std::size_t space = text.find(' ');
     if (space == std::string_view::npos)
         return std::nullopt;
     auto volume = NumberOf(text.substr(0, space)), file = NumberOf(text.substr(space + 1));
     if (!volume || !file)
         return std::nullopt;
-    return FileIdentity{*volume, *file};
+    return TFileIdentity{*volume, *file};
 }
 
 const char* TravelKey(TTravel travel) {
@@ -157,11 +157,11 @@ std::string JournalText(const TMoveJournal& journal) {
     return text;
 }
 
-std::string JournalCopyLine(int file, const FileIdentity& copy) {
+std::string JournalCopyLine(int file, const TFileIdentity& copy) {
     return std::string(CopyKeys[file]) + " " + IdentityText(copy) + "\n";
 }
 
-std::string JournalRecordAtLine(std::uint64_t logSize, const FileIdentity& log) {
+std::string JournalRecordAtLine(std::uint64_t logSize, const TFileIdentity& log) {
     return "record-at " + Number(logSize) + " " + IdentityText(log) + "\n";
 }
 

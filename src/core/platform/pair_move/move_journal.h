@@ -26,8 +26,8 @@ enum class TTravel { Rename, Copy, Erase };
 // holds one of these identities.
 struct TJournalFile {
     TTravel Travel = TTravel::Rename;
-    FileIdentity Checked;
-    std::optional<FileIdentity> Copy;
+    TFileIdentity Checked;
+    std::optional<TFileIdentity> Copy;
     bool operator==(const TJournalFile&) const = default;
 };
 
@@ -48,7 +48,7 @@ struct TMoveJournal {
     // Where the activity log ended when the line was last written to it, and
     // which file the log was: if the write went through, the line stands there.
     std::optional<std::uint64_t> RecordAt{};
-    FileIdentity RecordIn{};
+    TFileIdentity RecordIn{};
     // An erase from SourceFolder (TargetFolder is empty): the message is
     // claimed under a hidden name, then erased with its envelope.
     bool Erase = false;
@@ -66,7 +66,7 @@ inline constexpr const char* JournalAbortLine = "abort\n";
 inline constexpr const char* JournalClaimedLine = "claimed\n";
 
 // The step line written just before the activity line: the log's size then, and which file it is.
-std::string JournalRecordAtLine(std::uint64_t logSize, const FileIdentity& log);
+std::string JournalRecordAtLine(std::uint64_t logSize, const TFileIdentity& log);
 
 // The journal's opening lines, written before anything is staged; every name
 // is written as hexadecimal bytes, so that any byte, a line feed included,
@@ -77,7 +77,7 @@ std::string JournalText(const TMoveJournal& journal);
 // The step line that records the identity of the copy of file 0 (the
 // message) or 1 (the envelope), written once the copy is created and before a
 // byte of it is copied.
-std::string JournalCopyLine(int file, const FileIdentity& copy);
+std::string JournalCopyLine(int file, const TFileIdentity& copy);
 
 // The journal that the text records, or nothing when the text is not exactly
 // what JournalText and the step lines make, in their order. An unfinished last

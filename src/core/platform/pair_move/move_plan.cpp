@@ -12,25 +12,25 @@ namespace {
 
 using movesteps::Holds;
 using movesteps::Inspect;
-using movesteps::Kind;
 using movesteps::KindOf;
 using movesteps::RenameNoReplace;
+using movesteps::TEntryKind;
 
 // The identity the file has in the target folder: the checked file itself, or its copy.
-std::optional<FileIdentity> PlacedIdentity(const TJournalFile& file) {
-    return file.Travel == TTravel::Copy ? file.Copy : std::optional<FileIdentity>(file.Checked);
+std::optional<TFileIdentity> PlacedIdentity(const TJournalFile& file) {
+    return file.Travel == TTravel::Copy ? file.Copy : std::optional<TFileIdentity>(file.Checked);
 }
 
 // True when the name holds that very file, whatever other names it was given
 // since it was checked: enough to put it back or to erase the move's own name
 // of it, never to let it travel (that takes Holds).
-bool Names(const std::string& path, const FileIdentity& identity) {
-    movesteps::Entry entry = Inspect(path);
-    return entry.Type == Kind::Regular && entry.Identity == identity;
+bool Names(const std::string& path, const TFileIdentity& identity) {
+    movesteps::TEntry entry = Inspect(path);
+    return entry.Type == TEntryKind::Regular && entry.Identity == identity;
 }
 
 // Reads up to size bytes, fewer only at the end of the file.
-std::size_t ReadUpTo(InputFile& file, char* buffer, std::size_t size) {
+std::size_t ReadUpTo(TInputFile& file, char* buffer, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         std::size_t got = file.Read(buffer + done, size - done);
@@ -46,10 +46,10 @@ std::size_t ReadUpTo(InputFile& file, char* buffer, std::size_t size) {
 // them, or where whole is not asked a first part (a copy cut short). A
 // stranger who deleted a copy may get the freed file number for a file of its
 // own: only the bytes tell that file from the copy.
-bool CopiedFrom(const std::string& copyName, const FileIdentity& copy, const std::string& originalName,
-                const FileIdentity& original, bool whole) {
+bool CopiedFrom(const std::string& copyName, const TFileIdentity& copy, const std::string& originalName,
+                const TFileIdentity& original, bool whole) {
     try {
-        InputFile made(copyName), source(originalName);
+        TInputFile made(copyName), source(originalName);
         if (!(made.Identity() == copy) || !(source.Identity() == original) || made.Size() > source.Size() ||
             (whole && made.Size() != source.Size()))
             return false;
@@ -69,17 +69,17 @@ bool CopiedFrom(const std::string& copyName, const FileIdentity& copy, const std
 
 // Whether a file of a committed move stands under neither of its names in the
 // target folder: put in place and taken from there since.
-bool Left(const Piece& piece) {
-    return KindOf(piece.Staged) == Kind::Missing && KindOf(piece.Final) == Kind::Missing;
+bool Left(const TMovePiece& piece) {
+    return KindOf(piece.Staged) == TEntryKind::Missing && KindOf(piece.Final) == TEntryKind::Missing;
 }
 
 } // namespace
 
-Plan PlanOf(const TMoveJournal& journal) {
+TMovePlan PlanOf(const TMoveJournal& journal) {
     const std::string source = journal.SourceFolder + PathDelim;
     const std::string target = journal.TargetFolder + PathDelim;
     const std::string hidden = ".gryndle-" + journal.Token;
-    Plan plan;
+    TMovePlan plan;
     plan.Pieces.push_back({source + journal.Message, source + hidden + ".claimed-msg",
                            target + hidden + ".copy-msg", target + journal.Message});
     if (journal.FileCount() == 2)
@@ -88,12 +88,12 @@ Plan PlanOf(const TMoveJournal& journal) {
     return plan;
 }
 
-UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
-    UndoOutcome outcome = UndoOutcome::Done;
+TUndoOutcome Undo(const TMovePlan& plan, const TMoveJournal& journal) {
+    TUndoOutcome outcome = TUndoOutcome::Done;
     bool back[2] = {false, false};
     for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
-        const Piece& piece = plan.Pieces[i];
-        const FileIdentity& checked = journal.Files[i].Checked;
+        const TMovePiece& piece = plan.Pieces[i];
+        const TFileIdentity& checked = journal.Files[i].Checked;
         back[i] = Names(piece.Original, checked);
         if (back[i])
             continue;
@@ -106,29 +106,29 @@ UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
             found = true;
             back[i] = RenameNoReplace(*name, piece.Original) == 0 && Names(piece.Original, checked);
             if (!back[i])
-                outcome = UndoOutcome::Stuck;
+                outcome = TUndoOutcome::Stuck;
             break;
         }
-        if (!found && outcome == UndoOutcome::Done)
-            outcome = UndoOutcome::Lost;
+        if (!found && outcome == TUndoOutcome::Done)
+            outcome = TUndoOutcome::Lost;
     }
     for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
-        const std::optional<FileIdentity>& copy = journal.Files[i].Copy;
+        const std::optional<TFileIdentity>& copy = journal.Files[i].Copy;
         if (journal.Files[i].Travel != TTravel::Copy || !copy)
             continue;
-        const Piece& piece = plan.Pieces[i];
+        const TMovePiece& piece = plan.Pieces[i];
         for (const std::string* name : {&piece.Staged, &piece.Final}) {
             if (!Names(*name, *copy))
                 continue;
             // A copy whose original is not back is the only whole file of it left: kept.
             if (!back[i]) {
-                outcome = UndoOutcome::Stuck;
+                outcome = TUndoOutcome::Stuck;
                 continue;
             }
             // Not the original's bytes: a stranger's file under the number a deleted copy freed, left alone.
             if (CopiedFrom(*name, *copy, piece.Original, journal.Files[i].Checked, false) &&
                 movesteps::Erase(*name) != 0)
-                outcome = UndoOutcome::Stuck;
+                outcome = TUndoOutcome::Stuck;
         }
     }
     movesteps::SyncFolder(journal.SourceFolder);
@@ -136,11 +136,11 @@ UndoOutcome Undo(const Plan& plan, const TMoveJournal& journal) {
     return outcome;
 }
 
-int Place(const Plan& plan, const TMoveJournal& journal, bool recovering) {
+int Place(const TMovePlan& plan, const TMoveJournal& journal, bool recovering) {
     for (std::size_t i = plan.Pieces.size(); i-- > 0;) {
-        const Piece& piece = plan.Pieces[i];
+        const TMovePiece& piece = plan.Pieces[i];
         const TJournalFile& file = journal.Files[i];
-        std::optional<FileIdentity> placed = PlacedIdentity(file);
+        std::optional<TFileIdentity> placed = PlacedIdentity(file);
         if (!placed)
             return oscode::FileNotFound;
         const bool original = file.Travel == TTravel::Copy && Names(piece.Claimed, file.Checked);
@@ -156,7 +156,7 @@ int Place(const Plan& plan, const TMoveJournal& journal, bool recovering) {
             return code;
         const bool placedOwn = own(piece.Final);
         // Taken from the target folder as soon as it stood there: the mail server delivers it.
-        if (!placedOwn && KindOf(piece.Final) == Kind::Missing)
+        if (!placedOwn && KindOf(piece.Final) == TEntryKind::Missing)
             continue;
         if (!placedOwn) {
             // Swapped for a stranger's file between the check and the rename: it leaves the final name.
@@ -167,11 +167,11 @@ int Place(const Plan& plan, const TMoveJournal& journal, bool recovering) {
     return 0;
 }
 
-bool DropOriginals(const Plan& plan, const TMoveJournal& journal) {
+bool DropOriginals(const TMovePlan& plan, const TMoveJournal& journal) {
     movesteps::SyncFolder(journal.TargetFolder);
     bool done = true;
     for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
-        const Piece& piece = plan.Pieces[i];
+        const TMovePiece& piece = plan.Pieces[i];
         const TJournalFile& file = journal.Files[i];
         if (file.Travel != TTravel::Copy || !Names(piece.Claimed, file.Checked))
             continue;

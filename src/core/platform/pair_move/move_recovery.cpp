@@ -18,31 +18,32 @@ namespace gryndle::platform {
 namespace {
 
 using moveplan::DropOriginals;
-using moveplan::Piece;
 using moveplan::Place;
-using moveplan::Plan;
 using moveplan::PlanOf;
+using moveplan::TMovePiece;
+using moveplan::TMovePlan;
+using moveplan::TUndoOutcome;
 using moveplan::Undo;
-using moveplan::UndoOutcome;
 using movesteps::Inspect;
-using movesteps::Kind;
 using movesteps::KindOf;
-using movesteps::LockedFile;
+using movesteps::TEntryKind;
+using movesteps::TLockedFile;
 
 // Whether the journal names only what a move of this program would: its two
 // folders among the configured ones and its hidden files regular files.
-std::string Distrust(const TMoveJournal& journal, const Plan& plan, const std::vector<std::string>& folders) {
+std::string Distrust(const TMoveJournal& journal, const TMovePlan& plan,
+                     const std::vector<std::string>& folders) {
     for (const std::string* folder : {&journal.SourceFolder, &journal.TargetFolder}) {
         if (std::find(folders.begin(), folders.end(), *folder) == folders.end())
             return "a folder that is not configured";
     }
-    for (const Piece& piece : plan.Pieces) {
+    for (const TMovePiece& piece : plan.Pieces) {
         for (const std::string* path : {&piece.Claimed, &piece.Staged}) {
-            Kind kind = KindOf(*path);
-            if (kind != Kind::Missing && kind != Kind::Regular)
+            TEntryKind kind = KindOf(*path);
+            if (kind != TEntryKind::Missing && kind != TEntryKind::Regular)
                 return "an entry that is not a regular file";
         }
-        if (journal.Committed && KindOf(piece.Final) == Kind::Link)
+        if (journal.Committed && KindOf(piece.Final) == TEntryKind::Link)
             return "an entry that is not a regular file";
     }
     return std::string();
@@ -52,12 +53,12 @@ std::string Distrust(const TMoveJournal& journal, const Plan& plan, const std::v
 // stranger's, left alone and named in the warning. Once the move is finished
 // or undone (settled), none of its own files is left there, whatever file
 // number the entry has.
-std::vector<std::string> StrangersIn(const Plan& plan, const TMoveJournal& journal, bool settled) {
+std::vector<std::string> StrangersIn(const TMovePlan& plan, const TMoveJournal& journal, bool settled) {
     std::vector<std::string> found;
     for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
         for (const std::string* path : {&plan.Pieces[i].Claimed, &plan.Pieces[i].Staged}) {
-            movesteps::Entry entry = Inspect(*path);
-            if (entry.Type != Kind::Missing &&
+            movesteps::TEntry entry = Inspect(*path);
+            if (entry.Type != TEntryKind::Missing &&
                 (settled || (!(entry.Identity == journal.Files[i].Checked) &&
                              !(journal.Files[i].Copy && entry.Identity == *journal.Files[i].Copy))))
                 found.push_back(*path);
@@ -80,7 +81,7 @@ std::string DistrustOf(const TMoveJournal& record, const std::vector<std::string
 // record's Done() says afterwards whether the disposition went through. A
 // journal whose files are under none of their names is settled, and named in
 // leftAlone.
-bool Settle(const std::string& journalPath, TMoveJournal& record, LockedFile& journal,
+bool Settle(const std::string& journalPath, TMoveJournal& record, TLockedFile& journal,
             std::vector<std::string>& leftAlone) {
     if (record.Erase) {
         const TEraseSettled settled = SettleErase(record, leftAlone);
@@ -88,14 +89,14 @@ bool Settle(const std::string& journalPath, TMoveJournal& record, LockedFile& jo
             leftAlone.push_back(journalPath + ": a file of this erase is under none of its names");
         return settled != TEraseSettled::Stuck;
     }
-    const Plan plan = PlanOf(record);
-    UndoOutcome outcome = UndoOutcome::Stuck;
+    const TMovePlan plan = PlanOf(record);
+    TUndoOutcome outcome = TUndoOutcome::Stuck;
     if (record.Placed) {
-        outcome = DropOriginals(plan, record) ? UndoOutcome::Done : UndoOutcome::Stuck;
+        outcome = DropOriginals(plan, record) ? TUndoOutcome::Done : TUndoOutcome::Stuck;
     } else if (record.Committed && !record.Aborted) {
         if (Place(plan, record, true) == 0) {
             record.Placed = journal.Append(JournalPlacedLine) == 0;
-            outcome = record.Placed && DropOriginals(plan, record) ? UndoOutcome::Done : UndoOutcome::Stuck;
+            outcome = record.Placed && DropOriginals(plan, record) ? TUndoOutcome::Done : TUndoOutcome::Stuck;
         } else if (journal.Append(JournalAbortLine) == 0) {
             record.Aborted = true;
             outcome = Undo(plan, record);
@@ -103,11 +104,11 @@ bool Settle(const std::string& journalPath, TMoveJournal& record, LockedFile& jo
     } else {
         outcome = Undo(plan, record);
     }
-    for (const std::string& stranger : StrangersIn(plan, record, outcome != UndoOutcome::Stuck))
+    for (const std::string& stranger : StrangersIn(plan, record, outcome != TUndoOutcome::Stuck))
         leftAlone.push_back(stranger + ": not this program's file, left alone");
-    if (outcome == UndoOutcome::Lost)
+    if (outcome == TUndoOutcome::Lost)
         leftAlone.push_back(journalPath + ": a file of this move is under none of its names");
-    return outcome != UndoOutcome::Stuck;
+    return outcome != TUndoOutcome::Stuck;
 }
 
 } // namespace
@@ -126,16 +127,16 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
     }
     // Every journal is locked while no move is between creating its journal and
     // locking it: an unlocked one is a move whose process ended.
-    std::vector<std::pair<std::string, std::unique_ptr<LockedFile>>> journals;
+    std::vector<std::pair<std::string, std::unique_ptr<TLockedFile>>> journals;
     {
-        movesteps::JournalFolderLock folderLock(state, true);
+        movesteps::TJournalFolderLock folderLock(state, true);
         if (!folderLock.Held()) {
             leftAlone.push_back(state +
                                 ": held locked by another program; no interrupted move was looked at");
             return leftAlone;
         }
-        FileSearch search;
-        SearchRec found;
+        TFileSearch search;
+        TSearchRec found;
         for (bool more = search.FindFirst(state + PathDelim + "*", fa::AnyFile, found); more;
              more = search.FindNext(found)) {
             const std::string& name = found.Name;
@@ -143,10 +144,10 @@ std::vector<std::string> RecoverInterruptedMoves(const std::vector<std::string>&
             if (!unfinished && !IsJournalName(name))
                 continue;
             const std::string path = state + PathDelim + name;
-            LockedFile::Outcome outcome;
+            TLockedFile::Outcome outcome;
             int code = 0;
-            std::unique_ptr<LockedFile> journal = LockedFile::TryLock(path, outcome, code);
-            if (outcome == LockedFile::Outcome::Unreadable)
+            std::unique_ptr<TLockedFile> journal = TLockedFile::TryLock(path, outcome, code);
+            if (outcome == TLockedFile::Outcome::Unreadable)
                 leftAlone.push_back(path + ": cannot be opened (" + InOutErrorText(code) + ")");
             else if (journal != nullptr) // a process that still holds its journal is still moving
                 journals.emplace_back(unfinished ? std::string() : path, std::move(journal));

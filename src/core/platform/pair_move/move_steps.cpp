@@ -16,9 +16,9 @@ void SetMoveStepHook(void (*hook)()) {
 
 namespace movesteps {
 
-bool Holds(const std::string& path, const FileIdentity& identity) {
-    Entry entry = Inspect(path);
-    return entry.Type == Kind::Regular && entry.Identity == identity && entry.Links == 1;
+bool Holds(const std::string& path, const TFileIdentity& identity) {
+    TEntry entry = Inspect(path);
+    return entry.Type == TEntryKind::Regular && entry.Identity == identity && entry.Links == 1;
 }
 
 bool IsFolder(const std::string& path) {

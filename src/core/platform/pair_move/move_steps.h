@@ -14,25 +14,25 @@
 
 namespace gryndle::platform::movesteps {
 
-enum class Kind { Missing, Regular, Link, Other };
+enum class TEntryKind { Missing, Regular, Link, Other };
 
 // What stands under a name, without following a link: its kind, which file it
 // is, how many names that file has and its size in bytes.
-struct Entry {
-    Kind Type = Kind::Missing;
-    FileIdentity Identity;
+struct TEntry {
+    TEntryKind Type = TEntryKind::Missing;
+    TFileIdentity Identity;
     std::uint64_t Links = 0;
     std::uint64_t Size = 0;
 };
-Entry Inspect(const std::string& path);
+TEntry Inspect(const std::string& path);
 
-inline Kind KindOf(const std::string& path) {
+inline TEntryKind KindOf(const std::string& path) {
     return Inspect(path).Type;
 }
 
 // True when the name holds that very file, a regular file with no other name:
 // what a stranger put in its place, a link, a second name of it, is not it.
-bool Holds(const std::string& path, const FileIdentity& identity);
+bool Holds(const std::string& path, const TFileIdentity& identity);
 
 // True when the name is a folder, following a link: a configured folder may be one.
 bool IsFolder(const std::string& path);
@@ -52,8 +52,8 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // the new file's identity before a byte is copied; a code it gives stops the
 // copy. A partial copy is removed again on failure; AccessDenied when from is
 // not the checked file.
-int CopyToNew(const std::string& from, const FileIdentity& checked, const std::string& to,
-              const std::function<int(const FileIdentity&)>& created);
+int CopyToNew(const std::string& from, const TFileIdentity& checked, const std::string& to,
+              const std::function<int(const TFileIdentity&)>& created);
 
 // Removes the entry itself (a link, not its target).
 int Erase(const std::string& path);
@@ -65,12 +65,12 @@ void SyncFolder(const std::string& folder);
 // move while it creates its journal and locks it: the recovery never takes a
 // journal that its process has not locked yet. Held() is false when the lock
 // could not be had within the bounded wait.
-class JournalFolderLock {
+class TJournalFolderLock {
 public:
-    JournalFolderLock(const std::string& folder, bool exclusive);
-    ~JournalFolderLock();
-    JournalFolderLock(const JournalFolderLock&) = delete;
-    JournalFolderLock& operator=(const JournalFolderLock&) = delete;
+    TJournalFolderLock(const std::string& folder, bool exclusive);
+    ~TJournalFolderLock();
+    TJournalFolderLock(const TJournalFolderLock&) = delete;
+    TJournalFolderLock& operator=(const TJournalFolderLock&) = delete;
     bool Held() const { return held_; }
 
 private:
@@ -80,21 +80,21 @@ private:
 
 // A journal file held locked by this process for as long as the object lives,
 // so that another process can tell a running move from one whose process ended.
-class LockedFile {
+class TLockedFile {
 public:
     // Creates the file owner-only and exclusively under a temporary name, locks
     // it, writes the text, flushes it and only then gives it its name. Raises
     // EInOutError.
-    static std::unique_ptr<LockedFile> Create(const std::string& temporary, const std::string& path,
-                                              const std::string& text);
+    static std::unique_ptr<TLockedFile> Create(const std::string& temporary, const std::string& path,
+                                               const std::string& text);
     // Busy: another process holds it. Unreadable: it cannot be opened as a
     // plain file (no right, a link, a folder); code tells why.
     enum class Outcome { Locked, Busy, Unreadable };
     // Opens and locks an existing file; nullptr unless the outcome is Locked.
-    static std::unique_ptr<LockedFile> TryLock(const std::string& path, Outcome& outcome, int& code);
-    ~LockedFile();
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
+    static std::unique_ptr<TLockedFile> TryLock(const std::string& path, Outcome& outcome, int& code);
+    ~TLockedFile();
+    TLockedFile(const TLockedFile&) = delete;
+    TLockedFile& operator=(const TLockedFile&) = delete;
 
     // Adds the text at the end and flushes it to disk; 0 or the failure's code.
     int Append(const std::string& text);
@@ -104,7 +104,7 @@ public:
     bool Remove();
 
 private:
-    LockedFile(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
+    TLockedFile(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
     std::string path_;
     std::intptr_t handle_; // a descriptor on POSIX, a HANDLE on Windows
 };

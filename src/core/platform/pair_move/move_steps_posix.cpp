@@ -80,19 +80,21 @@ int NameUnnamed(int fd, const std::string& to) {
     return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-FileIdentity IdentityOf(const struct stat& st) {
+TFileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 } // namespace
 
-Entry Inspect(const std::string& path) {
+TEntry Inspect(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
-        return Entry{};
-    Kind kind = S_ISLNK(st.st_mode) ? Kind::Link : S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
-    return Entry{kind, IdentityOf(st), static_cast<std::uint64_t>(st.st_nlink),
-                 static_cast<std::uint64_t>(st.st_size)};
+        return TEntry{};
+    TEntryKind kind = S_ISLNK(st.st_mode)   ? TEntryKind::Link
+                      : S_ISREG(st.st_mode) ? TEntryKind::Regular
+                                            : TEntryKind::Other;
+    return TEntry{kind, IdentityOf(st), static_cast<std::uint64_t>(st.st_nlink),
+                  static_cast<std::uint64_t>(st.st_size)};
 }
 
 std::optional<std::uint64_t> VolumeOf(const std::string& folder) {
@@ -111,8 +113,8 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
             result = unlink(from.c_str()) == 0 ? 0 : errno;
         } else if (LinksUnsupported(errno)) {
             // Neither (FAT and the like): the best left is to look first.
-            result =
-                KindOf(to) != Kind::Missing ? EEXIST : (rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
+            result = KindOf(to) != TEntryKind::Missing ? EEXIST
+                                                       : (rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
         } else {
             result = errno;
         }
@@ -121,8 +123,8 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return result == 0 ? 0 : Code(result);
 }
 
-int CopyToNew(const std::string& from, const FileIdentity& checked, const std::string& to,
-              const std::function<int(const FileIdentity&)>& created) {
+int CopyToNew(const std::string& from, const TFileIdentity& checked, const std::string& to,
+              const std::function<int(const TFileIdentity&)>& created) {
     // Not following a link, and checked on the handle: what is copied is the checked file, whatever
     // a stranger puts under the name meanwhile.
     int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -177,23 +179,23 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
-JournalFolderLock::JournalFolderLock(const std::string& folder, bool exclusive) {
+TJournalFolderLock::TJournalFolderLock(const std::string& folder, bool exclusive) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     handle_ = fd;
     held_ = fd >= 0 && FlockWithin(fd, exclusive);
 }
 
-JournalFolderLock::~JournalFolderLock() {
+TJournalFolderLock::~TJournalFolderLock() {
     if (handle_ >= 0)
         close(static_cast<int>(handle_));
 }
 
-std::unique_ptr<LockedFile> LockedFile::Create(const std::string& temporary, const std::string& path,
-                                               const std::string& text) {
+std::unique_ptr<TLockedFile> TLockedFile::Create(const std::string& temporary, const std::string& path,
+                                                 const std::string& text) {
     int fd = -1;
     {
         // Between creating the file and locking it, no recovery may take it for an abandoned one.
-        JournalFolderLock folder(FolderOf(path), false);
+        TJournalFolderLock folder(FolderOf(path), false);
         if (!folder.Held())
             throw EFileLocked(FolderOf(path));
         fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -206,7 +208,7 @@ std::unique_ptr<LockedFile> LockedFile::Create(const std::string& temporary, con
             throw EInOutError(Code(error));
         }
     }
-    std::unique_ptr<LockedFile> file(new LockedFile(temporary, fd));
+    std::unique_ptr<TLockedFile> file(new TLockedFile(temporary, fd));
     AfterStep();
     if (!WriteWhole(fd, text.data(), text.size()) || fsync(fd) != 0 ||
         rename(temporary.c_str(), path.c_str()) != 0) {
@@ -220,7 +222,7 @@ std::unique_ptr<LockedFile> LockedFile::Create(const std::string& temporary, con
     return file;
 }
 
-std::unique_ptr<LockedFile> LockedFile::TryLock(const std::string& path, Outcome& outcome, int& code) {
+std::unique_ptr<TLockedFile> TLockedFile::TryLock(const std::string& path, Outcome& outcome, int& code) {
     outcome = Outcome::Unreadable;
     int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -242,10 +244,10 @@ std::unique_ptr<LockedFile> LockedFile::TryLock(const std::string& path, Outcome
     }
     outcome = Outcome::Locked;
     code = 0;
-    return std::unique_ptr<LockedFile>(new LockedFile(path, fd));
+    return std::unique_ptr<TLockedFile>(new TLockedFile(path, fd));
 }
 
-LockedFile::~LockedFile() {
+TLockedFile::~TLockedFile() {
     close(static_cast<int>(handle_));
 }
 
@@ -269,7 +271,7 @@ off_t WholeLinesEnd(int fd, off_t end) {
 
 } // namespace
 
-int LockedFile::Append(const std::string& text) {
+int TLockedFile::Append(const std::string& text) {
     int fd = static_cast<int>(handle_);
     // Every step starts a line of its own: a step cut short before (a full disk) is cut off first,
     // and one cut short now is cut off again.
@@ -284,7 +286,7 @@ int LockedFile::Append(const std::string& text) {
     return code;
 }
 
-std::string LockedFile::ReadAll() {
+std::string TLockedFile::ReadAll() {
     int fd = static_cast<int>(handle_);
     std::string text;
     char buffer[4096];
@@ -294,7 +296,7 @@ std::string LockedFile::ReadAll() {
     return text;
 }
 
-bool LockedFile::Remove() {
+bool TLockedFile::Remove() {
     bool removed = unlink(path_.c_str()) == 0;
     AfterStep();
     return removed;

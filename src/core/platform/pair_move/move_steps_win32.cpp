@@ -36,29 +36,29 @@ HANDLE OpenEntry(const std::string& path) {
                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
     return {info.dwVolumeSerialNumber,
             (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-Kind KindOfAttributes(DWORD attributes) {
+TEntryKind KindOfAttributes(DWORD attributes) {
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return Kind::Link;
-    return attributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::Other : Kind::Regular;
+        return TEntryKind::Link;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? TEntryKind::Other : TEntryKind::Regular;
 }
 
 } // namespace
 
-Entry Inspect(const std::string& path) {
+TEntry Inspect(const std::string& path) {
     HANDLE entry = OpenEntry(path);
     if (entry == INVALID_HANDLE_VALUE) {
         // Something that cannot be opened even for its attributes still stands there.
         DWORD attributes = GetFileAttributesA(path.c_str());
-        return attributes == INVALID_FILE_ATTRIBUTES ? Entry{}
-                                                     : Entry{KindOfAttributes(attributes), {}, 0, 0};
+        return attributes == INVALID_FILE_ATTRIBUTES ? TEntry{}
+                                                     : TEntry{KindOfAttributes(attributes), {}, 0, 0};
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    Entry found{Kind::Other, {}, 0, 0};
+    TEntry found{TEntryKind::Other, {}, 0, 0};
     if (GetFileInformationByHandle(entry, &info))
         found = {KindOfAttributes(info.dwFileAttributes), IdentityOf(info), info.nNumberOfLinks,
                  (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
@@ -108,8 +108,8 @@ int CopyOpen(HANDLE in, HANDLE out) {
 
 } // namespace
 
-int CopyToNew(const std::string& from, const FileIdentity& checked, const std::string& to,
-              const std::function<int(const FileIdentity&)>& created) {
+int CopyToNew(const std::string& from, const TFileIdentity& checked, const std::string& to,
+              const std::function<int(const TFileIdentity&)>& created) {
     // The entry itself, not a link's target, checked on the handle: what is copied is the checked
     // file, whatever a stranger puts under the name meanwhile.
     HANDLE in = CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -117,8 +117,9 @@ int CopyToNew(const std::string& from, const FileIdentity& checked, const std::s
     if (in == INVALID_HANDLE_VALUE)
         return LastCode();
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(in, &info) || KindOfAttributes(info.dwFileAttributes) != Kind::Regular ||
-        !(IdentityOf(info) == checked) || info.nNumberOfLinks != 1 || GetFileType(in) != FILE_TYPE_DISK) {
+    if (!GetFileInformationByHandle(in, &info) ||
+        KindOfAttributes(info.dwFileAttributes) != TEntryKind::Regular || !(IdentityOf(info) == checked) ||
+        info.nNumberOfLinks != 1 || GetFileType(in) != FILE_TYPE_DISK) {
         CloseHandle(in);
         return oscode::AccessDenied;
     }
@@ -152,20 +153,20 @@ void SyncFolder(const std::string&) {}
 
 // A journal is created without sharing, so no other process can open it
 // before its creator writes it: the folder needs no lock of its own.
-JournalFolderLock::JournalFolderLock(const std::string&, bool) : handle_(0), held_(true) {}
+TJournalFolderLock::TJournalFolderLock(const std::string&, bool) : handle_(0), held_(true) {}
 
-JournalFolderLock::~JournalFolderLock() = default;
+TJournalFolderLock::~TJournalFolderLock() = default;
 
 // The journal is held open without sharing but for renaming and deleting:
 // no other process can open it while this one lives, and the system closes
 // it when the process ends, however it ends.
-std::unique_ptr<LockedFile> LockedFile::Create(const std::string& temporary, const std::string& path,
-                                               const std::string& text) {
+std::unique_ptr<TLockedFile> TLockedFile::Create(const std::string& temporary, const std::string& path,
+                                                 const std::string& text) {
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw EInOutError(LastCode());
-    std::unique_ptr<LockedFile> journal(new LockedFile(temporary, reinterpret_cast<std::intptr_t>(file)));
+    std::unique_ptr<TLockedFile> journal(new TLockedFile(temporary, reinterpret_cast<std::intptr_t>(file)));
     AfterStep();
     if (!WriteAll(file, text) || !FlushFileBuffers(file) ||
         !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
@@ -179,7 +180,7 @@ std::unique_ptr<LockedFile> LockedFile::Create(const std::string& temporary, con
     return journal;
 }
 
-std::unique_ptr<LockedFile> LockedFile::TryLock(const std::string& path, Outcome& outcome, int& code) {
+std::unique_ptr<TLockedFile> TLockedFile::TryLock(const std::string& path, Outcome& outcome, int& code) {
     outcome = Outcome::Unreadable;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -191,17 +192,17 @@ std::unique_ptr<LockedFile> LockedFile::TryLock(const std::string& path, Outcome
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file, &info) ||
-        KindOfAttributes(info.dwFileAttributes) != Kind::Regular) {
+        KindOfAttributes(info.dwFileAttributes) != TEntryKind::Regular) {
         code = oscode::AccessDenied;
         CloseHandle(file);
         return nullptr;
     }
     outcome = Outcome::Locked;
     code = 0;
-    return std::unique_ptr<LockedFile>(new LockedFile(path, reinterpret_cast<std::intptr_t>(file)));
+    return std::unique_ptr<TLockedFile>(new TLockedFile(path, reinterpret_cast<std::intptr_t>(file)));
 }
 
-LockedFile::~LockedFile() {
+TLockedFile::~TLockedFile() {
     CloseHandle(HandleOf(handle_));
 }
 
@@ -241,7 +242,7 @@ bool CutTo(HANDLE file, long long size) {
 
 } // namespace
 
-int LockedFile::Append(const std::string& text) {
+int TLockedFile::Append(const std::string& text) {
     HANDLE file = HandleOf(handle_);
     // Every step starts a line of its own: a step cut short before (a full disk) is cut off first,
     // and one cut short now is cut off again.
@@ -254,7 +255,7 @@ int LockedFile::Append(const std::string& text) {
     return code;
 }
 
-std::string LockedFile::ReadAll() {
+std::string TLockedFile::ReadAll() {
     HANDLE file = HandleOf(handle_);
     std::string text;
     char buffer[4096];
@@ -264,7 +265,7 @@ std::string LockedFile::ReadAll() {
     return text;
 }
 
-bool LockedFile::Remove() {
+bool TLockedFile::Remove() {
     // Deleted while open: the name goes once the handle closes.
     bool removed = DeleteFileA(path_.c_str()) != 0;
     AfterStep();

@@ -14,8 +14,8 @@ namespace gryndle::platform {
 namespace {
 
 using movesteps::Inspect;
-using movesteps::Kind;
 using movesteps::RenameNoReplace;
+using movesteps::TEntryKind;
 
 // The hidden names a journalled erase gives the message (0) and its envelope (1) before erasing them.
 std::string ClaimedName(const TMoveJournal& journal, int file) {
@@ -29,14 +29,15 @@ std::string OriginalName(const TMoveJournal& journal, int file) {
 }
 
 // Whether the name holds that very entry (a link itself, not what it points to).
-bool Holds(const std::string& path, const FileIdentity& identity) {
-    movesteps::Entry entry = Inspect(path);
-    return entry.Type != Kind::Missing && entry.Identity == identity;
+bool Holds(const std::string& path, const TFileIdentity& identity) {
+    movesteps::TEntry entry = Inspect(path);
+    return entry.Type != TEntryKind::Missing && entry.Identity == identity;
 }
 
 // Whether an entry may be claimed and erased: a folder could be renamed away but never erased.
-bool Erasable(const std::string& path, const movesteps::Entry& entry) {
-    return entry.Type != Kind::Missing && !(entry.Type == Kind::Other && movesteps::IsFolder(path));
+bool Erasable(const std::string& path, const movesteps::TEntry& entry) {
+    return entry.Type != TEntryKind::Missing &&
+           !(entry.Type == TEntryKind::Other && movesteps::IsFolder(path));
 }
 
 // Puts the claimed files of the journal back under their names, each where its
@@ -76,21 +77,21 @@ void ErasePair(const std::string& folder, const std::string& message, const std:
     journal.Erase = true;
     journal.Record = record.Line;
     const std::string original = OriginalName(journal, 0), envelopePath = OriginalName(journal, 1);
-    const movesteps::Entry messageEntry = Inspect(original);
-    if (messageEntry.Type == Kind::Missing)
+    const movesteps::TEntry messageEntry = Inspect(original);
+    if (messageEntry.Type == TEntryKind::Missing)
         throw EInOutError(oscode::FileNotFound);
     if (!Erasable(original, messageEntry))
         throw EInOutError(oscode::AccessDenied);
     journal.Files[0] = {TTravel::Erase, messageEntry.Identity, std::nullopt};
     // An envelope that cannot be erased (a folder) is left where it stands, as an erase by name leaves it.
-    if (const movesteps::Entry envelopeEntry = Inspect(envelopePath); Erasable(envelopePath, envelopeEntry))
+    if (const movesteps::TEntry envelopeEntry = Inspect(envelopePath); Erasable(envelopePath, envelopeEntry))
         journal.Files[1] = {TTravel::Erase, envelopeEntry.Identity, std::nullopt};
     else
         journal.Envelope.clear();
     const std::string state = StateFolder(true);
     if (state.empty())
         throw EInOutError(oscode::AccessDenied);
-    std::unique_ptr<movesteps::LockedFile> locked = movesteps::LockedFile::Create(
+    std::unique_ptr<movesteps::TLockedFile> locked = movesteps::TLockedFile::Create(
         UnfinishedJournalPath(state, journal.Token), JournalPath(state, journal.Token), JournalText(journal));
 
     // The claim: renames, which one process alone can win; from its journal line on the erase is this
@@ -125,7 +126,7 @@ void ErasePair(const std::string& folder, const std::string& message, const std:
 }
 
 TEraseSettled SettleErase(TMoveJournal& journal, std::vector<std::string>& leftAlone) {
-    const FileIdentity& message = journal.Files[0].Checked;
+    const TFileIdentity& message = journal.Files[0].Checked;
     TEraseSettled settled = TEraseSettled::Erased;
     if (journal.Claimed && !journal.Aborted) {
         // The claim stood: the erase goes to its end, whatever now stands under the quarantine's names.
@@ -149,7 +150,7 @@ TEraseSettled SettleErase(TMoveJournal& journal, std::vector<std::string>& leftA
     }
     if (settled != TEraseSettled::Stuck) {
         for (int file : {0, 1}) {
-            if (Inspect(ClaimedName(journal, file)).Type != Kind::Missing)
+            if (Inspect(ClaimedName(journal, file)).Type != TEntryKind::Missing)
                 leftAlone.push_back(ClaimedName(journal, file) + ": not this program's file, left alone");
         }
     }

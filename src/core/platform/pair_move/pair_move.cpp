@@ -15,32 +15,32 @@ namespace gryndle::platform {
 namespace {
 
 using moveplan::DropOriginals;
-using moveplan::Piece;
 using moveplan::Place;
-using moveplan::Plan;
 using moveplan::PlanOf;
+using moveplan::TMovePiece;
+using moveplan::TMovePlan;
+using moveplan::TUndoOutcome;
 using moveplan::Undo;
-using moveplan::UndoOutcome;
 using movesteps::Holds;
 using movesteps::Inspect;
-using movesteps::Kind;
 using movesteps::KindOf;
-using movesteps::LockedFile;
 using movesteps::RenameNoReplace;
+using movesteps::TEntryKind;
+using movesteps::TLockedFile;
 
 // The code that refuses a file before the move: 0 for a regular file with one name.
-int SourceCheck(const movesteps::Entry& entry) {
+int SourceCheck(const movesteps::TEntry& entry) {
     switch (entry.Type) {
-    case Kind::Missing:
+    case TEntryKind::Missing:
         return oscode::FileNotFound;
-    case Kind::Regular:
+    case TEntryKind::Regular:
         // No name left: a file being erased that the system still shows, as it may in the middle of an
         // unlink.
         if (entry.Links == 0)
             return oscode::FileNotFound;
         return entry.Links == 1 ? 0 : oscode::AccessDenied;
-    case Kind::Link:
-    case Kind::Other:
+    case TEntryKind::Link:
+    case TEntryKind::Other:
         break;
     }
     return oscode::AccessDenied;
@@ -58,11 +58,11 @@ bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder,
     if (recorded)
         record.Record = activity.Line;
     const std::string envelopePath = record.SourceFolder + PathDelim + envelope;
-    movesteps::Entry messageEntry = Inspect(record.SourceFolder + PathDelim + message);
+    movesteps::TEntry messageEntry = Inspect(record.SourceFolder + PathDelim + message);
     if (int code = SourceCheck(messageEntry))
         throw EInOutError(code);
     record.Files[0].Checked = messageEntry.Identity;
-    movesteps::Entry envelopeEntry = Inspect(envelopePath);
+    movesteps::TEntry envelopeEntry = Inspect(envelopePath);
     if (int code = SourceCheck(envelopeEntry);
         code == oscode::FileNotFound && lone == TLoneMessage::MoveAlone)
         record.Envelope.clear();
@@ -70,12 +70,12 @@ bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder,
         throw EInOutError(code);
     else
         record.Files[1].Checked = envelopeEntry.Identity;
-    const Plan plan = PlanOf(record);
+    const TMovePlan plan = PlanOf(record);
     if (!movesteps::IsFolder(record.TargetFolder))
         throw EInOutError(oscode::PathNotFound);
     // The envelope's name too where the message moves alone: it is never put beside an envelope not its own.
     for (const std::string* name : {&message, &envelope}) {
-        if (KindOf(record.TargetFolder + PathDelim + *name) != Kind::Missing)
+        if (KindOf(record.TargetFolder + PathDelim + *name) != TEntryKind::Missing)
             throw EInOutError(oscode::AlreadyExists);
     }
     std::optional<std::uint64_t> from = movesteps::VolumeOf(record.SourceFolder),
@@ -87,19 +87,19 @@ bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder,
     const std::string state = StateFolder(true);
     if (state.empty())
         throw EInOutError(oscode::AccessDenied);
-    std::unique_ptr<LockedFile> journal = LockedFile::Create(
+    std::unique_ptr<TLockedFile> journal = TLockedFile::Create(
         UnfinishedJournalPath(state, record.Token), JournalPath(state, record.Token), JournalText(record));
 
     // Until the commit, every failure puts the files back and forgets the move;
     // should that fail too, the journal stays for the next start.
     auto fail = [&](int code) {
-        if (Undo(plan, record) != UndoOutcome::Stuck)
+        if (Undo(plan, record) != TUndoOutcome::Stuck)
             journal->Remove();
         throw EInOutError(code);
     };
     // The claim: a rename within the source folder, which one process alone can win.
     for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
-        const Piece& piece = plan.Pieces[i];
+        const TMovePiece& piece = plan.Pieces[i];
         if (int code = RenameNoReplace(piece.Original, piece.Claimed))
             fail(code);
         if (!Holds(piece.Claimed, record.Files[i].Checked)) {
@@ -109,14 +109,14 @@ bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder,
         }
     }
     // An envelope written while the message was not yet claimed goes with it.
-    if (record.FileCount() == 1 && KindOf(envelopePath) != Kind::Missing) {
-        if (Undo(plan, record) == UndoOutcome::Stuck)
+    if (record.FileCount() == 1 && KindOf(envelopePath) != TEntryKind::Missing) {
+        if (Undo(plan, record) == TUndoOutcome::Stuck)
             throw EInOutError(oscode::AccessDenied); // the journal stays for the next start
         journal->Remove();
         return false;
     }
     for (std::size_t i = 0; i < plan.Pieces.size(); ++i) {
-        const Piece& piece = plan.Pieces[i];
+        const TMovePiece& piece = plan.Pieces[i];
         TJournalFile& file = record.Files[i];
         int code = 0;
         if (file.Travel == TTravel::Rename) {
@@ -127,7 +127,7 @@ bool MoveFiles(const std::string& sourceFolder, const std::string& targetFolder,
             }
         } else {
             code = movesteps::CopyToNew(
-                piece.Claimed, file.Checked, piece.Staged, [&](const FileIdentity& copy) {
+                piece.Claimed, file.Checked, piece.Staged, [&](const TFileIdentity& copy) {
                     file.Copy = copy;
                     return journal->Append(JournalCopyLine(static_cast<int>(i), copy));
                 });

@@ -10,7 +10,7 @@
 
 namespace gryndle::platform {
 
-class TextFileWriter;
+class TTextFileWriter;
 
 // The activity line that records a disposition, and the activity log it goes
 // to, opened and locked by the caller. The line travels in the disposition's
@@ -18,8 +18,8 @@ class TextFileWriter;
 // leaves the disposition undone without its line, or done with it once the
 // recovery has run.
 struct TActivityRecord {
-    TextFileWriter* Log = nullptr; // none: the disposition records no line
-    std::string Line{};            // stamped, without its line end
+    TTextFileWriter* Log = nullptr; // none: the disposition records no line
+    std::string Line{};             // stamped, without its line end
 };
 
 // What a move does with a message whose envelope is missing: refuses it, or

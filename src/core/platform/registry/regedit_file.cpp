@@ -52,12 +52,12 @@ class Parser {
 public:
     Parser(std::string_view text, const std::string& fileName) : text_(text), fileName_(fileName) {}
 
-    RegFile Parse() {
-        RegFile file;
+    TRegFile Parse() {
+        TRegFile file;
         std::string_view line;
         if (!NextLine(line) || line != "REGEDIT4")
             Fail();
-        RegFileKey* key = nullptr;
+        TRegFileKey* key = nullptr;
         while (NextLine(line)) {
             line = TrimmedBlanks(line);
             if (line.empty() || line.front() == ';')
@@ -116,8 +116,8 @@ private:
         return result;
     }
 
-    RegFileValue ParseValue(std::string_view line) {
-        RegFileValue value;
+    TRegFileValue ParseValue(std::string_view line) {
+        TRegFileValue value;
         if (line.front() == '@')
             line.remove_prefix(1);
         else
@@ -216,7 +216,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 // A text stands plainly when it is one run of printable bytes and its terminating zero.
-bool StandsPlainly(const RegFileValue& value) {
+bool StandsPlainly(const TRegFileValue& value) {
     if (value.Type != regtype::String || value.Data.empty() || value.Data.back() != '\0')
         return false;
     for (std::size_t i = 0; i + 1 < value.Data.size(); ++i) {
@@ -226,7 +226,7 @@ bool StandsPlainly(const RegFileValue& value) {
     return true;
 }
 
-void AppendHex(std::string& out, const RegFileValue& value) {
+void AppendHex(std::string& out, const TRegFileValue& value) {
     char head[16];
     if (value.Type == regtype::Binary)
         std::snprintf(head, sizeof head, "hex:");
@@ -255,16 +255,16 @@ void AppendHex(std::string& out, const RegFileValue& value) {
 
 } // namespace
 
-const RegFileValue* RegFileKey::FindValue(std::string_view name) const {
-    for (const RegFileValue& value : Values) {
+const TRegFileValue* TRegFileKey::FindValue(std::string_view name) const {
+    for (const TRegFileValue& value : Values) {
         if (SameName(value.Name, name))
             return &value;
     }
     return nullptr;
 }
 
-void RegFileKey::SetValue(RegFileValue value) {
-    for (RegFileValue& existing : Values) {
+void TRegFileKey::SetValue(TRegFileValue value) {
+    for (TRegFileValue& existing : Values) {
         if (SameName(existing.Name, value.Name)) {
             existing.Type = value.Type;
             existing.Data = std::move(value.Data);
@@ -274,23 +274,23 @@ void RegFileKey::SetValue(RegFileValue value) {
     Values.push_back(std::move(value));
 }
 
-RegFileKey* RegFile::FindKey(std::string_view path) {
-    for (RegFileKey& key : Keys) {
+TRegFileKey* TRegFile::FindKey(std::string_view path) {
+    for (TRegFileKey& key : Keys) {
         if (SameName(key.Path, path))
             return &key;
     }
     return nullptr;
 }
 
-RegFileKey& RegFile::ProvideKey(std::string_view path) {
-    if (RegFileKey* key = FindKey(path))
+TRegFileKey& TRegFile::ProvideKey(std::string_view path) {
+    if (TRegFileKey* key = FindKey(path))
         return *key;
-    Keys.push_back(RegFileKey{std::string(path), {}});
+    Keys.push_back(TRegFileKey{std::string(path), {}});
     return Keys.back();
 }
 
-bool RegFile::HasKey(std::string_view path) const {
-    for (const RegFileKey& key : Keys) {
+bool TRegFile::HasKey(std::string_view path) const {
+    for (const TRegFileKey& key : Keys) {
         if (SameName(key.Path, path) || (key.Path.size() > path.size() && key.Path[path.size()] == '\\' &&
                                          SameName(std::string_view(key.Path).substr(0, path.size()), path)))
             return true;
@@ -298,18 +298,18 @@ bool RegFile::HasKey(std::string_view path) const {
     return false;
 }
 
-RegFile ParseRegFile(std::string_view text, const std::string& fileName) {
+TRegFile ParseRegFile(std::string_view text, const std::string& fileName) {
     return Parser(text, fileName).Parse();
 }
 
-std::string FormatRegFile(const RegFile& file) {
+std::string FormatRegFile(const TRegFile& file) {
     std::string out = "REGEDIT4";
     out += CRLF;
-    for (const RegFileKey& key : file.Keys) {
+    for (const TRegFileKey& key : file.Keys) {
         out += CRLF;
         out += "[" + key.Path + "]";
         out += CRLF;
-        for (const RegFileValue& value : key.Values) {
+        for (const TRegFileValue& value : key.Values) {
             if (value.Name.empty())
                 out += '@';
             else

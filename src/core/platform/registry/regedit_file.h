@@ -9,36 +9,36 @@
 
 namespace gryndle::platform {
 
-struct RegFileValue {
+struct TRegFileValue {
     std::string Name; // empty for the key's default value ("@")
     std::uint32_t Type = 0;
     std::string Data; // the bytes as the registry holds them; a text includes its terminating zero
 };
 
-struct RegFileKey {
+struct TRegFileKey {
     std::string Path; // full path, such as HKEY_CURRENT_USER\Software\Corvath\Gryndle\0.1
-    std::vector<RegFileValue> Values;
+    std::vector<TRegFileValue> Values;
 
     // Key paths and value names compare without regard to letter case, as in the registry.
-    const RegFileValue* FindValue(std::string_view name) const;
-    void SetValue(RegFileValue value);
+    const TRegFileValue* FindValue(std::string_view name) const;
+    void SetValue(TRegFileValue value);
 };
 
-struct RegFile {
-    std::vector<RegFileKey> Keys;
+struct TRegFile {
+    std::vector<TRegFileKey> Keys;
 
-    RegFileKey* FindKey(std::string_view path);
+    TRegFileKey* FindKey(std::string_view path);
     // The key, added at the end when missing.
-    RegFileKey& ProvideKey(std::string_view path);
+    TRegFileKey& ProvideKey(std::string_view path);
     // Whether the key exists, itself or as the parent of a stored key.
     bool HasKey(std::string_view path) const;
 };
 
 // Parses a REGEDIT4 file (CR LF or LF line ends, "\" continuation of hex data).
 // Raises ERegistryException naming fileName and the line on anything it cannot read.
-RegFile ParseRegFile(std::string_view text, const std::string& fileName);
+TRegFile ParseRegFile(std::string_view text, const std::string& fileName);
 
 // The file's text: "REGEDIT4", then each key and its values, CR LF line ends.
-std::string FormatRegFile(const RegFile& file);
+std::string FormatRegFile(const TRegFile& file);
 
 } // namespace gryndle::platform

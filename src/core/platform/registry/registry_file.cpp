@@ -49,11 +49,11 @@ private:
 };
 
 // The file's contents; a missing file is an empty store.
-RegFile ReadRegFile(const std::string& fileName) {
+TRegFile ReadRegFile(const std::string& fileName) {
     int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
-            return RegFile{};
+            return TRegFile{};
         throw ERegistryException("Cannot read settings file " + fileName);
     }
     std::string text;
@@ -93,7 +93,7 @@ std::string LinkedFile(std::string path) {
 // Writes the whole file to a temporary name beside the file that the name
 // leads to, flushes it and renames it over that file. A settings file made
 // read-only is respected, by root as well.
-bool WriteRegFile(const std::string& settingsFile, const RegFile& file) {
+bool WriteRegFile(const std::string& settingsFile, const TRegFile& file) {
     const std::string fileName = LinkedFile(settingsFile);
     struct stat st;
     if (stat(fileName.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
@@ -130,9 +130,9 @@ bool WriteRegFile(const std::string& settingsFile, const RegFile& file) {
 
 } // namespace
 
-FileRegistryStore::FileRegistryStore(std::string fileName) : fileName_(std::move(fileName)) {}
+TFileRegistryStore::TFileRegistryStore(std::string fileName) : fileName_(std::move(fileName)) {}
 
-std::string FileRegistryStore::DefaultFileName() {
+std::string TFileRegistryStore::DefaultFileName() {
     std::string base;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
         base = config;
@@ -143,14 +143,14 @@ std::string FileRegistryStore::DefaultFileName() {
     return base + "/Corvath/Gryndle.reg";
 }
 
-bool FileRegistryStore::OpenKey(const std::string& path, bool canCreate) {
+bool TFileRegistryStore::OpenKey(const std::string& path, bool canCreate) {
     CloseKey();
     std::string fullPath = FullKeyPath(path);
     bool found;
     {
         FileLock lock(fileName_);
         if (!lock.Held() && access(fileName_.c_str(), F_OK) != 0)
-            snapshot_ = RegFile{}; // no folder yet: nothing stored
+            snapshot_ = TRegFile{}; // no folder yet: nothing stored
         else
             snapshot_ = ReadRegFile(fileName_);
         found = snapshot_.HasKey(fullPath);
@@ -161,18 +161,18 @@ bool FileRegistryStore::OpenKey(const std::string& path, bool canCreate) {
     return true;
 }
 
-void FileRegistryStore::CreateKey(const std::string& path) {
+void TFileRegistryStore::CreateKey(const std::string& path) {
     if (!Provide(FullKeyPath(path)))
         throw ERegistryException("Failed to create key " + path);
 }
 
-bool FileRegistryStore::Provide(const std::string& fullPath) {
+bool TFileRegistryStore::Provide(const std::string& fullPath) {
     if (!MakeFolders(FolderOf(fileName_)))
         return false;
     FileLock lock(fileName_);
     if (!lock.Held())
         return false;
-    RegFile file = ReadRegFile(fileName_);
+    TRegFile file = ReadRegFile(fileName_);
     if (!file.HasKey(fullPath)) {
         file.ProvideKey(fullPath);
         if (!WriteRegFile(fileName_, file))
@@ -182,50 +182,50 @@ bool FileRegistryStore::Provide(const std::string& fullPath) {
     return true;
 }
 
-bool FileRegistryStore::ValueExists(const std::string& name) {
+bool TFileRegistryStore::ValueExists(const std::string& name) {
     return Find(name) != nullptr;
 }
 
-void FileRegistryStore::CloseKey() {
+void TFileRegistryStore::CloseKey() {
     currentKey_.clear();
 }
 
-const RegFileValue* FileRegistryStore::Find(const std::string& name) {
+const TRegFileValue* TFileRegistryStore::Find(const std::string& name) {
     if (currentKey_.empty())
         return nullptr;
-    RegFileKey* key = snapshot_.FindKey(currentKey_);
+    TRegFileKey* key = snapshot_.FindKey(currentKey_);
     return key == nullptr ? nullptr : key->FindValue(name);
 }
 
-std::optional<RegistryStore::ValueInfo> FileRegistryStore::QueryValueInfo(const std::string& name) {
-    const RegFileValue* value = Find(name);
+std::optional<TRegistryStore::ValueInfo> TFileRegistryStore::QueryValueInfo(const std::string& name) {
+    const TRegFileValue* value = Find(name);
     if (value == nullptr)
         return std::nullopt;
     return ValueInfo{value->Type, value->Data.size()};
 }
 
-std::optional<RegistryStore::Data> FileRegistryStore::QueryValue(const std::string& name,
-                                                                 std::size_t maxSize) {
-    const RegFileValue* value = Find(name);
+std::optional<TRegistryStore::Data> TFileRegistryStore::QueryValue(const std::string& name,
+                                                                   std::size_t maxSize) {
+    const TRegFileValue* value = Find(name);
     if (value == nullptr || value->Data.size() > maxSize)
         return std::nullopt;
     return Data{value->Type, value->Data};
 }
 
-bool FileRegistryStore::SetValue(const std::string& name, const Data& data) {
+bool TFileRegistryStore::SetValue(const std::string& name, const Data& data) {
     return SetValues({{name, data}}) == 1;
 }
 
-std::size_t FileRegistryStore::SetValues(const std::vector<std::pair<std::string, Data>>& values) {
+std::size_t TFileRegistryStore::SetValues(const std::vector<std::pair<std::string, Data>>& values) {
     if (currentKey_.empty() || !MakeFolders(FolderOf(fileName_)))
         return 0;
     FileLock lock(fileName_);
     if (!lock.Held())
         return 0;
-    RegFile file = ReadRegFile(fileName_);
-    RegFileKey& key = file.ProvideKey(currentKey_);
+    TRegFile file = ReadRegFile(fileName_);
+    TRegFileKey& key = file.ProvideKey(currentKey_);
     for (const auto& [name, data] : values)
-        key.SetValue(RegFileValue{name, data.Type, data.Bytes});
+        key.SetValue(TRegFileValue{name, data.Type, data.Bytes});
     if (!WriteRegFile(fileName_, file))
         return 0;
     snapshot_ = std::move(file);
@@ -233,8 +233,8 @@ std::size_t FileRegistryStore::SetValues(const std::vector<std::pair<std::string
 }
 
 #ifndef _WIN32
-std::unique_ptr<RegistryStore> OpenCurrentUserRegistry() {
-    return std::make_unique<FileRegistryStore>(FileRegistryStore::DefaultFileName());
+std::unique_ptr<TRegistryStore> OpenCurrentUserRegistry() {
+    return std::make_unique<TFileRegistryStore>(TFileRegistryStore::DefaultFileName());
 }
 #endif
 

@@ -12,9 +12,9 @@
 
 namespace gryndle::platform {
 
-class FileRegistryStore : public RegistryStore {
+class TFileRegistryStore : public TRegistryStore {
 public:
-    explicit FileRegistryStore(std::string fileName);
+    explicit TFileRegistryStore(std::string fileName);
 
     bool OpenKey(const std::string& path, bool canCreate) override;
     void CreateKey(const std::string& path) override;
@@ -31,13 +31,13 @@ protected:
     std::size_t SetValues(const std::vector<std::pair<std::string, Data>>& values) override;
 
 private:
-    const RegFileValue* Find(const std::string& name);
+    const TRegFileValue* Find(const std::string& name);
     // Adds the key to the file if it is missing; false when the file cannot be written.
     bool Provide(const std::string& fullPath);
 
     std::string fileName_;
     std::string currentKey_; // full path; empty while no key is open
-    RegFile snapshot_;       // the file as read when the key was opened or last written
+    TRegFile snapshot_;      // the file as read when the key was opened or last written
 };
 
 } // namespace gryndle::platform

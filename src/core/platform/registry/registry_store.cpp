@@ -20,7 +20,7 @@ namespace {
 
 } // namespace
 
-std::string RegistryStore::ReadString(const std::string& name) {
+std::string TRegistryStore::ReadString(const std::string& name) {
     std::optional<ValueInfo> info = QueryValueInfo(name);
     if (!info || info->Size == 0)
         return std::string();
@@ -32,13 +32,13 @@ std::string RegistryStore::ReadString(const std::string& name) {
     return data->Bytes.substr(0, data->Bytes.find('\0'));
 }
 
-void RegistryStore::WriteString(const std::string& name, const std::string& value) {
+void TRegistryStore::WriteString(const std::string& name, const std::string& value) {
     Data data{regtype::String, value};
     data.Bytes += '\0';
     Write(name, std::move(data));
 }
 
-std::int32_t RegistryStore::ReadInteger(const std::string& name) {
+std::int32_t TRegistryStore::ReadInteger(const std::string& name) {
     std::optional<Data> data = QueryValue(name, 4);
     if (!data)
         RaiseGetDataError(name);
@@ -50,26 +50,26 @@ std::int32_t RegistryStore::ReadInteger(const std::string& name) {
     return static_cast<std::int32_t>(value);
 }
 
-void RegistryStore::WriteInteger(const std::string& name, std::int32_t value) {
+void TRegistryStore::WriteInteger(const std::string& name, std::int32_t value) {
     Data data{regtype::DWord, std::string(4, '\0')};
     for (std::size_t i = 0; i < 4; ++i)
         data.Bytes[i] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
     Write(name, std::move(data));
 }
 
-void RegistryStore::Write(const std::string& name, Data data) {
+void TRegistryStore::Write(const std::string& name, Data data) {
     if (deferring_)
         deferred_.emplace_back(name, std::move(data));
     else if (!SetValue(name, data))
         RaiseSetDataError(name);
 }
 
-void RegistryStore::DeferWrites() {
+void TRegistryStore::DeferWrites() {
     deferring_ = true;
     deferred_.clear();
 }
 
-void RegistryStore::CommitWrites() {
+void TRegistryStore::CommitWrites() {
     std::vector<std::pair<std::string, Data>> values = std::move(deferred_);
     deferring_ = false;
     deferred_.clear();
@@ -77,7 +77,7 @@ void RegistryStore::CommitWrites() {
         RaiseSetDataError(values[stored].first);
 }
 
-std::size_t RegistryStore::SetValues(const std::vector<std::pair<std::string, Data>>& values) {
+std::size_t TRegistryStore::SetValues(const std::vector<std::pair<std::string, Data>>& values) {
     std::size_t stored = 0;
     while (stored < values.size() && SetValue(values[stored].first, values[stored].second))
         ++stored;

@@ -21,9 +21,9 @@ inline constexpr std::uint32_t Binary = 3;       // REG_BINARY
 inline constexpr std::uint32_t DWord = 4;        // REG_DWORD
 } // namespace regtype
 
-class RegistryStore {
+class TRegistryStore {
 public:
-    virtual ~RegistryStore() = default;
+    virtual ~TRegistryStore() = default;
 
     // Opens the key at path (from the current user's root; a leading backslash is
     // allowed) as the current key, creating it first when canCreate is set and it is
@@ -83,6 +83,6 @@ private:
 };
 
 // The store of the current user: the registry on Windows, the settings file elsewhere.
-std::unique_ptr<RegistryStore> OpenCurrentUserRegistry();
+std::unique_ptr<TRegistryStore> OpenCurrentUserRegistry();
 
 } // namespace gryndle::platform

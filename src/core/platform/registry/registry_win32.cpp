@@ -15,13 +15,13 @@ std::string Relative(const std::string& path) {
 
 } // namespace
 
-Win32RegistryStore::Win32RegistryStore(void* root) : root_(root != nullptr ? root : HKEY_CURRENT_USER) {}
+TWin32RegistryStore::TWin32RegistryStore(void* root) : root_(root != nullptr ? root : HKEY_CURRENT_USER) {}
 
-Win32RegistryStore::~Win32RegistryStore() {
+TWin32RegistryStore::~TWin32RegistryStore() {
     CloseKey();
 }
 
-bool Win32RegistryStore::OpenKey(const std::string& path, bool canCreate) {
+bool TWin32RegistryStore::OpenKey(const std::string& path, bool canCreate) {
     CloseKey();
     HKEY key = nullptr;
     LONG result;
@@ -36,7 +36,7 @@ bool Win32RegistryStore::OpenKey(const std::string& path, bool canCreate) {
     return true;
 }
 
-void Win32RegistryStore::CreateKey(const std::string& path) {
+void TWin32RegistryStore::CreateKey(const std::string& path) {
     HKEY key = nullptr;
     if (RegCreateKeyExA(static_cast<HKEY>(root_), Relative(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                         nullptr, &key, nullptr) != ERROR_SUCCESS)
@@ -44,17 +44,17 @@ void Win32RegistryStore::CreateKey(const std::string& path) {
     RegCloseKey(key);
 }
 
-bool Win32RegistryStore::ValueExists(const std::string& name) {
+bool TWin32RegistryStore::ValueExists(const std::string& name) {
     return QueryValueInfo(name).has_value();
 }
 
-void Win32RegistryStore::CloseKey() {
+void TWin32RegistryStore::CloseKey() {
     if (key_ != nullptr)
         RegCloseKey(static_cast<HKEY>(key_));
     key_ = nullptr;
 }
 
-std::optional<RegistryStore::ValueInfo> Win32RegistryStore::QueryValueInfo(const std::string& name) {
+std::optional<TRegistryStore::ValueInfo> TWin32RegistryStore::QueryValueInfo(const std::string& name) {
     DWORD type = 0, size = 0;
     if (key_ == nullptr || RegQueryValueExA(static_cast<HKEY>(key_), name.c_str(), nullptr, &type, nullptr,
                                             &size) != ERROR_SUCCESS)
@@ -62,8 +62,8 @@ std::optional<RegistryStore::ValueInfo> Win32RegistryStore::QueryValueInfo(const
     return ValueInfo{type, size};
 }
 
-std::optional<RegistryStore::Data> Win32RegistryStore::QueryValue(const std::string& name,
-                                                                  std::size_t maxSize) {
+std::optional<TRegistryStore::Data> TWin32RegistryStore::QueryValue(const std::string& name,
+                                                                    std::size_t maxSize) {
     if (key_ == nullptr)
         return std::nullopt;
     std::string bytes(maxSize, '\0');
@@ -75,14 +75,14 @@ std::optional<RegistryStore::Data> Win32RegistryStore::QueryValue(const std::str
     return Data{type, bytes};
 }
 
-bool Win32RegistryStore::SetValue(const std::string& name, const Data& data) {
+bool TWin32RegistryStore::SetValue(const std::string& name, const Data& data) {
     return key_ != nullptr && RegSetValueExA(static_cast<HKEY>(key_), name.c_str(), 0, data.Type,
                                              reinterpret_cast<const BYTE*>(data.Bytes.data()),
                                              static_cast<DWORD>(data.Bytes.size())) == ERROR_SUCCESS;
 }
 
-std::unique_ptr<RegistryStore> OpenCurrentUserRegistry() {
-    return std::make_unique<Win32RegistryStore>();
+std::unique_ptr<TRegistryStore> OpenCurrentUserRegistry() {
+    return std::make_unique<TWin32RegistryStore>();
 }
 
 } // namespace gryndle::platform

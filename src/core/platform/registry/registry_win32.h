@@ -5,12 +5,12 @@
 
 namespace gryndle::platform {
 
-class Win32RegistryStore : public RegistryStore {
+class TWin32RegistryStore : public TRegistryStore {
 public:
     // root is an open registry key (HKEY) under which paths are taken; the
     // current user's root by default. Tests pass a scratch key of their own.
-    explicit Win32RegistryStore(void* root = nullptr);
-    ~Win32RegistryStore() override;
+    explicit TWin32RegistryStore(void* root = nullptr);
+    ~TWin32RegistryStore() override;
 
     bool OpenKey(const std::string& path, bool canCreate) override;
     void CreateKey(const std::string& path) override;

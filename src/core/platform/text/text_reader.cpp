@@ -23,15 +23,16 @@ std::size_t BufferSizeFor(std::uint64_t sourceSize, std::size_t blockSize) {
 
 } // namespace
 
-TextLineReader::TextLineReader(const std::string& path, std::size_t blockSize) : file_(std::in_place, path) {
+TTextLineReader::TTextLineReader(const std::string& path, std::size_t blockSize)
+    : file_(std::in_place, path) {
     blockSize_ = BufferSizeFor(file_->Size(), blockSize);
     buffer_.resize(blockSize_);
 }
 
-TextLineReader::TextLineReader(std::string_view text, std::size_t blockSize)
+TTextLineReader::TTextLineReader(std::string_view text, std::size_t blockSize)
     : text_(text), blockSize_(BufferSizeFor(text.size(), blockSize)), buffer_(blockSize_) {}
 
-std::size_t TextLineReader::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+std::size_t TTextLineReader::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
     if (file_)
         return file_->ReadAt(offset, buffer, size);
     if (offset >= text_.size())
@@ -41,7 +42,7 @@ std::size_t TextLineReader::ReadAt(std::uint64_t offset, char* buffer, std::size
     return got;
 }
 
-std::size_t TextLineReader::ReadSource(char* buffer, std::size_t size) {
+std::size_t TTextLineReader::ReadSource(char* buffer, std::size_t size) {
     if (file_)
         return file_->Read(buffer, size);
     std::size_t got = ReadAt(textRead_, buffer, size);
@@ -49,12 +50,12 @@ std::size_t TextLineReader::ReadSource(char* buffer, std::size_t size) {
     return got;
 }
 
-void TextLineReader::StopAtCtrlZ() {
+void TTextLineReader::StopAtCtrlZ() {
     atEnd_ = true;
     begin_ = end_;
 }
 
-bool TextLineReader::Fill() {
+bool TTextLineReader::Fill() {
     if (atEnd_)
         return false;
     if (begin_ > 0) {
@@ -75,16 +76,16 @@ bool TextLineReader::Fill() {
     return true;
 }
 
-bool TextLineReader::ReadLine(std::string_view& line) {
+bool TTextLineReader::ReadLine(std::string_view& line) {
     bool goesOn = false;
     return Next(line, false, goesOn);
 }
 
-bool TextLineReader::ReadLinePiece(std::string_view& piece, bool& goesOn) {
+bool TTextLineReader::ReadLinePiece(std::string_view& piece, bool& goesOn) {
     return Next(piece, true, goesOn);
 }
 
-bool TextLineReader::Next(std::string_view& line, bool pieces, bool& goesOn) {
+bool TTextLineReader::Next(std::string_view& line, bool pieces, bool& goesOn) {
     goesOn = false;
     if (begin_ == end_ && !Fill())
         return false;

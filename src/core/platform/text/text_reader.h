@@ -13,13 +13,13 @@
 
 namespace gryndle::platform {
 
-class TextLineReader {
+class TTextLineReader {
 public:
     // Raises EInOutError when the file cannot be opened. The buffer is no bigger
     // than the file needs.
-    explicit TextLineReader(const std::string& path, std::size_t blockSize = 1 << 20);
+    explicit TTextLineReader(const std::string& path, std::size_t blockSize = 1 << 20);
     // Reads text held in memory, which must outlive the reader.
-    explicit TextLineReader(std::string_view text, std::size_t blockSize = 1 << 20);
+    explicit TTextLineReader(std::string_view text, std::size_t blockSize = 1 << 20);
 
     // Reads up to size bytes of the source from offset, apart from the lines.
     std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
@@ -51,7 +51,7 @@ private:
     // pieces when pieces is true.
     bool Next(std::string_view& line, bool pieces, bool& goesOn);
 
-    std::optional<InputFile> file_;
+    std::optional<TInputFile> file_;
     std::string_view text_;      // the source when there is no file
     std::uint64_t textRead_ = 0; // how much of text_ was read
     std::uint64_t base_ = 0;     // offset in the source of the buffer's first byte

@@ -6,24 +6,24 @@
 
 namespace gryndle::platform {
 
-void TextFileWriter::WriteLine(std::string_view text) {
+void TTextFileWriter::WriteLine(std::string_view text) {
     EndUnfinishedLine();
     std::string line(text);
     line += CRLF;
     Append(line);
 }
 
-std::uint64_t TextFileWriter::NextLineAt() {
+std::uint64_t TTextFileWriter::NextLineAt() {
     EndUnfinishedLine();
     return Size();
 }
 
-bool TextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
+bool TTextFileWriter::Holds(std::uint64_t at, std::string_view bytes) {
     std::string found(bytes.size(), '\0');
     return ReadAt(at, found.data(), found.size()) && found == bytes;
 }
 
-void TextFileWriter::EndUnfinishedLine() {
+void TTextFileWriter::EndUnfinishedLine() {
     const std::uint64_t end = Size();
     char last = LF;
     // Every writer holds the lock and cuts its own short write back: only a writer killed before that,

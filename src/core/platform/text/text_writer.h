@@ -13,16 +13,16 @@
 
 namespace gryndle::platform {
 
-class TextFileWriter {
+class TTextFileWriter {
 public:
     // Opens the plain file for appending at its end, creating it owner-only
     // when missing: one step, so that no other writer's file is ever
     // truncated. Then locks it, waiting at most LockWaitMilliseconds for
     // another holder (which a reader, too, may be): EFileLocked after that.
-    explicit TextFileWriter(const std::string& path);
-    ~TextFileWriter();
-    TextFileWriter(const TextFileWriter&) = delete;
-    TextFileWriter& operator=(const TextFileWriter&) = delete;
+    explicit TTextFileWriter(const std::string& path);
+    ~TTextFileWriter();
+    TTextFileWriter(const TTextFileWriter&) = delete;
+    TTextFileWriter& operator=(const TTextFileWriter&) = delete;
 
     // Writes the text and CR LF in one call; after a short write the file is
     // cut back to where it ended before. A last line left unfinished (a writer
@@ -34,7 +34,7 @@ public:
     // Where the next line goes: the size, once an unfinished last line is ended.
     std::uint64_t NextLineAt();
     // Which file it is, whatever its name becomes.
-    FileIdentity Identity();
+    TFileIdentity Identity();
     // Whether exactly these bytes stand at that place in the file.
     bool Holds(std::uint64_t at, std::string_view bytes);
     // Cuts the file back to that size: a line cut short, and nothing after it, goes.
@@ -53,7 +53,7 @@ private:
     // Writes the text and CR LF in one call, cut back after a short write.
     void Append(const std::string& line);
 
-    FileHandle file_;
+    TFileHandle file_;
 };
 
 } // namespace gryndle::platform

@@ -19,12 +19,12 @@ int WriteErrorCode(int error) {
 
 } // namespace
 
-TextFileWriter::TextFileWriter(const std::string& path) {
+TTextFileWriter::TTextFileWriter(const std::string& path) {
     // Read too, to tell a line already written; a log its user may only write is written all the same.
     constexpr int Flags = O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    file_ = FileHandle(open(path.c_str(), O_RDWR | Flags, 0600));
+    file_ = TFileHandle(open(path.c_str(), O_RDWR | Flags, 0600));
     if (!file_.IsOpen() && errno == EACCES)
-        file_ = FileHandle(open(path.c_str(), O_WRONLY | Flags, 0600));
+        file_ = TFileHandle(open(path.c_str(), O_WRONLY | Flags, 0600));
     if (!file_.IsOpen()) {
         // Creating, a missing name is a missing folder.
         if (errno == ENOENT && !path.empty())
@@ -39,9 +39,9 @@ TextFileWriter::TextFileWriter(const std::string& path) {
         throw EFileLocked(path);
 }
 
-TextFileWriter::~TextFileWriter() = default;
+TTextFileWriter::~TTextFileWriter() = default;
 
-void TextFileWriter::Append(const std::string& line) {
+void TTextFileWriter::Append(const std::string& line) {
     struct stat before;
     bool sized = fstat(file_.Get(), &before) == 0;
     ssize_t put;
@@ -55,18 +55,18 @@ void TextFileWriter::Append(const std::string& line) {
         throw EInOutError(code);
 }
 
-std::uint64_t TextFileWriter::Size() {
+std::uint64_t TTextFileWriter::Size() {
     struct stat st;
     if (fstat(file_.Get(), &st) != 0)
         throw EInOutError(LastOsErrorCode());
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-FileIdentity TextFileWriter::Identity() {
+TFileIdentity TTextFileWriter::Identity() {
     return IdentityOfOpenFile(file_.Get());
 }
 
-bool TextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
+bool TTextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         ssize_t got = pread(file_.Get(), buffer + done, size - done, static_cast<off_t>(at + done));
@@ -79,17 +79,17 @@ bool TextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
     return true;
 }
 
-void TextFileWriter::CutBack(std::uint64_t size) {
+void TTextFileWriter::CutBack(std::uint64_t size) {
     if (ftruncate(file_.Get(), static_cast<off_t>(size)) != 0)
         throw EInOutError(WriteErrorCode(errno));
 }
 
-void TextFileWriter::Flush() {
+void TTextFileWriter::Flush() {
     if (fsync(file_.Get()) != 0)
         throw EInOutError(WriteErrorCode(errno));
 }
 
-void TextFileWriter::Close() {
+void TTextFileWriter::Close() {
     if (!file_.Close())
         throw EInOutError(WriteErrorCode(errno));
 }

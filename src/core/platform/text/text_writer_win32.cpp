@@ -17,15 +17,15 @@ int WriteErrorCode() {
 
 } // namespace
 
-TextFileWriter::TextFileWriter(const std::string& path) {
+TTextFileWriter::TTextFileWriter(const std::string& path) {
     // Shared for reading only: no other writer can come between a write and its cut-back. A holder
     // that shares no writing is waited for a bounded time, polled as the system does not wait itself.
     // Read too, to tell a line already written; a log its user may only write is written all the same.
     const DWORD deadline = GetTickCount() + LockWaitMilliseconds;
     DWORD access = GENERIC_READ | GENERIC_WRITE;
     for (;;) {
-        file_ = FileHandle(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        file_ = TFileHandle(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file_.IsOpen())
             return;
         DWORD error = GetLastError();
@@ -41,9 +41,9 @@ TextFileWriter::TextFileWriter(const std::string& path) {
     }
 }
 
-TextFileWriter::~TextFileWriter() = default;
+TTextFileWriter::~TTextFileWriter() = default;
 
-void TextFileWriter::Append(const std::string& line) {
+void TTextFileWriter::Append(const std::string& line) {
     LARGE_INTEGER end{};
     if (!SetFilePointerEx(file_.Get(), LARGE_INTEGER{}, &end, FILE_END))
         throw EInOutError(LastOsErrorCode());
@@ -57,18 +57,18 @@ void TextFileWriter::Append(const std::string& line) {
     throw EInOutError(code);
 }
 
-std::uint64_t TextFileWriter::Size() {
+std::uint64_t TTextFileWriter::Size() {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file_.Get(), &size))
         throw EInOutError(LastOsErrorCode());
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-FileIdentity TextFileWriter::Identity() {
+TFileIdentity TTextFileWriter::Identity() {
     return IdentityOfOpenFile(reinterpret_cast<std::intptr_t>(file_.Get()));
 }
 
-bool TextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
+bool TTextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         OVERLAPPED place{};
@@ -82,19 +82,19 @@ bool TextFileWriter::ReadAt(std::uint64_t at, char* buffer, std::size_t size) {
     return true;
 }
 
-void TextFileWriter::CutBack(std::uint64_t size) {
+void TTextFileWriter::CutBack(std::uint64_t size) {
     LARGE_INTEGER place{};
     place.QuadPart = static_cast<LONGLONG>(size);
     if (!SetFilePointerEx(file_.Get(), place, nullptr, FILE_BEGIN) || !SetEndOfFile(file_.Get()))
         throw EInOutError(WriteErrorCode());
 }
 
-void TextFileWriter::Flush() {
+void TTextFileWriter::Flush() {
     if (!FlushFileBuffers(file_.Get()))
         throw EInOutError(WriteErrorCode());
 }
 
-void TextFileWriter::Close() {
+void TTextFileWriter::Close() {
     if (!file_.Close())
         throw EInOutError(LastOsErrorCode());
 }

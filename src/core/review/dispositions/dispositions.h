@@ -76,7 +76,7 @@ public:
     void Close();
 
 private:
-    platform::TextFileWriter file_;
+    platform::TTextFileWriter file_;
 };
 
 // The line that records a disposition: stamp + tag + the "X-ANTIRELAY:" line.

@@ -42,13 +42,13 @@ std::optional<std::uint64_t> Checksum(const TReadAt& readAt, std::uint64_t from,
 // The source of one load or read-back: the log file, or text in memory.
 struct TLogIndex::Reading {
     std::string Path; // empty for text
-    std::optional<platform::InputFile> File;
+    std::optional<platform::TInputFile> File;
     std::string_view Text;
 
     explicit Reading(const std::string& path) : Path(path), File(std::in_place, path) {}
     explicit Reading(std::string_view text) : Text(text) {}
 
-    platform::FileIdentity Identity() { return File ? File->Identity() : platform::FileIdentity{}; }
+    platform::TFileIdentity Identity() { return File ? File->Identity() : platform::TFileIdentity{}; }
     std::uint64_t Size() const { return File ? File->Size() : Text.size(); }
     TReadAt ReadAt() {
         if (File) {
@@ -75,7 +75,7 @@ struct TLogIndex::Reading {
 
 // What a scan of the source from some line on found.
 struct TLogIndex::Scanned {
-    RecordPieces Records;
+    TRecordPieces Records;
     std::uint64_t ReadUpTo = 0;
     std::uint64_t LastLineStart = 0;
     std::optional<std::uint64_t> CtrlZAt;
@@ -202,7 +202,7 @@ const TLogRecord* TLogIndex::FindRecord(std::string_view upperName) const {
     if (!probe)
         return nullptr;
     if (sorted_) {
-        auto found = std::lower_bound(records_.begin(), records_.end(), *probe, InRecordOrder());
+        auto found = std::lower_bound(records_.begin(), records_.end(), *probe, TInRecordOrder());
         return found != records_.end() && found->CompareName(*probe) == 0 ? &*found : nullptr;
     }
     for (const TLogRecord& record : records_) {
@@ -267,7 +267,7 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
     // The last line is read again: it may have been unfinished.
     std::optional<std::size_t> dropAt;
     if (last.TailRecord) {
-        auto found = std::lower_bound(records_.begin(), records_.end(), *last.TailRecord, InRecordOrder());
+        auto found = std::lower_bound(records_.begin(), records_.end(), *last.TailRecord, TInRecordOrder());
         if (found == records_.end() || SortsBefore(*last.TailRecord, *found))
             return false;
         dropAt = static_cast<std::size_t>(found - records_.begin());
@@ -277,7 +277,7 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
     TLogRecords added;
     added.reserve(scanned.Records.Count());
     scanned.Records.MoveInto(added);
-    std::sort(added.begin(), added.end(), InRecordOrder());
+    std::sort(added.begin(), added.end(), TInRecordOrder());
     MergeIn(added, dropAt);
     Remember(reading, scanned);
     return true;
@@ -313,7 +313,7 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     }
     // A Ctrl-Z in the first half ends the text there.
     const bool both = split && !first.CtrlZAt;
-    std::vector<RecordPieces*> parts{&first.Records};
+    std::vector<TRecordPieces*> parts{&first.Records};
     if (both)
         parts.push_back(&rest.Records);
     DealSorted(records_, parts);

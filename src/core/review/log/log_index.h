@@ -77,7 +77,7 @@ private:
     // be read back from.
     struct Source {
         std::string Path;
-        platform::FileIdentity Identity;
+        platform::TFileIdentity Identity;
         std::uint64_t End = 0;      // bytes that count: up to a Ctrl-Z, else all that was read
         bool EndedByCtrlZ = false;  // nothing after End can add a record
         std::uint64_t ResumeAt = 0; // the start of the last line, which may be unfinished

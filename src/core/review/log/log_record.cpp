@@ -125,13 +125,13 @@ std::optional<TLogRecord> TLogRecord::Probe(std::string_view upperName) {
 
 // The bits of the key (eight unless told) that follow what a set of records
 // shares, the greatest first, so that bucket 0 holds the greatest records.
-struct RecordDigit {
+struct TRecordDigit {
     // Adds the bits in which record differs from reference.
     static void AddDiffer(std::uint64_t (&differ)[4], const TLogRecord& record, const TLogRecord& reference) {
         for (int w = 0; w < 4; ++w)
             differ[w] |= record.words_[w] ^ reference.words_[w];
     }
-    explicit RecordDigit(const std::uint64_t (&differ)[4], int bits = 8) : Bits(bits) {
+    explicit TRecordDigit(const std::uint64_t (&differ)[4], int bits = 8) : Bits(bits) {
         while (Word < 4 && differ[Word] == 0)
             ++Word;
         if (Word < 4)
@@ -159,13 +159,13 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
     const std::size_t count = static_cast<std::size_t>(last - first);
     constexpr std::size_t ByComparison = 128;
     if (count < ByComparison) {
-        std::sort(first, last, InRecordOrder());
+        std::sort(first, last, TInRecordOrder());
         return;
     }
     std::uint64_t differ[4] = {};
     for (const TLogRecord* record = first; record != last; ++record)
-        RecordDigit::AddDiffer(differ, *record, *first);
-    const RecordDigit bucketOf(differ);
+        TRecordDigit::AddDiffer(differ, *record, *first);
+    const TRecordDigit bucketOf(differ);
     if (bucketOf.AllAlike())
         return;
     // A set small enough for the cache is dealt out of place through a buffer
@@ -237,10 +237,10 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
 // its piece into its bucket of the first digit in which the records differ,
 // each part on its own core, so no sort pass moves them around the whole
 // array; then the two cores sort the buckets, each small enough for the cache.
-void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
+void DealSorted(TLogRecords& records, const std::vector<TRecordPieces*>& parts) {
     std::size_t count = 0;
     const TLogRecord* reference = nullptr;
-    for (const RecordPieces* part : parts) {
+    for (const TRecordPieces* part : parts) {
         count += part->Count();
         if (reference == nullptr)
             reference = part->First();
@@ -263,7 +263,7 @@ void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
     eachPart([&](std::size_t p) {
         std::uint64_t differ[4] = {};
         parts[p]->ForEach(
-            [&](const TLogRecord& record) { RecordDigit::AddDiffer(differ, record, *reference); });
+            [&](const TLogRecord& record) { TRecordDigit::AddDiffer(differ, record, *reference); });
         std::copy(differ, differ + 4, differs[p].begin());
     });
     std::uint64_t differ[4] = {};
@@ -278,9 +278,9 @@ void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts) {
     // neighbouring values joined into buckets of about the same size, so that
     // no bucket holds a crowd to be dealt again and again.
     const bool big = count >= (1 << 20);
-    const RecordDigit digitOf(differ, big ? 16 : 8);
+    const TRecordDigit digitOf(differ, big ? 16 : 8);
     if (digitOf.AllAlike()) {
-        for (RecordPieces* part : parts)
+        for (TRecordPieces* part : parts)
             part->MoveInto(records);
         return;
     }

@@ -19,7 +19,7 @@ namespace gryndle {
 // reads the lines however alike their names begin. Behind the name come the
 // line's place in the log file and its length: among records of the same name,
 // the later line sorts first.
-struct RecordDigit;
+struct TRecordDigit;
 
 class TLogRecord {
 public:
@@ -50,7 +50,7 @@ public:
 
 private:
     friend class TLogIndex;
-    friend struct RecordDigit;
+    friend struct TRecordDigit;
     TLogRecord(const std::uint64_t (&key)[3], std::uint64_t offset, std::uint64_t length);
 
     // A longer line keeps this length: its end is looked for when it is read back.
@@ -71,7 +71,7 @@ inline bool SortsBefore(const TLogRecord& a, const TLogRecord& b) {
 }
 
 // The order of SortsBefore as an object, so that the sorts and searches inline it.
-struct InRecordOrder {
+struct TInRecordOrder {
     bool operator()(const TLogRecord& a, const TLogRecord& b) const { return SortsBefore(a, b); }
 };
 
@@ -93,7 +93,7 @@ using TLogRecords = std::vector<TLogRecord, UnsetAllocator<TLogRecord>>;
 // (the C library maps a block this big on its own and unmaps it when freed;
 // smaller ones it may keep, and the index would then hold its records twice).
 // Untouched room costs address space only.
-class RecordPieces {
+class TRecordPieces {
 public:
     void Add(const TLogRecord& record) {
         if (pieces_.empty() || pieces_.back().size() == pieces_.back().capacity()) {
@@ -137,6 +137,6 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth = 0);
 
 // Puts the records of the parts into records, sorted, giving back each piece
 // of the parts once it is dealt.
-void DealSorted(TLogRecords& records, const std::vector<RecordPieces*>& parts);
+void DealSorted(TLogRecords& records, const std::vector<TRecordPieces*>& parts);
 
 } // namespace gryndle

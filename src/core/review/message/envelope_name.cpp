@@ -45,12 +45,12 @@ std::vector<std::string> EnvelopeSpellings(const std::string& folder, const std:
     const std::string prefix = WithTrailingBackslash(folder);
     const unsigned own = OwnCase(messageName);
     std::vector<std::string> spellings;
-    std::vector<platform::FileIdentity> seen;
+    std::vector<platform::TFileIdentity> seen;
     for (unsigned lowered : {own, 0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
         if (lowered == own && !spellings.empty())
             continue;
         std::string name = Spelling(messageName, lowered);
-        std::optional<platform::FileIdentity> identity = platform::EntryIdentity(prefix + name);
+        std::optional<platform::TFileIdentity> identity = platform::EntryIdentity(prefix + name);
         if (!identity || std::find(seen.begin(), seen.end(), *identity) != seen.end() ||
             std::find(spellings.begin(), spellings.end(), name) != spellings.end())
             continue;

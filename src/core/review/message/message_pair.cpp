@@ -21,7 +21,7 @@ bool Blank(char c) {
 // a whole long line.
 class ShownLines {
 public:
-    ShownLines(platform::TextLineReader& reader, const TShownLimits& limits)
+    ShownLines(platform::TTextLineReader& reader, const TShownLimits& limits)
         : reader_(reader), limits_(limits) {}
 
     // The next line; the view stays valid until the next call. False at the
@@ -85,7 +85,7 @@ private:
         return true;
     }
 
-    platform::TextLineReader& reader_;
+    platform::TTextLineReader& reader_;
     const TShownLimits& limits_;
     std::string kept_;
     bool cut_ = false;
@@ -151,7 +151,7 @@ std::string ShownLine(std::string_view line, const TShownLimits& limits) {
 
 namespace {
 
-TMessageContent ReadMessage(platform::TextLineReader& reader, const TShownLimits& limits) {
+TMessageContent ReadMessage(platform::TTextLineReader& reader, const TShownLimits& limits) {
     TMessageContent content;
     ShownLines lines(reader, limits);
     std::string_view line;
@@ -188,7 +188,7 @@ TMessageContent ReadMessage(platform::TextLineReader& reader, const TShownLimits
     return content;
 }
 
-TEnvelope ReadEnvelope(platform::TextLineReader& reader, const TShownLimits& limits) {
+TEnvelope ReadEnvelope(platform::TTextLineReader& reader, const TShownLimits& limits) {
     TEnvelope envelope;
     ShownLines lines(reader, limits);
     std::string_view line;
@@ -217,22 +217,22 @@ TEnvelope ReadEnvelope(platform::TextLineReader& reader, const TShownLimits& lim
 } // namespace
 
 TMessageContent ReadMessageFile(const std::string& path, const TShownLimits& limits) {
-    platform::TextLineReader reader(path, limits.BlockSize);
+    platform::TTextLineReader reader(path, limits.BlockSize);
     return ReadMessage(reader, limits);
 }
 
 TMessageContent ReadMessageText(std::string_view text, const TShownLimits& limits) {
-    platform::TextLineReader reader(text, limits.BlockSize);
+    platform::TTextLineReader reader(text, limits.BlockSize);
     return ReadMessage(reader, limits);
 }
 
 TEnvelope ReadEnvelopeFile(const std::string& path, const TShownLimits& limits) {
-    platform::TextLineReader reader(path, limits.BlockSize);
+    platform::TTextLineReader reader(path, limits.BlockSize);
     return ReadEnvelope(reader, limits);
 }
 
 TEnvelope ReadEnvelopeText(std::string_view text, const TShownLimits& limits) {
-    platform::TextLineReader reader(text, limits.BlockSize);
+    platform::TTextLineReader reader(text, limits.BlockSize);
     return ReadEnvelope(reader, limits);
 }
 

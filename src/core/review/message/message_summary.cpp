@@ -60,7 +60,7 @@ bool Blank(char c) {
 // that neither a huge line nor a huge file is ever held or read whole.
 class BoundedLines {
 public:
-    BoundedLines(platform::TextLineReader& reader, std::size_t budget, std::size_t keep)
+    BoundedLines(platform::TTextLineReader& reader, std::size_t budget, std::size_t keep)
         : reader_(reader), budget_(budget), keep_(keep) {}
 
     // The next line as read (untrimmed), its first keep bytes; cut tells that
@@ -85,7 +85,7 @@ public:
     }
 
 private:
-    platform::TextLineReader& reader_;
+    platform::TTextLineReader& reader_;
     std::size_t budget_;
     std::size_t keep_;
 };
@@ -116,7 +116,7 @@ struct HeaderValues {
     std::string To;
 };
 
-HeaderValues ReadHeader(platform::TextLineReader& reader, const TSummaryLimits& limits) {
+HeaderValues ReadHeader(platform::TTextLineReader& reader, const TSummaryLimits& limits) {
     HeaderValues values;
     // Enough of a line for its field name, the blanks after it and a whole value.
     BoundedLines lines(reader, limits.HeaderBytes, limits.ValueLength + 64);
@@ -156,7 +156,7 @@ struct EnvelopeValues {
     std::string Recipient;
 };
 
-EnvelopeValues ReadEnvelope(platform::TextLineReader& reader, const TSummaryLimits& limits) {
+EnvelopeValues ReadEnvelope(platform::TTextLineReader& reader, const TSummaryLimits& limits) {
     EnvelopeValues values;
     BoundedLines lines(reader, limits.EnvelopeBytes, limits.ValueLength + 64);
     std::string line;
@@ -193,7 +193,7 @@ TMessageSummary ReadMessageSummary(const std::string& folder, const std::string&
     const std::string prefix = WithTrailingBackslash(folder);
     HeaderValues header;
     try {
-        platform::TextLineReader reader(prefix + name, limits.BlockSize);
+        platform::TTextLineReader reader(prefix + name, limits.BlockSize);
         header = ReadHeader(reader, limits);
     } catch (const EInOutError& error) {
         TMessageSummary unread;
@@ -202,7 +202,7 @@ TMessageSummary ReadMessageSummary(const std::string& folder, const std::string&
     }
     std::optional<EnvelopeValues> envelope;
     try {
-        platform::TextLineReader reader(prefix + EnvelopeName(prefix, name), limits.BlockSize);
+        platform::TTextLineReader reader(prefix + EnvelopeName(prefix, name), limits.BlockSize);
         envelope = ReadEnvelope(reader, limits);
     } catch (const EInOutError&) {
         // No envelope to read (missing, a folder, no right): the header stands in for it.
@@ -213,11 +213,11 @@ TMessageSummary ReadMessageSummary(const std::string& folder, const std::string&
 
 TMessageSummary SummarizeMessage(std::string_view message, std::optional<std::string_view> envelope,
                                  const TSummaryLimits& limits) {
-    platform::TextLineReader messageReader(message, limits.BlockSize);
+    platform::TTextLineReader messageReader(message, limits.BlockSize);
     HeaderValues header = ReadHeader(messageReader, limits);
     std::optional<EnvelopeValues> envelopeValues;
     if (envelope) {
-        platform::TextLineReader envelopeReader(*envelope, limits.BlockSize);
+        platform::TTextLineReader envelopeReader(*envelope, limits.BlockSize);
         envelopeValues = ReadEnvelope(envelopeReader, limits);
     }
     return Summarize(header, envelopeValues);

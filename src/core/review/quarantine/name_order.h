@@ -17,16 +17,16 @@ inline int CompareNamesDescending(std::string_view a, std::string_view b) {
 }
 
 namespace detail {
-struct NameCharTable {
+struct TNameCharTable {
     bool allowed[256] = {};
-    constexpr NameCharTable() {
+    constexpr TNameCharTable() {
         for (int c = 32; c <= 126; ++c)
             allowed[c] = true;
         for (char c : {'"', '*', '+', ',', '/', ':', ';', '<', '=', '>', '?', '\\', '^', '|'})
             allowed[static_cast<unsigned char>(c)] = false;
     }
 };
-inline constexpr NameCharTable NameChars;
+inline constexpr TNameCharTable NameChars;
 } // namespace detail
 
 // Whether a byte may form part of a message file name in a mail-server log line:

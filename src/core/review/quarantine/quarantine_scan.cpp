@@ -23,8 +23,8 @@ constexpr const char* MessagePattern = "*.msg";
 // Hands take each name of the folder that matches "*.msg" in any letter case,
 // folders included. False when the folder could not be read whole.
 template <class Take> bool EachMessageName(const std::string& trashDirectory, Take take) {
-    platform::FileSearch search;
-    platform::SearchRec found;
+    platform::TFileSearch search;
+    platform::TSearchRec found;
     for (bool more = search.FindFirst(trashDirectory + MessagePattern, platform::fa::AnyFile, found); more;
          more = search.FindNext(found))
         take(std::move(found.Name));
@@ -34,8 +34,8 @@ template <class Take> bool EachMessageName(const std::string& trashDirectory, Ta
 
 // The folder's stamp once it tells every later change; none when it does not
 // come to do so soon.
-std::optional<platform::FolderStamp> SettledStamp(const std::string& folder) {
-    std::optional<platform::FolderStamp> stamp = platform::StampFolder(folder);
+std::optional<platform::TFolderStamp> SettledStamp(const std::string& folder) {
+    std::optional<platform::TFolderStamp> stamp = platform::StampFolder(folder);
     if (!stamp || stamp->ChangedNs % 1000000000 == 0)
         return std::nullopt;
     for (int waited = 0; !StampTellsLaterChanges(*stamp, platform::StampClockNs()); ++waited) {
@@ -69,7 +69,7 @@ std::optional<TNameChanges> LookAgain(const std::string& trashDirectory,
 
 } // namespace
 
-bool StampTellsLaterChanges(const platform::FolderStamp& stamp, std::int64_t clockNs) {
+bool StampTellsLaterChanges(const platform::TFolderStamp& stamp, std::int64_t clockNs) {
     return stamp.ChangedNs % 1000000000 != 0 && clockNs > stamp.ChangedNs;
 }
 

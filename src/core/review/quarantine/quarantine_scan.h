@@ -42,7 +42,7 @@ bool ListQuarantineSorted(TMessageNames& names, const std::string& trashDirector
 // stamp counts below the second (FAT, ext3, HFS+ and many network shares count
 // whole ones, and a change within the same second would leave it as it is), and
 // the file systems' clock has passed it.
-bool StampTellsLaterChanges(const platform::FolderStamp& stamp, std::int64_t clockNs);
+bool StampTellsLaterChanges(const platform::TFolderStamp& stamp, std::int64_t clockNs);
 
 // The listing kept from one refresh to the next: a folder of a million messages
 // takes a second to list, and most refreshes find little or nothing changed.
@@ -80,18 +80,18 @@ public:
 
 private:
     struct Listed {
-        std::optional<platform::FolderStamp> Settled;
+        std::optional<platform::TFolderStamp> Settled;
         std::optional<TMessageNames> Names; // none: the names are kept or updated
         std::optional<TNameChanges> Changes;
     };
     // Before the listing under way: that ends first.
-    platform::FolderFeed feed_;
+    platform::TFolderFeed feed_;
     std::future<Listed> pending_;
     std::string startedIn_;
     std::string folder_;
-    std::optional<platform::FolderStamp> before_;
+    std::optional<platform::TFolderStamp> before_;
     // The stamp after the last refresh's probe; none when it cannot be trusted.
-    std::optional<platform::FolderStamp> settled_;
+    std::optional<platform::TFolderStamp> settled_;
     std::size_t count_ = 0;
     int kept_ = 0;
     int listings_ = 0;

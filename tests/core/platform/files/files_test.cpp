@@ -42,15 +42,15 @@ TEST(MatchesPattern, MatchesWildcardsRegardlessOfLetterCase) {
 
 std::vector<std::string> Search(const std::string& pattern, int mask) {
     std::vector<std::string> names;
-    FileSearch search;
-    SearchRec found;
+    TFileSearch search;
+    TSearchRec found;
     for (bool more = search.FindFirst(pattern, mask, found); more; more = search.FindNext(found))
         names.push_back(found.Name);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-TEST(FileSearch, ListsMatchingEntriesAndFiltersFoldersByTheMask) {
+TEST(TFileSearch, ListsMatchingEntriesAndFiltersFoldersByTheMask) {
     TempDir dir;
     WriteFile(dir / "a.msg", "");
     WriteFile(dir / "B.MSG", "");
@@ -64,10 +64,10 @@ TEST(FileSearch, ListsMatchingEntriesAndFiltersFoldersByTheMask) {
 
 TEST(CreateNewFile, CreatesOnceAndThenReportsTheNameTaken) {
     TempDir dir;
-    EXPECT_EQ(CreateNewFile(dir / "p.TMP"), CreateResult::Created);
+    EXPECT_EQ(CreateNewFile(dir / "p.TMP"), TCreateResult::Created);
     EXPECT_TRUE(FileExists(dir / "p.TMP"));
-    EXPECT_EQ(CreateNewFile(dir / "p.TMP"), CreateResult::NameTaken);
-    EXPECT_EQ(CreateNewFile(dir / "missing" + PathDelim + "p.TMP"), CreateResult::Failed);
+    EXPECT_EQ(CreateNewFile(dir / "p.TMP"), TCreateResult::NameTaken);
+    EXPECT_EQ(CreateNewFile(dir / "missing" + PathDelim + "p.TMP"), TCreateResult::Failed);
     EXPECT_TRUE(EntryExists(dir / "p.TMP"));
     EXPECT_FALSE(EntryExists(dir / "q.TMP"));
 }

@@ -21,7 +21,7 @@ using Names = std::vector<std::string>;
 
 // Every way an entry comes, goes or changes its name is told, by the names
 // concerned; writing into a file changes no entry and tells nothing.
-TEST(FolderFeed, TellsEveryEntryAddedRemovedOrRenamed) {
+TEST(TFolderFeed, TellsEveryEntryAddedRemovedOrRenamed) {
     const struct {
         const char* What;
         std::function<void(const TempDir& dir, const TempDir& elsewhere)> Make;
@@ -67,7 +67,7 @@ TEST(FolderFeed, TellsEveryEntryAddedRemovedOrRenamed) {
         WriteFile(dir / "A.MSG", "");
         WriteFile(dir / "A.RCP", "");
         fs::create_directory(dir / "SUB");
-        FolderFeed feed;
+        TFolderFeed feed;
         ASSERT_TRUE(feed.Watch(dir.Folder()));
         EXPECT_EQ(feed.Take(dir.Folder()), Names{}) << "nothing changed yet";
         c.Make(dir, elsewhere);
@@ -79,7 +79,7 @@ TEST(FolderFeed, TellsEveryEntryAddedRemovedOrRenamed) {
 
 // Whatever may leave a change untold ends the watch: the folder moved or
 // removed, its path naming another folder, the system's queue overflowing.
-TEST(FolderFeed, EndsWhereAChangeMayGoUntold) {
+TEST(TFolderFeed, EndsWhereAChangeMayGoUntold) {
     const struct {
         const char* What;
         std::function<void(const TempDir& parent)> Make;
@@ -117,7 +117,7 @@ TEST(FolderFeed, EndsWhereAChangeMayGoUntold) {
         fs::create_directory(parent / "Q");
         fs::create_directory_symlink(parent / "Q", parent / "LINK");
         const std::string watched = parent / "LINK" + "/";
-        FolderFeed feed;
+        TFolderFeed feed;
         ASSERT_TRUE(feed.Watch(watched));
         c.Make(parent);
         EXPECT_EQ(feed.Take(watched), std::nullopt);
@@ -128,8 +128,8 @@ TEST(FolderFeed, EndsWhereAChangeMayGoUntold) {
 
 // A file system that others may change unheard is not watched: nothing can be
 // told of it for sure.
-TEST(FolderFeed, WatchesOnlyWhereEveryChangeIsHeard) {
-    FolderFeed feed;
+TEST(TFolderFeed, WatchesOnlyWhereEveryChangeIsHeard) {
+    TFolderFeed feed;
     EXPECT_FALSE(feed.Watch("/proc/self/"));
     EXPECT_FALSE(feed.Watching());
     TempDir dir;
@@ -141,7 +141,7 @@ TEST(FolderFeed, WatchesOnlyWhereEveryChangeIsHeard) {
 // A folder whose names are stored encrypted changes every name when its key
 // comes or goes, unheard: it is not watched. Made on a small ext4 of its own
 // whose new folders are all encrypted (root, with loop devices, only).
-TEST(FolderFeed, DoesNotWatchAFolderWhoseNamesAreEncrypted) {
+TEST(TFolderFeed, DoesNotWatchAFolderWhoseNamesAreEncrypted) {
     TempDir dir;
     const std::string image = dir / "ext4.img";
     const std::string mounted = dir / "mounted";
@@ -154,7 +154,7 @@ TEST(FolderFeed, DoesNotWatchAFolderWhoseNamesAreEncrypted) {
     if (std::system(make.c_str()) != 0 || std::system(mount.c_str()) != 0)
         GTEST_SKIP() << "no encrypting file system can be mounted here";
     fs::create_directory(mounted + "/q");
-    FolderFeed feed;
+    TFolderFeed feed;
     const bool rootWatched = feed.Watch(mounted + "/");
     const bool encryptedWatched = feed.Watch(mounted + "/q/");
     std::system(("umount '" + mounted + "'").c_str());

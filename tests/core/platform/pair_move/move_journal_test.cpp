@@ -56,7 +56,7 @@ TEST(MoveJournal, EveryByteOfANameComesBackAndNothingElseIsRead) {
         EXPECT_EQ(readAlone->Message, alone.Message);
         EXPECT_EQ(readAlone->FileCount(), 1u) << "the message alone";
         EXPECT_EQ(readAlone->Files[0].Checked, alone.Files[0].Checked);
-        EXPECT_EQ(readAlone->Files[0].Copy, (FileIdentity{5, 11}));
+        EXPECT_EQ(readAlone->Files[0].Copy, (TFileIdentity{5, 11}));
         EXPECT_EQ(readAlone->Committed, committed) << "alone, " << steps;
         EXPECT_EQ(readAlone->Placed, placed) << "alone, " << steps;
     }
@@ -131,7 +131,7 @@ TEST(MoveJournal, AnActivityLineAndAnEraseComeBackAndStepsOutOfOrderAreRefused) 
         EXPECT_EQ(read->Done(), c.done) << c.steps;
         EXPECT_EQ(read->RecordAt, c.recordAt) << c.steps;
         if (c.recordAt) {
-            EXPECT_EQ(read->RecordIn, (FileIdentity{3, 9})) << c.steps;
+            EXPECT_EQ(read->RecordIn, (TFileIdentity{3, 9})) << c.steps;
         }
     }
     EXPECT_EQ(eraseText.find("\nto "), std::string::npos) << "an erase has no target";
@@ -174,7 +174,8 @@ struct Planted {
         for (int i = 0; i < 2; ++i) {
             std::string claimed = journal.SourceFolder + PathDelim + ".gryndle-" + journal.Token +
                                   (i == 0 ? ".claimed-msg" : ".claimed-rcp");
-            if (movesteps::Entry entry = movesteps::Inspect(claimed); entry.Type != movesteps::Kind::Missing)
+            if (movesteps::TEntry entry = movesteps::Inspect(claimed);
+                entry.Type != movesteps::TEntryKind::Missing)
                 journal.Files[i].Checked = entry.Identity;
         }
         return journal;
@@ -213,7 +214,7 @@ TEST(RecoverInterruptedMoves, LeavesAMoveAloneWhileItsProcessHoldsTheJournal) {
     std::string path = p.state.JournalFolder() + PathDelim + "move-bb.journal";
     {
         // Held as a running move holds it, whatever process number it names.
-        auto running = movesteps::LockedFile::Create(
+        auto running = movesteps::TLockedFile::Create(
             p.state.JournalFolder() + PathDelim + ".new-bb", path,
             JournalText(Planted::WithIdentities({p.trash, p.relay, "B.MSG", "B.RCP", "bb"})));
         EXPECT_TRUE(p.Recover().empty());
@@ -306,7 +307,8 @@ TEST(MoveJournal, AStepCutShortIsCutOffBeforeTheNext) {
     Planted p;
     const std::string path = p.state.JournalFolder() + PathDelim + "move-dd.journal";
     const std::string text = JournalText(Planted::WithIdentities({p.trash, p.relay, "D.MSG", "D.RCP", "dd"}));
-    auto journal = movesteps::LockedFile::Create(p.state.JournalFolder() + PathDelim + ".new-dd", path, text);
+    auto journal =
+        movesteps::TLockedFile::Create(p.state.JournalFolder() + PathDelim + ".new-dd", path, text);
     ASSERT_EQ(journal->Append(JournalCommitLine), 0);
     { std::ofstream(path, std::ios::binary | std::ios::app) << "pla"; }
     ASSERT_EQ(journal->Append(JournalPlacedLine), 0);
@@ -343,7 +345,7 @@ TEST(RecoverInterruptedMoves, WritesTheLineOfADoneDispositionOnceAndWhole) {
         Planted p;
         const std::string log = p.dir / "activity.LOG";
         WriteFile(log, earlier + c.after);
-        const FileIdentity identity = InputFile(log).Identity();
+        const TFileIdentity identity = TInputFile(log).Identity();
         TMoveJournal erase{p.trash, "", "E.MSG", "E.RCP", "ee"};
         erase.Erase = true;
         erase.Files[0].Travel = erase.Files[1].Travel = TTravel::Erase;

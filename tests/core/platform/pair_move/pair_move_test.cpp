@@ -302,7 +302,7 @@ TEST(ErasePair, ErasesTheEntriesThemselvesAndReportsAMessageThatStays) {
             c.prepare(p);
             const std::string log = p.dir / "gryndle.LOG";
             {
-                TextFileWriter writer(log);
+                TTextFileWriter writer(log);
                 const TActivityRecord record =
                     recorded ? TActivityRecord{&writer, "[stamp] SPAM: X-ANTIRELAY: a"} : TActivityRecord{};
                 EXPECT_EQ(Code([&] { ErasePair(p.trash, "A.MSG", "A.RCP", record); }), c.code) << c.what;

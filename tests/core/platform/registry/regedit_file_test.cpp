@@ -9,7 +9,7 @@ namespace {
 
 const std::string KeyPath = "HKEY_CURRENT_USER\\Software\\Corvath\\Gryndle\\0.1";
 
-TEST(RegFile, ReadsTheKindsOfValuesTheRegistryEditorWrites) {
+TEST(TRegFile, ReadsTheKindsOfValuesTheRegistryEditorWrites) {
     const std::string text = "REGEDIT4\n"
                              "\n"
                              "[" +
@@ -23,8 +23,8 @@ TEST(RegFile, ReadsTheKindsOfValuesTheRegistryEditorWrites) {
                              "\"Blob\"=hex:01,02,\\\n"
                              "  03\n"
                              "\"Empty\"=hex:\n";
-    RegFile file = ParseRegFile(text, "Gryndle.reg");
-    RegFileKey* key = file.FindKey("hkey_current_user\\software\\corvath\\gryndle\\0.1");
+    TRegFile file = ParseRegFile(text, "Gryndle.reg");
+    TRegFileKey* key = file.FindKey("hkey_current_user\\software\\corvath\\gryndle\\0.1");
     ASSERT_NE(key, nullptr);
     ASSERT_NE(key->FindValue("trashdirectory"), nullptr);
     EXPECT_EQ(key->FindValue("TrashDirectory")->Data, std::string("c:\\trash \"q\"\0", 13));
@@ -38,9 +38,9 @@ TEST(RegFile, ReadsTheKindsOfValuesTheRegistryEditorWrites) {
     EXPECT_FALSE(file.HasKey("HKEY_CURRENT_USER\\Software\\Corv"));
 }
 
-TEST(RegFile, WritesWhatItReadsBack) {
-    RegFile file;
-    RegFileKey& key = file.ProvideKey(KeyPath);
+TEST(TRegFile, WritesWhatItReadsBack) {
+    TRegFile file;
+    TRegFileKey& key = file.ProvideKey(KeyPath);
     key.SetValue({"Plain", regtype::String, std::string("c:\\x \"y\" \xe9\0", 11)});
     key.SetValue({"Lines", regtype::String, std::string("a\r\nb\0", 5)});
     key.SetValue({"NoZero", regtype::String, "abc"});
@@ -58,7 +58,7 @@ TEST(RegFile, WritesWhatItReadsBack) {
     EXPECT_NE(text.find("\"Lines\"=hex(1):61,0d,0a,62,00\r\n"), std::string::npos);
     EXPECT_NE(text.find(",\\\r\n  5a,"), std::string::npos);
 
-    RegFile again = ParseRegFile(text, "Gryndle.reg");
+    TRegFile again = ParseRegFile(text, "Gryndle.reg");
     ASSERT_EQ(again.Keys.size(), file.Keys.size());
     for (std::size_t k = 0; k < file.Keys.size(); ++k) {
         EXPECT_EQ(again.Keys[k].Path, file.Keys[k].Path);
@@ -71,7 +71,7 @@ TEST(RegFile, WritesWhatItReadsBack) {
     }
 }
 
-TEST(RegFile, ReportsADamagedFileWithItsNameAndLine) {
+TEST(TRegFile, ReportsADamagedFileWithItsNameAndLine) {
     struct Case {
         std::string text;
         int line;

@@ -39,8 +39,8 @@ protected:
         RegCloseKey(scratch_);
         RegDeleteTreeA(HKEY_CURRENT_USER, scratchName_.c_str());
     }
-    std::unique_ptr<RegistryStore> Store() {
-        return std::make_unique<Win32RegistryStore>(scratch_);
+    std::unique_ptr<TRegistryStore> Store() {
+        return std::make_unique<TWin32RegistryStore>(scratch_);
     }
     void PutRaw(const std::string& name, std::uint32_t type, const std::string& bytes) {
         HKEY key;
@@ -56,15 +56,15 @@ protected:
     std::string scratchName_;
     HKEY scratch_ = nullptr;
 #else
-    std::unique_ptr<RegistryStore> Store() {
-        return std::make_unique<FileRegistryStore>(FileName());
+    std::unique_ptr<TRegistryStore> Store() {
+        return std::make_unique<TFileRegistryStore>(FileName());
     }
     std::string FileName() const {
         return dir_ / "Gryndle.reg";
     }
     void PutRaw(const std::string& name, std::uint32_t type, const std::string& bytes) {
-        RegFile file =
-            testkit::Exists(FileName()) ? ParseRegFile(testkit::ReadFile(FileName()), FileName()) : RegFile{};
+        TRegFile file = testkit::Exists(FileName()) ? ParseRegFile(testkit::ReadFile(FileName()), FileName())
+                                                    : TRegFile{};
         file.ProvideKey("HKEY_CURRENT_USER" + Key).SetValue({name, type, bytes});
         testkit::WriteFile(FileName(), FormatRegFile(file));
     }

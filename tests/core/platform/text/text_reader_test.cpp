@@ -19,7 +19,7 @@ using testkit::TempDir;
 using testkit::WriteFile;
 
 std::vector<std::string> ReadAll(const std::string& path, std::size_t blockSize) {
-    TextLineReader reader(path, blockSize);
+    TTextLineReader reader(path, blockSize);
     std::vector<std::string> lines;
     std::string_view line;
     while (reader.ReadLine(line))
@@ -30,7 +30,7 @@ std::vector<std::string> ReadAll(const std::string& path, std::size_t blockSize)
 // The lines put together again from the pieces ReadLinePiece gives, each
 // checked to be no longer than a block.
 std::vector<std::string> ReadAllInPieces(const std::string& path, std::size_t blockSize) {
-    TextLineReader reader(path, blockSize);
+    TTextLineReader reader(path, blockSize);
     std::vector<std::string> lines;
     std::string_view piece;
     bool goesOn = false;
@@ -50,7 +50,7 @@ struct LineCase {
     std::vector<std::string> lines;
 };
 
-TEST(TextLineReader, SplitsAtEveryKindOfLineEndWhateverTheBlockSize) {
+TEST(TTextLineReader, SplitsAtEveryKindOfLineEndWhateverTheBlockSize) {
     const LineCase cases[] = {
         {"", {}},
         {"abc", {"abc"}},
@@ -82,7 +82,7 @@ TEST(TextLineReader, SplitsAtEveryKindOfLineEndWhateverTheBlockSize) {
     }
 }
 
-TEST(TextLineReader, ReadsAHugeLineWithoutLineEnd) {
+TEST(TTextLineReader, ReadsAHugeLineWithoutLineEnd) {
     TempDir dir;
     std::string huge(20 << 20, 'x');
     huge[12345] = '.';
@@ -93,10 +93,10 @@ TEST(TextLineReader, ReadsAHugeLineWithoutLineEnd) {
     EXPECT_TRUE(lines[1] == huge);
 }
 
-TEST(TextLineReader, RaisesFileNotFoundForAMissingFile) {
+TEST(TTextLineReader, RaisesFileNotFoundForAMissingFile) {
     TempDir dir;
     try {
-        TextLineReader reader(dir / "missing.txt");
+        TTextLineReader reader(dir / "missing.txt");
         FAIL() << "opened a missing file";
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.ErrorCode(), 2);
@@ -104,17 +104,17 @@ TEST(TextLineReader, RaisesFileNotFoundForAMissingFile) {
     }
 }
 
-TEST(TextLineReader, RefusesAFolder) {
+TEST(TTextLineReader, RefusesAFolder) {
     TempDir dir;
-    EXPECT_THROW(TextLineReader reader(dir.Path()), EInOutError);
+    EXPECT_THROW(TTextLineReader reader(dir.Path()), EInOutError);
 }
 
 #ifndef _WIN32
-TEST(TextLineReader, RefusesAFifoInsteadOfWaitingForAWriter) {
+TEST(TTextLineReader, RefusesAFifoInsteadOfWaitingForAWriter) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     try {
-        TextLineReader reader(dir / "pipe");
+        TTextLineReader reader(dir / "pipe");
         FAIL() << "opened a FIFO";
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.ErrorCode(), 5);

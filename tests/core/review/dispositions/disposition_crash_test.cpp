@@ -242,7 +242,7 @@ TEST(DispositionCrash, AKillAtEveryStepOfABulkRunLeavesEachMessageUndoneWithoutA
 
 // Writes a new file under the name, trying a few times for one that gets the
 // file number of the file erased from there; true when one did.
-bool ParkReusing(const std::string& path, const std::string& bytes, const platform::FileIdentity& erased,
+bool ParkReusing(const std::string& path, const std::string& bytes, const platform::TFileIdentity& erased,
                  const std::string& spare) {
     fs::create_directories(spare);
     for (int attempt = 0; attempt < 16; ++attempt) {

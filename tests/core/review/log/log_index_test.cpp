@@ -171,7 +171,7 @@ std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> NamedLines(co
                                                                               std::size_t bufferSize) {
     std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> found;
     if (bufferSize == 0) {
-        platform::TextLineReader reader{std::string_view(text)};
+        platform::TTextLineReader reader{std::string_view(text)};
         std::string_view line;
         while (reader.ReadLine(line)) {
             if (std::string name = LogLineMessageName(line); !name.empty())
@@ -253,7 +253,7 @@ TEST(LoadLogIndex, ReadingInTwoHalvesGivesTheRecordsOfOnePlainReading) {
             std::uint64_t Offset, Length;
         };
         std::vector<Named> plain;
-        platform::TextLineReader reader{std::string_view(text)};
+        platform::TTextLineReader reader{std::string_view(text)};
         std::string_view line;
         while (reader.ReadLine(line)) {
             if (std::string name = LogLineMessageName(line); !name.empty())

@@ -136,7 +136,7 @@ bool Refresh(TQuarantineListing& listing, TMessageNames& names, const TempDir& d
 // Whether the system tells this folder's changes, so that a refresh looks
 // again at the names told instead of listing.
 bool ChangesAreTold(const TempDir& dir) {
-    platform::FolderFeed feed;
+    platform::TFolderFeed feed;
     return feed.Watch(dir.Folder());
 }
 
@@ -223,7 +223,7 @@ TEST(TQuarantineListing, KeepsTheListingOfAnUnchangedFolder) {
     TQuarantineListing listing;
     TMessageNames names;
     Refresh(listing, names, dir);
-    const std::optional<platform::FolderStamp> stamp = platform::StampFolder(dir.Path());
+    const std::optional<platform::TFolderStamp> stamp = platform::StampFolder(dir.Path());
     ASSERT_TRUE(stamp.has_value());
     if (stamp->ChangedNs % 1000000000 == 0)
         GTEST_SKIP() << "this file system stamps whole seconds: every refresh lists";
