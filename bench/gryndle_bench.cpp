@@ -417,7 +417,7 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(tray);
     Application application(argc, argv);
     application.SetTitle(QStringLiteral("Gryndle"));
-    Application::SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
+    Application::SetMessageBoxAnswerer([](const TMessageBoxRequest& request) {
         std::cerr << "message box: " << request.Text.toStdString() << "\n";
         return mrOk;
     });

@@ -18,8 +18,8 @@ namespace gryndle::testkit {
 
 namespace {
 
-std::map<std::string, ChildTask>& Tasks() {
-    static std::map<std::string, ChildTask> tasks;
+std::map<std::string, TChildTask>& Tasks() {
+    static std::map<std::string, TChildTask> tasks;
     return tasks;
 }
 
@@ -91,7 +91,7 @@ std::vector<std::string> Decoded(const std::string& text) {
 
 } // namespace
 
-bool RegisterChildTask(const std::string& name, ChildTask task) {
+bool RegisterChildTask(const std::string& name, TChildTask task) {
     Tasks()[name] = std::move(task);
     return true;
 }

@@ -13,11 +13,11 @@
 
 namespace gryndle::testkit {
 
-using ChildTask = std::function<void(const std::vector<std::string>& arguments)>;
+using TChildTask = std::function<void(const std::vector<std::string>& arguments)>;
 
 // Makes a task known by name to this test program and to its children;
 // registered before main runs (a static object's constructor).
-bool RegisterChildTask(const std::string& name, ChildTask task);
+bool RegisterChildTask(const std::string& name, TChildTask task);
 
 // Runs the named task with its arguments in a child killed right after its
 // step'th step (0: never); true when the child was killed. An error the task

@@ -23,8 +23,8 @@ namespace gryndle {
 
 namespace {
 
-PickerAnswerer folderAnswerer;
-PickerAnswerer logFileAnswerer;
+TPickerAnswerer folderAnswerer;
+TPickerAnswerer logFileAnswerer;
 
 constexpr int PathRole = Qt::UserRole;
 
@@ -253,11 +253,11 @@ bool PickLogFile(const std::string& title, std::string& fileName) {
     return accepted;
 }
 
-void SetFolderPickerAnswerer(PickerAnswerer answerer) {
+void SetFolderPickerAnswerer(TPickerAnswerer answerer) {
     folderAnswerer = std::move(answerer);
 }
 
-void SetLogFilePickerAnswerer(PickerAnswerer answerer) {
+void SetLogFilePickerAnswerer(TPickerAnswerer answerer) {
     logFileAnswerer = std::move(answerer);
 }
 

@@ -76,8 +76,8 @@ bool BrowseForDirectory(const std::string& prompt, std::string& folder);
 bool PickLogFile(const std::string& title, std::string& fileName);
 
 // Answers the two pickers in place of a person; tests install them.
-using PickerAnswerer = std::function<bool(const std::string& prompt, std::string& value)>;
-void SetFolderPickerAnswerer(PickerAnswerer answerer);
-void SetLogFilePickerAnswerer(PickerAnswerer answerer);
+using TPickerAnswerer = std::function<bool(const std::string& prompt, std::string& value)>;
+void SetFolderPickerAnswerer(TPickerAnswerer answerer);
+void SetLogFilePickerAnswerer(TPickerAnswerer answerer);
 
 } // namespace gryndle

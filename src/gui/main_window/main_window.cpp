@@ -148,17 +148,17 @@ void MainWindow::ShowLogLine(const std::string& line) {
         SetWholeTextTip(part, whole);
 }
 
-QLabel* MainWindow::FieldLabel(MessageField field) const {
+QLabel* MainWindow::FieldLabel(TMessageField field) const {
     switch (field) {
-    case MessageField::Subject:
+    case TMessageField::Subject:
         return subjectLabel_;
-    case MessageField::SmtpFrom:
+    case TMessageField::SmtpFrom:
         return smtpFromLabel_;
-    case MessageField::SmtpTo:
+    case TMessageField::SmtpTo:
         return smtpToLabel_;
-    case MessageField::From:
+    case TMessageField::From:
         return fromLabel_;
-    case MessageField::To:
+    case TMessageField::To:
         return toLabel_;
     }
     return subjectLabel_;

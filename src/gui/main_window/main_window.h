@@ -32,7 +32,7 @@ class MessageListView;
 class ShellNotifyIcon;
 
 // The captions of the message on display that hold one line each.
-enum class MessageField { Subject, SmtpFrom, SmtpTo, From, To };
+enum class TMessageField { Subject, SmtpFrom, SmtpTo, From, To };
 
 class MainWindow : public QMainWindow, public TPlacedWindow {
     Q_OBJECT
@@ -65,7 +65,7 @@ public:
     void ShowMessageCaption(const QString& caption);
     void SetMessageTip(const QString& tip);
     void ShowLogLine(const std::string& line);
-    QLabel* FieldLabel(MessageField field) const;
+    QLabel* FieldLabel(TMessageField field) const;
     QPlainTextEdit* HeaderPane() const { return headerMemo_; }
     QPlainTextEdit* BodyPane() const { return messageMemo_; }
     void SetMessageButtonsEnabled(bool enabled);

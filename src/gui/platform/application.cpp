@@ -20,7 +20,7 @@ Application* TheApplication = nullptr;
 
 namespace {
 
-MessageBoxAnswerer answerer;
+TMessageBoxAnswerer answerer;
 
 constexpr unsigned WM_SYSKEYDOWN = 260;
 constexpr unsigned WM_SYSKEYUP = 261;
@@ -262,11 +262,11 @@ void Application::ShowException(const std::exception& error) {
     ShowMessageBox({title_, Local(text), TMsgDlgType::Error, mbOK});
 }
 
-void Application::SetMessageBoxAnswerer(MessageBoxAnswerer newAnswerer) {
+void Application::SetMessageBoxAnswerer(TMessageBoxAnswerer newAnswerer) {
     answerer = std::move(newAnswerer);
 }
 
-int Application::ShowMessageBox(const MessageBoxRequest& request) {
+int Application::ShowMessageBox(const TMessageBoxRequest& request) {
     if (answerer)
         return answerer(request);
     QMessageBox box(IconOf(request.Type), request.Title, request.Text);

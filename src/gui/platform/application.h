@@ -49,7 +49,7 @@ inline constexpr int mrCancel = 2;
 inline constexpr int mrYes = 6;
 inline constexpr int mrNo = 7;
 
-struct MessageBoxRequest {
+struct TMessageBoxRequest {
     QString Title;
     QString Text;
     TMsgDlgType Type;
@@ -57,7 +57,7 @@ struct MessageBoxRequest {
 };
 
 // Answers message boxes in place of a person; tests install one.
-using MessageBoxAnswerer = std::function<int(const MessageBoxRequest&)>;
+using TMessageBoxAnswerer = std::function<int(const TMessageBoxRequest&)>;
 
 class Application : public QApplication {
     Q_OBJECT
@@ -110,12 +110,12 @@ public:
     // the error icon, one OK button, the text with the full-stop rule.
     void ShowException(const std::exception& error);
 
-    static void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
+    static void SetMessageBoxAnswerer(TMessageBoxAnswerer answerer);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    int ShowMessageBox(const MessageBoxRequest& request);
+    int ShowMessageBox(const TMessageBoxRequest& request);
     void WindowStateChanged();
     void MinimizeUnlessHidden();
     bool FilterKey(QObject* receiver, QEvent* event);

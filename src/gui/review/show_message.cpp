@@ -77,11 +77,11 @@ void QuarantineReview::ShowSelectedMessage() {
 
     window_.HeaderPane()->setPlainText(QStringLiteral(" "));
     window_.BodyPane()->setPlainText(QStringLiteral(" "));
-    SetCutCaption(window_.FieldLabel(MessageField::Subject), QStringLiteral("Subject:"));
-    SetCutCaption(window_.FieldLabel(MessageField::SmtpTo), QStringLiteral("RCPT TO:"));
-    SetCutCaption(window_.FieldLabel(MessageField::SmtpFrom), QStringLiteral("MAIL FROM:"));
-    SetCutCaption(window_.FieldLabel(MessageField::To), QStringLiteral("To:"));
-    SetCutCaption(window_.FieldLabel(MessageField::From), QStringLiteral("From:"));
+    SetCutCaption(window_.FieldLabel(TMessageField::Subject), QStringLiteral("Subject:"));
+    SetCutCaption(window_.FieldLabel(TMessageField::SmtpTo), QStringLiteral("RCPT TO:"));
+    SetCutCaption(window_.FieldLabel(TMessageField::SmtpFrom), QStringLiteral("MAIL FROM:"));
+    SetCutCaption(window_.FieldLabel(TMessageField::To), QStringLiteral("To:"));
+    SetCutCaption(window_.FieldLabel(TMessageField::From), QStringLiteral("From:"));
 
     const std::string messageFile = Settings.TrashDirectory + name;
     TMessageContent content = ConcerningFile({name, Settings.TrashDirectory},
@@ -90,8 +90,8 @@ void QuarantineReview::ShowSelectedMessage() {
         ShowLines(window_.HeaderPane(), content.HeaderLines, HeaderPaneBounds);
     ShowLines(window_.BodyPane(), content.BodyLines, BodyPaneBounds);
     for (auto [field, line] :
-         {std::pair{MessageField::Subject, &content.Subject}, std::pair{MessageField::To, &content.To},
-          std::pair{MessageField::From, &content.From}}) {
+         {std::pair{TMessageField::Subject, &content.Subject}, std::pair{TMessageField::To, &content.To},
+          std::pair{TMessageField::From, &content.From}}) {
         if (!line->empty())
             additions_->ShowHeaderCaption(window_.FieldLabel(field), *line);
     }
@@ -117,8 +117,8 @@ void QuarantineReview::ShowSelectedMessage() {
         envelope.SMTPFrom += " " + std::string(NoEnvelopeCaption);
         envelope.SMTPTo += " " + std::string(NoEnvelopeCaption);
     }
-    SetCutCaption(window_.FieldLabel(MessageField::SmtpFrom), Local(envelope.SMTPFrom));
-    SetCutCaption(window_.FieldLabel(MessageField::SmtpTo), Local(envelope.SMTPTo));
+    SetCutCaption(window_.FieldLabel(TMessageField::SmtpFrom), Local(envelope.SMTPFrom));
+    SetCutCaption(window_.FieldLabel(TMessageField::SmtpTo), Local(envelope.SMTPTo));
 
     const bool relayable = DirIsWritable(Settings.RelayDirectory);
     const bool archivable = DirIsWritable(Settings.ArchiveDirectory);

@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, AWindowClosedBeforeTheMessageLoopRunsEndsTheProgram) {
     const std::function<void(MainWindow&)> closings[] = {
         [](MainWindow& form) { QTimer::singleShot(0, &form, &QWidget::close); },
         [this](MainWindow& form) {
-            Application::SetMessageBoxAnswerer([&form](const MessageBoxRequest&) {
+            Application::SetMessageBoxAnswerer([&form](const TMessageBoxRequest&) {
                 Child<QAction>(form, "TrayCloseAction")->trigger();
                 return mrOk;
             });

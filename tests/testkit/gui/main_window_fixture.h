@@ -34,7 +34,7 @@ template <class Widget> Widget* Child(const QObject& parent, const char* name) {
 }
 
 // The lines of a box: an error's own text first, then what it concerned.
-inline QStringList BoxLines(const MessageBoxRequest& box) {
+inline QStringList BoxLines(const TMessageBoxRequest& box) {
     return box.Text.split(QStringLiteral("\r\n"));
 }
 

@@ -10,7 +10,7 @@ namespace gryndle::testkit {
 class MessageBoxes {
 public:
     explicit MessageBoxes(int answer = mrOk) : answer_(answer) {
-        Application::SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
+        Application::SetMessageBoxAnswerer([this](const TMessageBoxRequest& request) {
             Shown.push_back(request);
             return answer_;
         });
@@ -21,7 +21,7 @@ public:
 
     void Answer(int answer) { answer_ = answer; }
 
-    std::vector<MessageBoxRequest> Shown;
+    std::vector<TMessageBoxRequest> Shown;
 
 private:
     int answer_;
