@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-class QLabel;
-
 namespace gryndle {
 
 // The bytes as UTF-8 when they are valid UTF-8, else in the fallback charset;
@@ -25,11 +23,5 @@ QString DecodedHeaderText(const std::string& bytes, const QByteArray& fallbackCh
 
 // The fallback charsets offered, those this Qt can decode, Latin-1 first.
 QStringList FallbackCharsets();
-
-// The caption shows the line decoded; its tooltip the line as written.
-void SetDecodedHeaderCaption(QLabel* label, const std::string& line, const QByteArray& fallbackCharset);
-
-// Every line decoded, one text for a pane.
-QString DecodedHeaderLines(const std::vector<std::string>& lines, const QByteArray& fallbackCharset);
 
 } // namespace gryndle

@@ -11,6 +11,7 @@
 #include "gui/review/quarantine_review.h"
 #include "gui/tray/blinking_tray_icon.h"
 #include "gui/widgets/find_box.h"
+#include "gui/widgets/header_caption.h"
 #include "gui/widgets/whole_text.h"
 
 #include <QActionGroup>

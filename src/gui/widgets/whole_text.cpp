@@ -1,6 +1,5 @@
 #include "gui/widgets/whole_text.h"
 
-#include "gui/mail_text/encoded_words.h"
 #include "gui/widgets/bounded_text.h"
 #include "gui/widgets/fonts.h"
 
@@ -56,12 +55,6 @@ void SetWholeTextTip(QLabel* label, const QString& wholeText) {
 void SetCutCaption(QLabel* label, const QString& caption) {
     SetCaption(label, caption);
     SetWholeTextTip(label, caption);
-}
-
-void SetHeaderCaption(QLabel* label, const QString& caption) {
-    SetCaption(label, caption);
-    QString decoded = DecodeEncodedWords(caption);
-    SetWholeTextTip(label, decoded == caption ? QStringList{caption} : QStringList{caption, decoded});
 }
 
 } // namespace gryndle

@@ -28,8 +28,4 @@ void SetWholeTextTip(QLabel* label, const QString& wholeText);
 // Sets the caption as SetCaption does and puts it whole on the tooltip.
 void SetCutCaption(QLabel* label, const QString& caption);
 
-// As SetCutCaption for a header line; where it holds MIME encoded words, the
-// tooltip's second line gives the decoded text. The caption stays as written.
-void SetHeaderCaption(QLabel* label, const QString& caption);
-
 } // namespace gryndle

@@ -1,0 +1,34 @@
+#include "gui/widgets/header_caption.h"
+
+#include "gui/mail_text/encoded_words.h"
+#include "gui/mail_text/header_text.h"
+#include "gui/platform/local_text.h"
+#include "gui/widgets/bounded_text.h"
+#include "gui/widgets/fonts.h"
+#include "gui/widgets/whole_text.h"
+
+#include <QLabel>
+#include <QStringList>
+
+namespace gryndle {
+
+void SetHeaderCaption(QLabel* label, const QString& caption) {
+    SetCaption(label, caption);
+    QString decoded = DecodeEncodedWords(caption);
+    SetWholeTextTip(label, decoded == caption ? QStringList{caption} : QStringList{caption, decoded});
+}
+
+void SetDecodedHeaderCaption(QLabel* label, const std::string& line, const QByteArray& fallbackCharset) {
+    SetCaption(label, DecodedHeaderText(line, fallbackCharset));
+    SetWholeTextTip(label, Local(line));
+}
+
+QString DecodedHeaderLines(const std::vector<std::string>& lines, const QByteArray& fallbackCharset) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines)
+        texts.append(ShownLine(DecodedHeaderText(line, fallbackCharset)));
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace gryndle
