@@ -1,9 +1,8 @@
 #pragma once
 // The folder picker: a path box and a directory list (and a drive box where
-// there are drives), and the log-file picker on the toolkit's open-file dialog.
+// there are drives).
 
 #include <QDialog>
-#include <QListWidget>
 
 #include <functional>
 #include <string>
@@ -15,33 +14,7 @@ class QPushButton;
 
 namespace gryndle {
 
-// A list of the root, the folders on the way to the current folder, the
-// current folder and its subfolders. It moves by changing the process's
-// working folder.
-class DirectoryListBox : public QListWidget {
-    Q_OBJECT
-
-public:
-    explicit DirectoryListBox(QWidget* parent = nullptr);
-
-    // The current folder, without a trailing delimiter except at a root.
-    std::string Directory() const { return directory_; }
-    // Enters the folder; an empty text or the current folder changes nothing.
-    // Raises EInOutError when the folder cannot be entered.
-    void SetDirectory(const std::string& folder);
-    // Reads the list again.
-    void Update();
-
-    std::function<void()> OnChange;
-    std::function<void()> OnDblClick;
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    void Fill();
-    std::string directory_;
-};
+class DirectoryListBox;
 
 class FolderPicker : public QDialog {
     Q_OBJECT
@@ -71,13 +44,8 @@ public:
 // Lets the user choose a folder; true on OK, with folder set to the path box's text.
 bool BrowseForDirectory(const std::string& prompt, std::string& folder);
 
-// Lets the user choose the log file; true when accepted, with fileName set to
-// the chosen file's full path. The working folder is put back afterwards.
-bool PickLogFile(const std::string& title, std::string& fileName);
-
-// Answers the two pickers in place of a person; tests install them.
+// Answers the picker in place of a person; tests install one.
 using TPickerAnswerer = std::function<bool(const std::string& prompt, std::string& value)>;
 void SetFolderPickerAnswerer(TPickerAnswerer answerer);
-void SetLogFilePickerAnswerer(TPickerAnswerer answerer);
 
 } // namespace gryndle

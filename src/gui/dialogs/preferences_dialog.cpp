@@ -3,6 +3,7 @@
 #include "core/dialog_rules/delay_text.h"
 #include "core/support/strutils.h"
 #include "gui/dialogs/folder_picker.h"
+#include "gui/dialogs/log_file_picker.h"
 #include "gui/platform/local_text.h"
 #include "gui/widgets/fonts.h"
 

@@ -1,4 +1,5 @@
 #include "gui/dialogs/folder_picker.h"
+#include "gui/dialogs/log_file_picker.h"
 #include "gui/dialogs/preferences_dialog.h"
 #include "gui/platform/local_text.h"
 #include "testkit/gui/captions.h"
