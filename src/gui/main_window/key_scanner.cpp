@@ -13,9 +13,9 @@ constexpr unsigned RepeatBit = 1u << 30;
 
 // Keys typed into a dialog (a text field of the preferences, a message box)
 // belong to that dialog: only the main window's own keys are shortcuts.
-bool TypedInMainWindow(const TMsg& msg, const QWidget* mainForm) {
+bool TypedInMainWindow(const TMsg& msg, const QWidget* mainWindow) {
     const auto* widget = qobject_cast<const QWidget*>(msg.receiver);
-    return mainForm != nullptr && widget != nullptr && widget->window() == mainForm;
+    return mainWindow != nullptr && widget != nullptr && widget->window() == mainWindow;
 }
 
 } // namespace

@@ -73,13 +73,13 @@ void MainWindow::BuildLayout() {
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
-    QVBoxLayout* form = Stack(client);
+    QVBoxLayout* page = Stack(client);
 
     rootPanel_ = Panel(client, "RootPanel", true);
-    form->addWidget(rootPanel_, 1);
+    page->addWidget(rootPanel_, 1);
     statusPanel_ = Panel(client, "StatusPanel", true);
     statusPanel_->setFixedHeight(72);
-    form->addWidget(statusPanel_);
+    page->addWidget(statusPanel_);
     trashLabel_ = Label(statusPanel_, "TrashLabel", 8, 3, "Trash Directory:");
     relayLabel_ = Label(statusPanel_, "RelayLabel", 8, 19, "Relay Directory:");
     archiveLabel_ = Label(statusPanel_, "ArchiveLabel", 8, 35, "Archive Directory:");

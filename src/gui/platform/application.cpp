@@ -129,12 +129,12 @@ void Application::SetTitle(const QString& title) {
     title_ = title;
 }
 
-void Application::SetMainWindowWidget(QWidget* form) {
-    mainForm_ = form;
-    mainFormClosed_ = false;
+void Application::SetMainWindowWidget(QWidget* window) {
+    mainWindow_ = window;
+    mainWindowClosed_ = false;
     // Keys held for an earlier window belong to none now.
     keys_.ReleaseAll();
-    minimized_ = form != nullptr && (form->windowState() & Qt::WindowMinimized);
+    minimized_ = window != nullptr && (window->windowState() & Qt::WindowMinimized);
 }
 
 void Application::SetMinimizeHooks(const void* owner, std::function<void()> onMinimize,
@@ -153,7 +153,7 @@ void Application::ReleaseMinimizeHooks(const void* owner) {
 }
 
 void Application::Minimize() {
-    if (mainForm_ == nullptr || minimized_)
+    if (mainWindow_ == nullptr || minimized_)
         return;
     minimized_ = true;
     hiddenBehindIcon_ = false;
@@ -171,31 +171,31 @@ void Application::Minimize() {
 // Where no icon took the window's place (none there, or it failed): an
 // ordinary minimise by the window system.
 void Application::MinimizeUnlessHidden() {
-    if (hiddenBehindIcon_ || mainForm_ == nullptr)
+    if (hiddenBehindIcon_ || mainWindow_ == nullptr)
         return;
-    Qt::WindowStates state = mainForm_->windowState();
+    Qt::WindowStates state = mainWindow_->windowState();
     // A window to start minimised has the state for the program only so far.
     if (state & Qt::WindowMinimized)
-        mainForm_->overrideWindowState(state & ~Qt::WindowMinimized);
-    mainForm_->setWindowState(state | Qt::WindowMinimized);
+        mainWindow_->overrideWindowState(state & ~Qt::WindowMinimized);
+    mainWindow_->setWindowState(state | Qt::WindowMinimized);
 }
 
 void Application::Restore() {
-    if (mainForm_ == nullptr || !minimized_)
+    if (mainWindow_ == nullptr || !minimized_)
         return;
     minimized_ = false;
     hiddenBehindIcon_ = false;
-    mainForm_->setWindowState(mainForm_->windowState() & ~Qt::WindowMinimized);
-    mainForm_->show();
-    mainForm_->raise();
-    mainForm_->activateWindow();
+    mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
+    mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
     if (OnRestore)
         OnRestore();
 }
 
 // The window system minimised or restored the shown window (its title bar, its taskbar).
 void Application::WindowStateChanged() {
-    bool minimized = mainForm_ != nullptr && (mainForm_->windowState() & Qt::WindowMinimized);
+    bool minimized = mainWindow_ != nullptr && (mainWindow_->windowState() & Qt::WindowMinimized);
     if (minimized == minimized_)
         return;
     minimized_ = minimized;
@@ -207,33 +207,33 @@ void Application::WindowStateChanged() {
 }
 
 void Application::HideMainWindow() {
-    if (mainForm_ == nullptr)
+    if (mainWindow_ == nullptr)
         return;
     hiddenBehindIcon_ = true;
-    mainForm_->hide();
+    mainWindow_->hide();
     // Minimised for the program only. The window system is not told: X11
     // un-minimises a hidden window by mapping it before it clears its iconic
     // hint, and a window manager that reads the hint first iconifies the
     // restored window again.
-    mainForm_->overrideWindowState(mainForm_->windowState() | Qt::WindowMinimized);
+    mainWindow_->overrideWindowState(mainWindow_->windowState() | Qt::WindowMinimized);
 }
 
 void Application::ShowMainWindow() {
-    if (mainForm_ == nullptr)
+    if (mainWindow_ == nullptr)
         return;
     // Shown again without a restore (the icon could not be added): the state
     // it had for the program only goes, and the ordinary minimise that follows
     // reaches the window system.
-    if (hiddenBehindIcon_ && !mainForm_->isVisible())
-        mainForm_->overrideWindowState(mainForm_->windowState() & ~Qt::WindowMinimized);
+    if (hiddenBehindIcon_ && !mainWindow_->isVisible())
+        mainWindow_->overrideWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
     hiddenBehindIcon_ = false;
-    mainForm_->show();
-    mainForm_->raise();
-    mainForm_->activateWindow();
+    mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
 }
 
 bool Application::IsMainWindowVisible() const {
-    return mainForm_ != nullptr && mainForm_->isVisible();
+    return mainWindow_ != nullptr && mainWindow_->isVisible();
 }
 
 void Application::ProcessMessages() {
@@ -242,7 +242,7 @@ void Application::ProcessMessages() {
 
 int Application::Run() {
     // Closed before the loop runs (during the start-up): there is nothing to wait for.
-    if (mainFormClosed_)
+    if (mainWindowClosed_)
         return 0;
     running_ = true;
     int result = exec();
@@ -344,14 +344,14 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         result = QApplication::notify(receiver, event);
         // The state of a hidden window is only recorded (at start, at close): the
         // application is minimised and restored through its shown window.
-        if (receiver == mainForm_ && event->type() == QEvent::WindowStateChange && mainForm_->isVisible())
+        if (receiver == mainWindow_ && event->type() == QEvent::WindowStateChange && mainWindow_->isVisible())
             WindowStateChanged();
     } catch (const std::exception& error) {
         ShowException(error);
     }
     // The main window closes also when its close handler failed.
-    if (receiver == mainForm_ && event->type() == QEvent::Close && event->isAccepted()) {
-        mainFormClosed_ = true;
+    if (receiver == mainWindow_ && event->type() == QEvent::Close && event->isAccepted()) {
+        mainWindowClosed_ = true;
         if (running_)
             quit();
     }

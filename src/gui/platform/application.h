@@ -70,8 +70,8 @@ public:
     QString Title() const { return title_; }
     void SetTitle(const QString& title);
 
-    QWidget* MainWindowWidget() const { return mainForm_; }
-    void SetMainWindowWidget(QWidget* form);
+    QWidget* MainWindowWidget() const { return mainWindow_; }
+    void SetMainWindowWidget(QWidget* window);
 
     // Hooks, each owned by one part of the program and never chained.
     std::function<void(TMsg& msg, bool& handled)> OnMessage;
@@ -122,13 +122,13 @@ private:
     bool KeyWasDown(const QKeyEvent& key);
 
     QString title_;
-    QWidget* mainForm_ = nullptr;
+    QWidget* mainWindow_ = nullptr;
     const void* minimizeHooksOwner_ = nullptr;
     bool minimized_ = false;
     // Minimised with the window hidden by the minimise hook, not by the window system.
     bool hiddenBehindIcon_ = false;
     bool running_ = false;
-    bool mainFormClosed_ = false;
+    bool mainWindowClosed_ = false;
     TKeyStates keys_;
 #ifdef Q_OS_WIN
     std::unique_ptr<WindowsKeyRepeats> windowsKeys_;
