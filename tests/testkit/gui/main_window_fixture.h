@@ -21,15 +21,20 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace gryndle::testkit {
 
 inline const std::string SettingsKeyPath = "\\Software\\Corvath\\Gryndle\\0.1";
 inline const std::string PlacementKeyPath = "\\Software\\Corvath\\Gryndle\\0.1\\WindowState";
 
-// The window's widget of that object name and kind; a failure when there is none.
+// The window's widget of that object name and kind. None ends the test as a
+// failure (by an exception the test runner reports), never as a crash.
 template <class Widget> Widget* Child(const QObject& parent, const char* name) {
     auto* child = parent.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
+    if (child == nullptr)
+        throw std::runtime_error(std::string("no widget named ") + name + " of that kind");
     return child;
 }
 
