@@ -1,7 +1,7 @@
 #include "core/support/pathutils.h"
 
-#include "core/platform/text/code_page.h"
 #include "core/platform/files/files.h"
+#include "core/platform/text/code_page.h"
 #include "core/support/strutils.h"
 
 namespace gryndle {
