@@ -1,16 +1,12 @@
 #include "gui/mail_text/encoded_words.h"
 
+#include "gui/mail_text/charset_text.h"
+
 #include <QByteArray>
-#include <QStringDecoder>
 
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#ifdef _WIN32
-#include <string>
-#include <windows.h>
-#endif
 
 namespace gryndle {
 
@@ -156,88 +152,26 @@ std::vector<Segment> Split(const QString& text) {
     return segments;
 }
 
-// The charset to decode with: UTF-16 and UTF-32 without a byte-order mark are
-// big-endian (RFC 2781), where Qt would take the host's order.
-QByteArray ByteOrdered(const QByteArray& charset, const QByteArray& bytes) {
-    const bool utf16 = charset.compare("UTF-16", Qt::CaseInsensitive) == 0;
-    const bool utf32 = charset.compare("UTF-32", Qt::CaseInsensitive) == 0;
-    if (!utf16 && !utf32)
-        return charset;
-    const QByteArray bom16Little("\xFF\xFE", 2);
-    const QByteArray bom16Big("\xFE\xFF", 2);
-    const QByteArray bom32Little("\xFF\xFE\0\0", 4);
-    const QByteArray bom32Big("\0\0\xFE\xFF", 4);
-    const bool marked = utf16 ? bytes.startsWith(bom16Little) || bytes.startsWith(bom16Big)
-                              : bytes.startsWith(bom32Little) || bytes.startsWith(bom32Big);
-    if (marked)
-        return charset;
-    return utf16 ? QByteArrayLiteral("UTF-16BE") : QByteArrayLiteral("UTF-32BE");
-}
-
-#ifdef _WIN32
-// Qt for Windows without ICU decodes only the UTF forms and Latin-1; the
-// system's own code pages decode the other charsets that mail uses.
-std::optional<UINT> CodePageOf(const QByteArray& charset) {
-    const QByteArray name = charset.toLower();
-    struct Named {
-        const char* Name;
-        UINT CodePage;
-    };
-    static const Named named[] = {
-        {"us-ascii", 20127},    {"koi8-r", 20866}, {"koi8-u", 21866},    {"shift_jis", 932},
-        {"sjis", 932},          {"x-sjis", 932},   {"windows-31j", 932}, {"euc-jp", 20932},
-        {"iso-2022-jp", 50220}, {"gb2312", 936},   {"gbk", 936},         {"x-gbk", 936},
-        {"gb18030", 54936},     {"big5", 950},     {"euc-kr", 949},      {"ks_c_5601-1987", 949},
-        {"ibm866", 866},        {"cp866", 866},    {"windows-874", 874}, {"tis-620", 874},
-    };
-    for (const Named& entry : named)
-        if (name == entry.Name)
-            return entry.CodePage;
-    bool numbered = false;
-    if (name.startsWith("windows-125") && name.size() == 12) {
-        const int number = name.mid(8).toInt(&numbered);
-        if (numbered)
-            return static_cast<UINT>(number);
+// A run of adjacent words in one charset. Their bytes are decoded together, so
+// that a character split over two words stays whole; where that fails, each
+// word on its own: a word of a stateful charset such as ISO-2022-JP ends with
+// the escape back to ASCII, and the next one's opening escape right after it
+// is refused by a strict decoder.
+std::optional<QString> DecodeRun(const QByteArray& charset, const std::vector<QByteArray>& words) {
+    QByteArray joined;
+    for (const QByteArray& word : words)
+        joined += word;
+    if (std::optional<QString> decoded = DecodeInCharset(charset, joined))
+        return decoded;
+    if (words.size() < 2)
+        return std::nullopt;
+    QString decoded;
+    for (const QByteArray& word : words) {
+        std::optional<QString> part = DecodeInCharset(charset, word);
+        if (!part)
+            return std::nullopt;
+        decoded += *part;
     }
-    if (name.startsWith("iso-8859-")) {
-        const int part = name.mid(9).toInt(&numbered);
-        if (numbered && part >= 2 && part <= 15 && part != 12)
-            return static_cast<UINT>(28590 + part);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> DecodeWithCodePage(UINT codePage, const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return QString();
-    // The ISO-2022 code pages take no flags; the others report a broken character.
-    const DWORD flags = codePage == 50220 ? 0 : MB_ERR_INVALID_CHARS;
-    const int size = static_cast<int>(bytes.size());
-    const int wide = MultiByteToWideChar(codePage, flags, bytes.constData(), size, nullptr, 0);
-    if (wide <= 0)
-        return std::nullopt;
-    std::wstring decoded(static_cast<std::size_t>(wide), L'\0');
-    if (MultiByteToWideChar(codePage, flags, bytes.constData(), size, decoded.data(), wide) != wide)
-        return std::nullopt;
-    return QString::fromStdWString(decoded);
-}
-#endif
-
-std::optional<QString> Decode(const QByteArray& charset, const QByteArray& bytes) {
-    const QByteArray ordered = ByteOrdered(charset, bytes);
-    // Stateless: a character cut off at the end is an error, not silently held back.
-    QStringDecoder decoder(ordered.constData(), QStringConverter::Flag::Stateless);
-#ifdef _WIN32
-    if (!decoder.isValid()) {
-        if (std::optional<UINT> codePage = CodePageOf(ordered))
-            return DecodeWithCodePage(*codePage, bytes);
-    }
-#endif
-    if (!decoder.isValid())
-        return std::nullopt;
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
     return decoded;
 }
 
@@ -259,7 +193,7 @@ QString DecodeEncodedWords(const QString& text) {
             continue;
         }
         // A run of words in one charset, with only blanks between them, is decoded as one.
-        QByteArray bytes = first.Word->Bytes;
+        std::vector<QByteArray> words{first.Word->Bytes};
         qsizetype end = first.End;
         ++k;
         for (;;) {
@@ -267,11 +201,11 @@ QString DecodeEncodedWords(const QString& text) {
             if (next >= segments.size() || !segments[next].Word ||
                 segments[next].Word->Charset.compare(first.Word->Charset, Qt::CaseInsensitive) != 0)
                 break;
-            bytes += segments[next].Word->Bytes;
+            words.push_back(segments[next].Word->Bytes);
             end = segments[next].End;
             k = next + 1;
         }
-        std::optional<QString> decoded = Decode(first.Word->Charset, bytes);
+        std::optional<QString> decoded = DecodeRun(first.Word->Charset, words);
         if (decoded)
             pieces.push_back({*decoded, true, false});
         else

@@ -9,7 +9,8 @@ namespace gryndle {
 // The text with every well-formed encoded word replaced by its decoded text.
 // Blanks between two encoded words are dropped, and the bytes of adjacent words
 // in one charset are decoded together, so a character split over two words
-// stays whole. A word that is malformed, names a charset Qt does not know, or
+// stays whole (or each word alone, where a stateful charset's words each
+// stand whole). A word that is malformed, names a charset Qt does not know, or
 // holds bytes that are invalid in its charset stays as written.
 QString DecodeEncodedWords(const QString& text);
 

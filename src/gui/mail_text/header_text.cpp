@@ -1,28 +1,49 @@
 #include "gui/mail_text/header_text.h"
 
+#include "gui/mail_text/charset_text.h"
 #include "gui/mail_text/encoded_words.h"
+#include "gui/platform/local_text.h"
 
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace gryndle {
 
-QString HeaderText(const std::string& bytes, const QByteArray& fallbackCharset) {
-    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(view);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder fallback(fallbackCharset.constData(), QStringConverter::Flag::Stateless);
-    if (fallback.isValid()) {
-        text = fallback.decode(view);
-        if (!fallback.hasError())
+namespace {
+
+// A cut text may end inside a character of up to four bytes: the rest of it is left out.
+constexpr qsizetype CutCharacterBytes = 3;
+
+std::optional<QString> DecodedPart(const QByteArray& charset, QByteArrayView bytes, bool cut) {
+    const qsizetype droppable = cut ? std::min(CutCharacterBytes, bytes.size()) : 0;
+    for (qsizetype dropped = 0; dropped <= droppable; ++dropped) {
+        if (std::optional<QString> text = DecodeInCharset(charset, bytes.first(bytes.size() - dropped)))
             return text;
     }
-    return QString::fromLatin1(view);
+    return std::nullopt;
 }
 
-QString DecodedHeaderText(const std::string& bytes, const QByteArray& fallbackCharset) {
-    QString text = DecodeEncodedWords(HeaderText(bytes, fallbackCharset));
+} // namespace
+
+QString HeaderText(const std::string& bytes, const THeaderCharsets& charsets) {
+    static const std::string cutMark = LocalCutMark();
+    QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const bool cut = bytes.size() > cutMark.size() && bytes.ends_with(cutMark);
+    if (cut)
+        view.chop(static_cast<qsizetype>(cutMark.size()));
+    const QString ending = cut ? QString(QChar(0x2026)) : QString();
+    for (const QByteArray& charset : {QByteArray("UTF-8"), charsets.Declared, charsets.Fallback}) {
+        if (charset.isEmpty())
+            continue;
+        if (std::optional<QString> text = DecodedPart(charset, view, cut))
+            return *text + ending;
+    }
+    return QString::fromLatin1(view) + ending;
+}
+
+QString DecodedHeaderText(const std::string& bytes, const THeaderCharsets& charsets) {
+    QString text = DecodeEncodedWords(HeaderText(bytes, charsets));
     for (QChar& c : text) {
         const char16_t code = c.unicode();
         if (code < 0x20 || code == 0x7f || code == 0x85 || code == 0x2028 || code == 0x2029)

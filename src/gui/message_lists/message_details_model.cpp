@@ -1,7 +1,7 @@
 #include "gui/message_lists/message_details_model.h"
 
+#include "core/platform/text/code_page.h"
 #include "core/support/pathutils.h"
-#include "core/support/strutils.h"
 #include "gui/mail_text/header_text.h"
 #include "gui/platform/local_text.h"
 #include "gui/widgets/bounded_text.h"
@@ -37,13 +37,31 @@ QString SizeText(std::uint64_t bytes) {
     return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
 }
 
+// A column shows a few dozen characters: what is kept of 100,000 messages stays small.
+constexpr std::size_t CellCharacters = 256;
+// Of a header value read for a cell: enough for the encoded words of a whole cell.
+constexpr std::size_t ValueBytesRead = 4096;
+
+// A cell's text as the window shows every text: one line, in its order, its marks bounded.
+QString CellText(const QString& text) {
+    return ShownLine(text, TLineBounds{.Characters = CellCharacters});
+}
+
+// The value as written, kept for its tooltip to the cell's bound, cut at a whole character.
+std::string RawTipText(std::string value, const std::string& cutMark) {
+    if (value.size() > CellCharacters) {
+        value.resize(platform::WholeCharactersLength(value, CellCharacters));
+        value += cutMark;
+    }
+    return value;
+}
+
 } // namespace
 
 MessageDetailsModel::MessageDetailsModel(QObject* parent)
     : QAbstractTableModel(parent), regional_(platform::UserRegionalFormat()) {
     limits_.CutMark = LocalCutMark();
-    // A column shows a few dozen characters: what is kept of 100,000 messages stays small.
-    limits_.ValueLength = 256;
+    limits_.ValueLength = ValueBytesRead;
 }
 
 int MessageDetailsModel::rowCount(const QModelIndex& parent) const {
@@ -64,10 +82,6 @@ QVariant MessageDetailsModel::headerData(int section, Qt::Orientation orientatio
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(Titles[section]) : QVariant();
 }
 
-QString MessageDetailsModel::ListedText(std::size_t position) const {
-    return Local(UpperAscii(ListedName(names_[position])));
-}
-
 const MessageDetailsModel::Entry& MessageDetailsModel::Look(std::size_t position, bool contents) const {
     const Entry*& seen = looked_[position];
     const std::string& name = names_[position];
@@ -78,20 +92,25 @@ const MessageDetailsModel::Entry& MessageDetailsModel::Look(std::size_t position
             entry = Entry();
             entry.Stamp = stamp;
         }
+        if (entry.Name.isNull())
+            entry.Name = ShownLine(Local(ListedCaption(name)));
         seen = &entry;
     }
     if (contents && !seen->HasSummary) {
         Entry& entry = cache_[name];
         TMessageSummary summary = ReadMessageSummary(folder_, name, limits_);
         if (!summary.Error.empty()) {
-            entry.Subject = QStringLiteral("(%1)").arg(Local(summary.Error));
+            entry.Subject = CellText(QStringLiteral("(%1)").arg(Local(summary.Error)));
         } else {
-            entry.Sender = DecodedHeaderText(summary.Sender, fallbackCharset_);
-            entry.Subject = DecodedHeaderText(summary.Subject, fallbackCharset_);
-            entry.Recipient = DecodedHeaderText(summary.FirstRecipient, fallbackCharset_);
-            entry.RawSender = std::move(summary.Sender);
-            entry.RawSubject = std::move(summary.Subject);
-            entry.RawRecipient = std::move(summary.FirstRecipient);
+            // Decoded as the captions and the header pane decode them.
+            const THeaderCharsets charsets{QByteArray::fromStdString(summary.DeclaredCharset),
+                                           fallbackCharset_};
+            entry.Sender = CellText(DecodedHeaderText(summary.Sender, charsets));
+            entry.Subject = CellText(DecodedHeaderText(summary.Subject, charsets));
+            entry.Recipient = CellText(DecodedHeaderText(summary.FirstRecipient, charsets));
+            entry.RawSender = RawTipText(std::move(summary.Sender), limits_.CutMark);
+            entry.RawSubject = RawTipText(std::move(summary.Subject), limits_.CutMark);
+            entry.RawRecipient = RawTipText(std::move(summary.FirstRecipient), limits_.CutMark);
         }
         entry.HasSummary = true;
     }
@@ -109,10 +128,9 @@ QVariant MessageDetailsModel::data(const QModelIndex& index, int role) const {
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return QVariant();
-    if (column == NameColumn)
-        // Find matches the name itself; the row shows it as one line, in its order.
-        return role == Qt::DisplayRole ? QVariant(ShownLine(ListedText(position))) : QVariant();
     const Entry& entry = Look(position, NeedsContents(column));
+    if (column == NameColumn)
+        return role == Qt::DisplayRole ? QVariant(entry.Name) : QVariant();
     if (role == Qt::ToolTipRole) {
         // The header value as written, a hover away from its decoded text.
         const std::string* raw = column == SenderColumn      ? &entry.RawSender
@@ -151,15 +169,24 @@ bool MessageDetailsModel::LookAll(bool contents) {
 }
 
 bool MessageDetailsModel::Matches(std::size_t position) const {
-    if (ListedText(position).contains(filter_, Qt::CaseInsensitive))
-        return true;
+    // What the cells show is what Find finds.
     const Entry& entry = Look(position, true);
-    return entry.Sender.contains(filter_, Qt::CaseInsensitive) ||
+    return entry.Name.contains(filter_, Qt::CaseInsensitive) ||
+           entry.Sender.contains(filter_, Qt::CaseInsensitive) ||
            entry.Subject.contains(filter_, Qt::CaseInsensitive);
 }
 
-bool MessageDetailsModel::Rebuild() {
+bool MessageDetailsModel::Rebuild(bool narrowing) {
     const std::size_t total = names_.size();
+    if (narrowing) {
+        // Every row left out stays out, and those kept keep their order: typing on costs what is left.
+        std::erase_if(rows_, [&](std::size_t position) { return !Matches(position); });
+        rowOf_.assign(total, -1);
+        for (std::size_t row = 0; row < rows_.size(); ++row)
+            rowOf_[rows_[row]] = static_cast<int>(row);
+        rowsMatchFilter_ = true;
+        return true;
+    }
     const bool contents = !filter_.isEmpty() || NeedsContents(sortColumn_);
     if ((contents || sortColumn_ != NameColumn) && !LookAll(contents))
         return false;
@@ -205,6 +232,7 @@ bool MessageDetailsModel::Rebuild() {
     rowOf_.assign(total, -1);
     for (std::size_t row = 0; row < rows_.size(); ++row)
         rowOf_[rows_[row]] = static_cast<int>(row);
+    rowsMatchFilter_ = true;
     return true;
 }
 
@@ -237,6 +265,7 @@ void MessageDetailsModel::SetNotice(const QString& notice) {
     notice_ = true;
     noticeText_ = notice;
     rows_.clear();
+    rowsMatchFilter_ = false;
     endResetModel();
 }
 
@@ -245,6 +274,7 @@ void MessageDetailsModel::Clear() {
     notice_ = false;
     names_.clear();
     rows_.clear();
+    rowsMatchFilter_ = false;
     rowOf_.clear();
     looked_.clear();
     endResetModel();
@@ -256,15 +286,17 @@ void MessageDetailsModel::SetFallbackCharset(const QByteArray& charset) {
     beginResetModel();
     fallbackCharset_ = charset;
     cache_.clear();
+    // The texts the rows were matched on are read anew.
+    rowsMatchFilter_ = false;
     looked_.assign(names_.size(), nullptr);
     endResetModel();
 }
 
-bool MessageDetailsModel::Relayout() {
+bool MessageDetailsModel::Relayout(bool narrowing) {
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     const std::vector<std::size_t> oldRows = rows_;
-    const bool rebuilt = Rebuild();
+    const bool rebuilt = Rebuild(narrowing);
     if (rebuilt) {
         // The selection and the current row follow their messages.
         QModelIndexList after;
@@ -288,8 +320,10 @@ void MessageDetailsModel::sort(int column, Qt::SortOrder order) {
 }
 
 void MessageDetailsModel::SetFilter(const QString& text) {
+    const bool narrowing =
+        rowsMatchFilter_ && !filter_.isEmpty() && text.contains(filter_, Qt::CaseInsensitive);
     const QString old = std::exchange(filter_, text);
-    if (notice_ || Relayout())
+    if (notice_ || Relayout(narrowing))
         return;
     filter_ = old;
 }

@@ -76,10 +76,13 @@ private:
     struct Entry {
         std::optional<TMessageStamp> Stamp;
         bool HasSummary = false;
+        // As the cells show them and Find matches them: decoded as the captions
+        // are, each on one line in its order (ShownLine) and bounded.
+        QString Name;
         QString Sender;
         QString Subject;
         QString Recipient;
-        // As written, for the tooltips: bytes take half the room of Qt's text.
+        // As written, for the tooltips, bounded too: bytes take half the room of Qt's text.
         std::string RawSender;
         std::string RawSubject;
         std::string RawRecipient;
@@ -91,11 +94,11 @@ private:
     // Every message looked at, for a sort or a filter; false when stopped.
     bool LookAll(bool contents);
     // The rows again from the names, the filter and the sort.
-    bool Rebuild();
+    // narrowing: the new filter holds the one rows_ match, so only they are looked at.
+    bool Rebuild(bool narrowing = false);
     // Rebuild for a new sort or filter, the persistent indexes following their messages.
-    bool Relayout();
+    bool Relayout(bool narrowing = false);
     bool Matches(std::size_t position) const;
-    QString ListedText(std::size_t position) const;
 
     TMessageNames names_;
     std::string folder_;
@@ -104,6 +107,9 @@ private:
     std::vector<std::size_t> rows_;
     std::vector<int> rowOf_;
     QString filter_;
+    // Whether rows_ hold exactly the rows that match filter_, so that a longer
+    // filter holding it need only look at them.
+    bool rowsMatchFilter_ = false;
     int sortColumn_ = NameColumn;
     Qt::SortOrder sortOrder_ = Qt::DescendingOrder;
     QByteArray fallbackCharset_ = "ISO-8859-1";

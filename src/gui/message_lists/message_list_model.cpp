@@ -1,6 +1,5 @@
 #include "gui/message_lists/message_list_model.h"
 
-#include "core/support/strutils.h"
 #include "gui/platform/local_text.h"
 #include "gui/widgets/bounded_text.h"
 
@@ -12,7 +11,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (names_.empty())
         return items_[index.row()];
     // A file name may hold line breaks, directional controls and marks: one line, in its order.
-    return ShownLine(Local(UpperAscii(ListedName(names_[static_cast<std::size_t>(index.row())]))));
+    return ShownLine(Local(ListedCaption(names_[static_cast<std::size_t>(index.row())])));
 }
 
 } // namespace gryndle

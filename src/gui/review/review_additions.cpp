@@ -1,7 +1,6 @@
 #include "gui/review/review_additions.h"
 
 #include "core/review/quarantine/kept_place.h"
-#include "gui/mail_text/header_text.h"
 #include "gui/main_window/main_window.h"
 #include "gui/message_lists/message_details_model.h"
 #include "gui/message_lists/message_details_view.h"
@@ -302,17 +301,23 @@ int ReviewAdditions::SelectedPosition() const {
     return position ? static_cast<int>(*position) : -1;
 }
 
-void ReviewAdditions::ShowHeaderCaption(QLabel* label, const std::string& line) const {
+THeaderCharsets ReviewAdditions::Charsets(const std::string& declaredCharset) const {
+    return {QByteArray::fromStdString(declaredCharset), QByteArray::fromStdString(options_.FallbackCharset)};
+}
+
+void ReviewAdditions::ShowHeaderCaption(QLabel* label, const std::string& line,
+                                        const std::string& declaredCharset) const {
     if (options_.DecodeHeaders)
-        SetDecodedHeaderCaption(label, line, QByteArray::fromStdString(options_.FallbackCharset));
+        SetDecodedHeaderCaption(label, line, Charsets(declaredCharset));
     else
         SetHeaderCaption(label, Local(line));
 }
 
-bool ReviewAdditions::ShowDecodedHeader(QPlainTextEdit* memo, const std::vector<std::string>& lines) const {
+bool ReviewAdditions::ShowDecodedHeader(QPlainTextEdit* memo, const std::vector<std::string>& lines,
+                                        const std::string& declaredCharset) const {
     if (!options_.DecodeHeaders)
         return false;
-    memo->setPlainText(DecodedHeaderLines(lines, QByteArray::fromStdString(options_.FallbackCharset)));
+    memo->setPlainText(DecodedHeaderLines(lines, Charsets(declaredCharset)));
     return true;
 }
 

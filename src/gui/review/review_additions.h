@@ -8,6 +8,7 @@
 #include "core/review/dispositions/dispositions.h"
 #include "core/review/quarantine/quarantine_scan.h"
 #include "core/settings/review_options.h"
+#include "gui/mail_text/header_text.h"
 
 #include <QObject>
 #include <QString>
@@ -60,10 +61,12 @@ public:
     // The position in the names of the message to display, -1 when none.
     int SelectedPosition() const;
 
-    // A picked header line on its label, decoded when that is turned on.
-    void ShowHeaderCaption(QLabel* label, const std::string& line) const;
+    // A picked header line on its label, decoded when that is turned on, 8-bit
+    // bytes in the charset the message declares (empty when none) or the fallback.
+    void ShowHeaderCaption(QLabel* label, const std::string& line, const std::string& declaredCharset) const;
     // The header pane decoded; false when decoding is off and the caller shows it as written.
-    bool ShowDecodedHeader(QPlainTextEdit* memo, const std::vector<std::string>& lines) const;
+    bool ShowDecodedHeader(QPlainTextEdit* memo, const std::vector<std::string>& lines,
+                           const std::string& declaredCharset) const;
 
     // With several messages selected in the details view: one question naming
     // their count, then each disposed of in turn; true when it took the command.
@@ -71,6 +74,7 @@ public:
 
 private:
     void BuildMenu();
+    THeaderCharsets Charsets(const std::string& declaredCharset) const;
     void SaveOptions();
     void ShowDetails(bool shown);
     void DetailsToggled(bool on);

@@ -86,14 +86,14 @@ void QuarantineReview::ShowSelectedMessage() {
     const std::string messageFile = Settings.TrashDirectory + name;
     TMessageContent content = ConcerningFile({name, Settings.TrashDirectory},
                                              [&] { return ReadMessageFile(messageFile, ShownLimits()); });
-    if (!additions_->ShowDecodedHeader(window_.HeaderPane(), content.HeaderLines))
+    if (!additions_->ShowDecodedHeader(window_.HeaderPane(), content.HeaderLines, content.DeclaredCharset))
         ShowLines(window_.HeaderPane(), content.HeaderLines, HeaderPaneBounds);
     ShowLines(window_.BodyPane(), content.BodyLines, BodyPaneBounds);
     for (auto [field, line] :
          {std::pair{TMessageField::Subject, &content.Subject}, std::pair{TMessageField::To, &content.To},
           std::pair{TMessageField::From, &content.From}}) {
         if (!line->empty())
-            additions_->ShowHeaderCaption(window_.FieldLabel(field), *line);
+            additions_->ShowHeaderCaption(window_.FieldLabel(field), *line, content.DeclaredCharset);
     }
 
     // Which spelling of the envelope was read, and any other that stands: a stranger's planted one shows.

@@ -1,7 +1,6 @@
 #include "gui/widgets/header_caption.h"
 
 #include "gui/mail_text/encoded_words.h"
-#include "gui/mail_text/header_text.h"
 #include "gui/platform/local_text.h"
 #include "gui/widgets/bounded_text.h"
 #include "gui/widgets/fonts.h"
@@ -18,16 +17,16 @@ void SetHeaderCaption(QLabel* label, const QString& caption) {
     SetWholeTextTip(label, decoded == caption ? QStringList{caption} : QStringList{caption, decoded});
 }
 
-void SetDecodedHeaderCaption(QLabel* label, const std::string& line, const QByteArray& fallbackCharset) {
-    SetCaption(label, DecodedHeaderText(line, fallbackCharset));
+void SetDecodedHeaderCaption(QLabel* label, const std::string& line, const THeaderCharsets& charsets) {
+    SetCaption(label, DecodedHeaderText(line, charsets));
     SetWholeTextTip(label, Local(line));
 }
 
-QString DecodedHeaderLines(const std::vector<std::string>& lines, const QByteArray& fallbackCharset) {
+QString DecodedHeaderLines(const std::vector<std::string>& lines, const THeaderCharsets& charsets) {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(lines.size()));
     for (const std::string& line : lines)
-        texts.append(ShownLine(DecodedHeaderText(line, fallbackCharset)));
+        texts.append(ShownLine(DecodedHeaderText(line, charsets)));
     return texts.join(QLatin1Char('\n'));
 }
 

@@ -2,7 +2,8 @@
 // Labels and panes that show a message's header lines: as written with the
 // decoded text on the tooltip, or decoded with the line as written on it.
 
-#include <QByteArray>
+#include "gui/mail_text/header_text.h"
+
 #include <QString>
 
 #include <string>
@@ -17,9 +18,9 @@ namespace gryndle {
 void SetHeaderCaption(QLabel* label, const QString& caption);
 
 // The caption shows the line decoded; its tooltip the line as written.
-void SetDecodedHeaderCaption(QLabel* label, const std::string& line, const QByteArray& fallbackCharset);
+void SetDecodedHeaderCaption(QLabel* label, const std::string& line, const THeaderCharsets& charsets);
 
 // Every line decoded, one text for a pane.
-QString DecodedHeaderLines(const std::vector<std::string>& lines, const QByteArray& fallbackCharset);
+QString DecodedHeaderLines(const std::vector<std::string>& lines, const THeaderCharsets& charsets);
 
 } // namespace gryndle

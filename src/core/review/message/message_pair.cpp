@@ -2,6 +2,7 @@
 
 #include "core/platform/text/code_page.h"
 #include "core/platform/text/text_reader.h"
+#include "core/review/message/declared_charset.h"
 #include "core/support/strutils.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ public:
         cut_ = false;
         if (OverBudget() || !reader_.ReadLinePiece(piece, goesOn))
             return false;
+        folded_ = !piece.empty() && Blank(piece.front());
         if (!goesOn) {
             line = TrimmedBlanks(piece);
             if (line.size() > limits_.LineLength) {
@@ -47,6 +49,8 @@ public:
 
     // Whether the last line was cut, its view ending with the cut mark.
     bool Cut() const { return cut_; }
+    // Whether the last line began with a blank: in a header, it continues the field before it.
+    bool Folded() const { return folded_; }
     // Whether reading stopped at the read budget with more of the text to come.
     bool RestNotRead() const { return restNotRead_; }
 
@@ -89,6 +93,7 @@ private:
     const TShownLimits& limits_;
     std::string kept_;
     bool cut_ = false;
+    bool folded_ = false;
     bool restNotRead_ = false;
 };
 
@@ -154,6 +159,7 @@ namespace {
 TMessageContent ReadMessage(platform::TTextLineReader& reader, const TShownLimits& limits) {
     TMessageContent content;
     ShownLines lines(reader, limits);
+    TDeclaredCharsetFinder charset;
     std::string_view line;
     bool inHeader = true;
     bool headerCut = false;
@@ -165,8 +171,10 @@ TMessageContent ReadMessage(platform::TTextLineReader& reader, const TShownLimit
             if (bodyFull)
                 break;
             content.BodyLines.emplace_back(line);
+            charset.BodyLine(line, lines.Folded());
             continue;
         }
+        charset.HeaderLine(line, lines.Folded());
         if (line.empty())
             inHeader = false;
         PickHeaderLine(content, line);
@@ -185,6 +193,7 @@ TMessageContent ReadMessage(platform::TTextLineReader& reader, const TShownLimit
         content.RestNotRead = true;
         (inHeader ? content.HeaderLines : content.BodyLines).push_back(NotReadLine(limits));
     }
+    content.DeclaredCharset = charset.Charset();
     return content;
 }
 

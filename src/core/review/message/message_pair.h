@@ -50,6 +50,8 @@ struct TMessageContent {
     std::string To;
     std::string From;
     std::string AntiRelay;
+    // The charset the message declares (TDeclaredCharsetFinder) in the lines read; empty when none.
+    std::string DeclaredCharset;
     // Whether the file went on beyond the read budget: the last line of the
     // header, or of the body once the header was read, is then NotReadLine.
     bool RestNotRead = false;

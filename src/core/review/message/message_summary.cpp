@@ -1,11 +1,14 @@
 #include "core/review/message/message_summary.h"
 
 #include "core/platform/errors.h"
+#include "core/platform/text/code_page.h"
 #include "core/platform/text/text_reader.h"
+#include "core/review/message/declared_charset.h"
 #include "core/review/message/envelope_name.h"
 #include "core/support/pathutils.h"
 #include "core/support/strutils.h"
 
+#include <algorithm>
 #include <ctime>
 
 #ifdef _WIN32
@@ -99,7 +102,8 @@ void AppendValue(std::string& value, bool& valueCut, std::string_view text, bool
         value += ' ';
     value += text;
     if (value.size() > limits.ValueLength || textCut) {
-        value.resize(std::min(value.size(), limits.ValueLength));
+        // At a whole character: half of one would make the whole value read in another charset.
+        value.resize(platform::WholeCharactersLength(value, limits.ValueLength));
         value += limits.CutMark;
         valueCut = true;
     }
@@ -114,6 +118,7 @@ struct HeaderValues {
     std::string Subject;
     std::string From;
     std::string To;
+    TDeclaredCharsetFinder Charset;
 };
 
 HeaderValues ReadHeader(platform::TTextLineReader& reader, const TSummaryLimits& limits) {
@@ -126,6 +131,7 @@ HeaderValues ReadHeader(platform::TTextLineReader& reader, const TSummaryLimits&
     bool currentCut = false;
     while (lines.Next(line, cut)) {
         std::string_view trimmed = TrimmedBlanks(line);
+        values.Charset.HeaderLine(trimmed, !line.empty() && Blank(line.front()));
         if (trimmed.empty())
             break;
         if (Blank(line.front())) {
@@ -149,6 +155,24 @@ HeaderValues ReadHeader(platform::TTextLineReader& reader, const TSummaryLimits&
         }
     }
     return values;
+}
+
+bool HoldsEightBitBytes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Where the header declares no charset and a value needs one, the first text
+// part's is looked for in the body, as far as a header's worth of bytes.
+void ReadBodyCharset(platform::TTextLineReader& reader, HeaderValues& values, const TSummaryLimits& limits) {
+    if (values.Charset.Settled() || !(HoldsEightBitBytes(values.Subject) || HoldsEightBitBytes(values.From) ||
+                                      HoldsEightBitBytes(values.To)))
+        return;
+    BoundedLines lines(reader, reader.ReadUpTo() + limits.HeaderBytes, limits.ValueLength + 64);
+    std::string line;
+    bool cut = false;
+    while (!values.Charset.Settled() && lines.Next(line, cut))
+        values.Charset.BodyLine(TrimmedBlanks(line), !line.empty() && Blank(line.front()));
 }
 
 struct EnvelopeValues {
@@ -180,6 +204,7 @@ EnvelopeValues ReadEnvelope(platform::TTextLineReader& reader, const TSummaryLim
 TMessageSummary Summarize(const HeaderValues& header, const std::optional<EnvelopeValues>& envelope) {
     TMessageSummary summary;
     summary.Subject = header.Subject;
+    summary.DeclaredCharset = header.Charset.Charset();
     summary.HasEnvelope = envelope.has_value();
     summary.Sender = envelope && !envelope->Sender.empty() ? envelope->Sender : header.From;
     summary.FirstRecipient = envelope && !envelope->Recipient.empty() ? envelope->Recipient : header.To;
@@ -195,6 +220,7 @@ TMessageSummary ReadMessageSummary(const std::string& folder, const std::string&
     try {
         platform::TTextLineReader reader(prefix + name, limits.BlockSize);
         header = ReadHeader(reader, limits);
+        ReadBodyCharset(reader, header, limits);
     } catch (const EInOutError& error) {
         TMessageSummary unread;
         unread.Error = error.what();
@@ -215,6 +241,7 @@ TMessageSummary SummarizeMessage(std::string_view message, std::optional<std::st
                                  const TSummaryLimits& limits) {
     platform::TTextLineReader messageReader(message, limits.BlockSize);
     HeaderValues header = ReadHeader(messageReader, limits);
+    ReadBodyCharset(messageReader, header, limits);
     std::optional<EnvelopeValues> envelopeValues;
     if (envelope) {
         platform::TTextLineReader envelopeReader(*envelope, limits.BlockSize);

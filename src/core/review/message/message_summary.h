@@ -28,7 +28,8 @@ std::optional<TMessageStamp> ReadMessageStamp(const std::string& path);
 platform::TLocalTime LocalTimeAt(std::int64_t secondsSinceEpoch);
 
 struct TSummaryLimits {
-    // Bytes of a value kept; a longer one keeps its start and ends with CutMark.
+    // Bytes of a value kept; a longer one keeps its start, cut at a whole
+    // character (WholeCharactersLength), and ends with CutMark.
     std::size_t ValueLength = 1024;
     // Of the message read for its header and of the envelope: a header that
     // goes on longer keeps what was found before.
@@ -48,6 +49,9 @@ struct TMessageSummary {
     bool HasEnvelope = false;
     // Why the message could not be read ("File not found"); empty when it was.
     std::string Error;
+    // The charset the message declares (TDeclaredCharsetFinder): in its header,
+    // else, where a value holds 8-bit bytes, in its first text part; empty when none.
+    std::string DeclaredCharset;
 };
 
 // Reads the message's header and its envelope (named as EnvelopeName finds it

@@ -1,8 +1,10 @@
 #include "core/review/quarantine/quarantine_scan.h"
 
 #include "core/platform/files/files.h"
+#include "core/platform/text/code_page.h"
 #include "core/review/quarantine/name_order.h"
 #include "core/review/quarantine/name_sort.h"
+#include "core/support/strutils.h"
 #include "core/support/two_cores.h"
 
 #include <algorithm>
@@ -85,6 +87,10 @@ bool ScanQuarantine(TMessageNames& names, const std::string& trashDirectory) {
 
 std::string ListedName(const std::string& name) {
     return name.substr(0, MaxNameLength);
+}
+
+std::string ListedCaption(const std::string& name) {
+    return UpperAscii(std::string_view(name).substr(0, platform::WholeCharactersLength(name, MaxNameLength)));
 }
 
 void SortMessageNames(TMessageNames& names) {

@@ -19,6 +19,9 @@ using TMessageNames = std::vector<std::string>;
 
 // A name as listed and matched against the log: its first 30 characters.
 std::string ListedName(const std::string& name);
+// What the lists show of a name: ListedName in capitals, less a character
+// that the cut falls inside (WholeCharactersLength), which would show broken.
+std::string ListedCaption(const std::string& name);
 
 void ClearMessageNames(TMessageNames& names);
 

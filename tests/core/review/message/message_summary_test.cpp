@@ -23,21 +23,24 @@ TEST(SummarizeMessage, TakesSenderSubjectAndFirstRecipientFromTheEnvelopeFirst) 
         {"envelope wins",
          header,
          "Return-Path: <r@x>\r\nRecipient: <one@y>\r\nRecipient: <two@y>\r\n",
-         {"<r@x>", "Second", "<one@y>", true, ""}},
-        {"no envelope", header, std::nullopt, {"Ann <ann@a.example>", "Second", "bob@b.example", false, ""}},
+         {"<r@x>", "Second", "<one@y>", true, "", ""}},
+        {"no envelope",
+         header,
+         std::nullopt,
+         {"Ann <ann@a.example>", "Second", "bob@b.example", false, "", ""}},
         {"an envelope without its lines",
          header,
          "junk\r\n",
-         {"Ann <ann@a.example>", "Second", "bob@b.example", true, ""}},
+         {"Ann <ann@a.example>", "Second", "bob@b.example", true, "", ""}},
         {"folded subject, lowered prefixes, LF CR ends",
          "from: a@x\n\rSUBJECT: =?UTF-8?B?UmVj?=\n\t=?UTF-8?B?aG51bmc=?=\n  more\nX-Other: y\n \tnot "
          "subject\n",
          "return-path: <a@x>\n",
-         {"<a@x>", "=?UTF-8?B?UmVj?= =?UTF-8?B?aG51bmc=?= more", "", true, ""}},
+         {"<a@x>", "=?UTF-8?B?UmVj?= =?UTF-8?B?aG51bmc=?= more", "", true, "", ""}},
         {"a blank line ends the header",
          "From: a\r\n \t \r\nSubject: late\r\n",
          std::nullopt,
-         {"a", "", "", false, ""}},
+         {"a", "", "", false, "", ""}},
         {"8-bit bytes kept as they are",
          "Subject: Gr\xFC\xDF"
          "e\r\n",
@@ -45,7 +48,7 @@ TEST(SummarizeMessage, TakesSenderSubjectAndFirstRecipientFromTheEnvelopeFirst) 
          {"",
           "Gr\xFC\xDF"
           "e",
-          "", false, ""}},
+          "", false, "", ""}},
     };
     for (const Case& c : cases) {
         std::optional<std::string_view> envelope;

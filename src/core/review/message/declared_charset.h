@@ -1,0 +1,41 @@
+#pragma once
+// The charset a message declares for its text: the charset parameter of its
+// Content-Type field, or, where the header declares none, that of its first
+// text part. Mail written in a national charset without encoded words (raw
+// EUC-KR, GB2312, ISO-8859-9 subjects) is read in it.
+
+#include <string>
+#include <string_view>
+
+namespace gryndle {
+
+// The charset parameter of a Content-Type value (text/plain; charset="EUC-KR"),
+// as written; empty when it has none or names none a decoder could look up.
+std::string CharsetParameter(std::string_view contentType);
+
+// Takes the lines of a message in reading order and keeps the charset they declare.
+class TDeclaredCharsetFinder {
+public:
+    // A trimmed line; folded tells that it began with a blank, so continues the field before it.
+    void HeaderLine(std::string_view line, bool folded);
+    // A trimmed body line: the headers of its parts lie among them.
+    void BodyLine(std::string_view line, bool folded);
+    // Whether lines read on can no longer change the charset.
+    bool Settled() const;
+    // The header's charset, else the first text part's; empty when none is declared.
+    std::string Charset() const;
+
+private:
+    enum class TPlace { Header, Body };
+    void Line(TPlace place, std::string_view line, bool folded);
+    void EndField();
+
+    TPlace fieldPlace_ = TPlace::Header;
+    bool inContentType_ = false;
+    std::string contentType_;
+    std::string headerCharset_;
+    std::string partCharset_;
+    bool headerEnded_ = false;
+};
+
+} // namespace gryndle
