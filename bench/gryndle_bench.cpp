@@ -17,6 +17,7 @@
 //       the viewer on FILE: until it is shown, and until it is filled in
 
 #include "bench_data.h"
+#include "find_typing.h"
 #include "core/review/log/log_index.h"
 #include "core/review/quarantine/quarantine_scan.h"
 #include "core/support/pathutils.h"
@@ -242,6 +243,7 @@ void MeasureDetails(MainWindow& form, QuarantineReview& review, const fs::path& 
                            }));
     }
     Print("details_max_frame_ms", longest);
+    Print("find_keystroke_ms", LongestFindKeystrokeMs(form));
 
     std::vector<double> plain;
     std::vector<double> detailed;

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringList>
 #include <QToolTip>
 
 #include <algorithm>
@@ -112,6 +113,10 @@ const MessageDetailsModel::Entry& MessageDetailsModel::Look(std::size_t position
             entry.RawSubject = RawTipText(std::move(summary.Subject), limits_.CutMark);
             entry.RawRecipient = RawTipText(std::move(summary.FirstRecipient), limits_.CutMark);
         }
+        // One text in one case for Find: a line feed, which no shown text holds, keeps a match inside a
+        // field.
+        entry.Searched =
+            QStringList{entry.Name, entry.Sender, entry.Subject}.join(QLatin1Char('\n')).toCaseFolded();
         entry.HasSummary = true;
     }
     return *seen;
@@ -160,6 +165,13 @@ QVariant MessageDetailsModel::data(const QModelIndex& index, int role) const {
 
 bool MessageDetailsModel::LookAll(bool contents) {
     const std::size_t total = names_.size();
+    // Once every message was read, a sort or filter shows no progress: it would
+    // wait on the progress window's own event loop at every step.
+    const bool allRead = std::all_of(looked_.begin(), looked_.end(), [contents](const Entry* entry) {
+        return entry != nullptr && (!contents || entry->HasSummary);
+    });
+    if (allRead)
+        return true;
     for (std::size_t position = 0; position < total; ++position) {
         if (Progress && position % ProgressStep == 0 && !Progress(position, total))
             return false;
@@ -168,19 +180,17 @@ bool MessageDetailsModel::LookAll(bool contents) {
     return true;
 }
 
-bool MessageDetailsModel::Matches(std::size_t position) const {
+bool MessageDetailsModel::Matches(std::size_t position, const QString& foldedFilter) const {
     // What the cells show is what Find finds.
-    const Entry& entry = Look(position, true);
-    return entry.Name.contains(filter_, Qt::CaseInsensitive) ||
-           entry.Sender.contains(filter_, Qt::CaseInsensitive) ||
-           entry.Subject.contains(filter_, Qt::CaseInsensitive);
+    return Look(position, true).Searched.contains(foldedFilter);
 }
 
 bool MessageDetailsModel::Rebuild(bool narrowing) {
     const std::size_t total = names_.size();
+    const QString foldedFilter = filter_.toCaseFolded();
     if (narrowing) {
         // Every row left out stays out, and those kept keep their order: typing on costs what is left.
-        std::erase_if(rows_, [&](std::size_t position) { return !Matches(position); });
+        std::erase_if(rows_, [&](std::size_t position) { return !Matches(position, foldedFilter); });
         rowOf_.assign(total, -1);
         for (std::size_t row = 0; row < rows_.size(); ++row)
             rowOf_[rows_[row]] = static_cast<int>(row);
@@ -192,7 +202,7 @@ bool MessageDetailsModel::Rebuild(bool narrowing) {
         return false;
     rows_.clear();
     for (std::size_t position = 0; position < total; ++position) {
-        if (filter_.isEmpty() || Matches(position))
+        if (filter_.isEmpty() || Matches(position, foldedFilter))
             rows_.push_back(position);
     }
     // Within equal keys, and for the name column, the order of the names: the greatest first.

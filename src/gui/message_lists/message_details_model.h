@@ -82,6 +82,8 @@ private:
         QString Sender;
         QString Subject;
         QString Recipient;
+        // Name, sender and subject as Find searches them: in one text, case-folded.
+        QString Searched;
         // As written, for the tooltips, bounded too: bytes take half the room of Qt's text.
         std::string RawSender;
         std::string RawSubject;
@@ -98,7 +100,7 @@ private:
     bool Rebuild(bool narrowing = false);
     // Rebuild for a new sort or filter, the persistent indexes following their messages.
     bool Relayout(bool narrowing = false);
-    bool Matches(std::size_t position) const;
+    bool Matches(std::size_t position, const QString& foldedFilter) const;
 
     TMessageNames names_;
     std::string folder_;

@@ -8,6 +8,9 @@ FindBox::FindBox(QWidget* parent) : QLineEdit(parent) {
     setObjectName("FindBox");
     setPlaceholderText(QStringLiteral("Find in name, sender or subject"));
     setClearButtonEnabled(true);
+    // A filter is a word or two; a pasted megabyte would be laid out, and
+    // matched against every row, on each key.
+    setMaxLength(MaxFindCharacters);
 }
 
 void FindBox::keyPressEvent(QKeyEvent* event) {

@@ -7,6 +7,9 @@
 
 namespace gryndle {
 
+// Characters the box takes; what is typed or pasted beyond them is left out.
+inline constexpr int MaxFindCharacters = 256;
+
 class FindBox : public QLineEdit {
     Q_OBJECT
 

@@ -71,6 +71,14 @@ TEST(SummarizeMessage, ReadsAndKeepsOnlyBoundedPieces) {
     EXPECT_EQ(got.Subject, std::string(20, 'x') + "~");
     // The From: line lies beyond the bytes read for the header.
     EXPECT_EQ(got.Sender, "");
+#ifndef _WIN32
+    // Half of a UTF-8 character would make the whole value read as another charset.
+    std::string accents;
+    for (int i = 0; i < 20; ++i)
+        accents += "\xC3\xA9";
+    EXPECT_EQ(SummarizeMessage("Subject: x" + accents + "\r\n", std::nullopt, limits).Subject,
+              "x" + accents.substr(0, 18) + "~");
+#endif
 
     std::string folded = "Subject: a\r\n";
     for (int i = 0; i < 100; ++i)
