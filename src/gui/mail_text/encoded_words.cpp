@@ -177,7 +177,19 @@ std::optional<QString> DecodeRun(const QByteArray& charset, const std::vector<QB
 
 } // namespace
 
-QString DecodeEncodedWords(const QString& text) {
+namespace {
+
+// What a decoded word carries that would break or control the line shows as a blank.
+QString OnOneLine(QString text) {
+    for (QChar& c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code == 0x7f || code == 0x85 || code == 0x2028 || code == 0x2029)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString Decoded(const QString& text, bool oneLine) {
     const std::vector<Segment> segments = Split(text);
     auto blankAt = [&](std::size_t k) {
         return k < segments.size() && !segments[k].Word &&
@@ -207,7 +219,7 @@ QString DecodeEncodedWords(const QString& text) {
         }
         std::optional<QString> decoded = DecodeRun(first.Word->Charset, words);
         if (decoded)
-            pieces.push_back({*decoded, true, false});
+            pieces.push_back({oneLine ? OnOneLine(*decoded) : *decoded, true, false});
         else
             pieces.push_back({text.mid(first.Start, end - first.Start), false, false});
     }
@@ -221,6 +233,16 @@ QString DecodeEncodedWords(const QString& text) {
             result += pieces[k].Text;
     }
     return result;
+}
+
+} // namespace
+
+QString DecodeEncodedWords(const QString& text) {
+    return Decoded(text, false);
+}
+
+QString DecodeEncodedWordsOnOneLine(const QString& text) {
+    return Decoded(text, true);
 }
 
 } // namespace gryndle

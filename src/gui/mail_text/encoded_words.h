@@ -14,4 +14,9 @@ namespace gryndle {
 // holds bytes that are invalid in its charset stays as written.
 QString DecodeEncodedWords(const QString& text);
 
+// DecodeEncodedWords, where the control characters and line breaks that a
+// decoded word carries show as blanks: the header line stays the one line it
+// was written as. What stands in the text as written is left to the one-line rule of the display.
+QString DecodeEncodedWordsOnOneLine(const QString& text);
+
 } // namespace gryndle

@@ -15,8 +15,24 @@ namespace {
 // A cut text may end inside a character of up to four bytes: the rest of it is left out.
 constexpr qsizetype CutCharacterBytes = 3;
 
+// The bytes at the end that begin a UTF-8 sequence without finishing it.
+qsizetype UnfinishedUtf8(QByteArrayView bytes) {
+    for (qsizetype back = 1; back <= std::min<qsizetype>(CutCharacterBytes, bytes.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 std::optional<QString> DecodedPart(const QByteArray& charset, QByteArrayView bytes, bool cut) {
-    const qsizetype droppable = cut ? std::min(CutCharacterBytes, bytes.size()) : 0;
+    // UTF-8 tells where its characters begin; other charsets are tried a byte at a time.
+    const bool utf8 = charset.compare("UTF-8", Qt::CaseInsensitive) == 0;
+    const qsizetype droppable = !cut   ? 0
+                                : utf8 ? UnfinishedUtf8(bytes)
+                                       : std::min(CutCharacterBytes, bytes.size());
     for (qsizetype dropped = 0; dropped <= droppable; ++dropped) {
         if (std::optional<QString> text = DecodeInCharset(charset, bytes.first(bytes.size() - dropped)))
             return text;
@@ -43,13 +59,7 @@ QString HeaderText(const std::string& bytes, const THeaderCharsets& charsets) {
 }
 
 QString DecodedHeaderText(const std::string& bytes, const THeaderCharsets& charsets) {
-    QString text = DecodeEncodedWords(HeaderText(bytes, charsets));
-    for (QChar& c : text) {
-        const char16_t code = c.unicode();
-        if (code < 0x20 || code == 0x7f || code == 0x85 || code == 0x2028 || code == 0x2029)
-            c = QLatin1Char(' ');
-    }
-    return text;
+    return DecodeEncodedWordsOnOneLine(HeaderText(bytes, charsets));
 }
 
 QStringList FallbackCharsets() {

@@ -28,8 +28,8 @@ struct THeaderCharsets {
 // is left out and the text ends with "…".
 QString HeaderText(const std::string& bytes, const THeaderCharsets& charsets);
 
-// HeaderText with every encoded word decoded, on one line: a control
-// character or line break that a decoded word carries shows as a blank.
+// HeaderText with every encoded word decoded (DecodeEncodedWordsOnOneLine): a
+// control character or line break that a decoded word carries shows as a blank.
 QString DecodedHeaderText(const std::string& bytes, const THeaderCharsets& charsets);
 
 // The fallback charsets offered, those this Qt can decode, Latin-1 first.

@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LanguageAfterCharset", U("=?UTF-8*en?Q?Hi?="), U("Hi")},
         Case{"AdjacentWordsDropTheBlanksBetween", U("=?UTF-8?Q?a?= =?UTF-8?Q?b?=\t =?ISO-8859-1?Q?c?="),
              U("abc")},
+        Case{"StatefulWordsEachEndInAscii",
+             U("=?ISO-2022-JP?B?GyRCJCIkJBsoQg==?= =?ISO-2022-JP?B?GyRCJCQbKEI=?="), U("あいい")},
         Case{"CharacterSplitOverTwoWords", U("=?UTF-8?B?w6k=?= =?UTF-8?Q?=C3?= =?UTF-8?Q?=A9?="), U("éé")},
         Case{"BlanksBeforeAndAfterPlainTextStay", U("Re: =?UTF-8?Q?a?= and =?UTF-8?Q?b?= end"),
              U("Re: a and b end")},
