@@ -4,6 +4,7 @@
 #include "gui/mail_text/encoded_words.h"
 #include "gui/platform/local_text.h"
 
+#include <QHash>
 #include <QStringDecoder>
 
 #include <optional>
@@ -40,6 +41,26 @@ std::optional<QString> DecodedPart(const QByteArray& charset, QByteArrayView byt
     return std::nullopt;
 }
 
+// Whether the charset reads ASCII as ASCII. A header is ASCII with some 8-bit
+// bytes; a charset a message names that is not (UTF-16, UTF-7, EBCDIC) would
+// make every letter of it another.
+bool AsciiCompatible(const QByteArray& charset) {
+    static QHash<QByteArray, bool> known;
+    const QByteArray key = charset.toLower();
+    if (auto found = known.constFind(key); found != known.constEnd())
+        return *found;
+    QByteArray ascii;
+    for (char c = 0x20; c < 0x7F; ++c)
+        ascii += c;
+    ascii += "\t\r\n";
+    const std::optional<QString> decoded = DecodeInCharset(charset, ascii);
+    const bool compatible = decoded && *decoded == QLatin1String(ascii);
+    // Names come from outsiders: the cache keeps no more than a few dozen.
+    if (known.size() < 64)
+        known.insert(key, compatible);
+    return compatible;
+}
+
 } // namespace
 
 QString HeaderText(const std::string& bytes, const THeaderCharsets& charsets) {
@@ -50,7 +71,7 @@ QString HeaderText(const std::string& bytes, const THeaderCharsets& charsets) {
         view.chop(static_cast<qsizetype>(cutMark.size()));
     const QString ending = cut ? QString(QChar(0x2026)) : QString();
     for (const QByteArray& charset : {QByteArray("UTF-8"), charsets.Declared, charsets.Fallback}) {
-        if (charset.isEmpty())
+        if (charset.isEmpty() || !AsciiCompatible(charset))
             continue;
         if (std::optional<QString> text = DecodedPart(charset, view, cut))
             return *text + ending;

@@ -23,7 +23,7 @@ struct THeaderCharsets {
 };
 
 // The bytes as UTF-8 when they are valid UTF-8, else in the first charset of
-// charsets that is known and takes them, else in Latin-1. Bytes that end with
+// charsets that is known, reads ASCII as ASCII and takes them, else in Latin-1. Bytes that end with
 // the local cut mark were cut by the reader: a character the cut fell inside
 // is left out and the text ends with "…".
 QString HeaderText(const std::string& bytes, const THeaderCharsets& charsets);

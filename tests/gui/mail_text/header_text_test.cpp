@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
               "Content-Type: text/plain; charset=us-ascii\r\nSubject: \xE9t\xE9\r\n\r\n", U("été")},
         Shape{"AnUnknownDeclaredCharsetFallsBack",
               "Content-Type: text/plain; charset=x-no-such\r\nSubject: \xE9t\xE9\r\n\r\n", U("été")},
+        // A header is ASCII: a charset that reads ASCII as other letters is no charset for it.
+        Shape{"Utf16DeclaredFallsBack",
+              "Content-Type: text/plain; charset=UTF-16\r\nSubject: \xE9t\xE9\r\n\r\n", U("été")},
+        Shape{"EbcdicDeclaredFallsBack",
+              "Content-Type: text/plain; charset=IBM037\r\nSubject: \xE9t\xE9\r\n\r\n", U("été")},
         Shape{"EncodedWordsBesideRawBytes",
               "Content-Type: text/plain; charset=euc-kr\r\nSubject: \xB1\xA4 =?UTF-8?Q?caf=C3=A9?=\r\n\r\n",
               U("광 café")},
