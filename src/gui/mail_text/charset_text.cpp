@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #ifdef _WIN32
 #include <string>
 #include <windows.h>
@@ -32,6 +34,8 @@ QByteArray ByteOrdered(const QByteArray& charset, QByteArrayView bytes) {
 #ifdef _WIN32
 // Qt for Windows without ICU decodes only the UTF forms and Latin-1; the
 // system's own code pages decode the other charsets that mail uses.
+constexpr UINT IsoJapaneseCodePage = 50220;
+
 std::optional<UINT> CodePageOf(const QByteArray& charset) {
     const QByteArray name = charset.toLower();
     struct Named {
@@ -39,11 +43,13 @@ std::optional<UINT> CodePageOf(const QByteArray& charset) {
         UINT CodePage;
     };
     static const Named named[] = {
-        {"us-ascii", 20127},    {"koi8-r", 20866}, {"koi8-u", 21866},    {"shift_jis", 932},
-        {"sjis", 932},          {"x-sjis", 932},   {"windows-31j", 932}, {"euc-jp", 20932},
-        {"iso-2022-jp", 50220}, {"gb2312", 936},   {"gbk", 936},         {"x-gbk", 936},
-        {"gb18030", 54936},     {"big5", 950},     {"euc-kr", 949},      {"ks_c_5601-1987", 949},
-        {"ibm866", 866},        {"cp866", 866},    {"windows-874", 874}, {"tis-620", 874},
+        {"us-ascii", 20127},     {"koi8-r", 20866}, {"koi8-u", 21866},
+        {"shift_jis", 932},      {"sjis", 932},     {"x-sjis", 932},
+        {"windows-31j", 932},    {"euc-jp", 20932}, {"iso-2022-jp", IsoJapaneseCodePage},
+        {"gb2312", 936},         {"gbk", 936},      {"x-gbk", 936},
+        {"gb18030", 54936},      {"big5", 950},     {"euc-kr", 949},
+        {"ks_c_5601-1987", 949}, {"ibm866", 866},   {"cp866", 866},
+        {"windows-874", 874},    {"tis-620", 874},
     };
     for (const Named& entry : named)
         if (name == entry.Name)
@@ -62,11 +68,54 @@ std::optional<UINT> CodePageOf(const QByteArray& charset) {
     return std::nullopt;
 }
 
+// ISO-2022-JP as Shift_JIS (code page 932, which every Windows has): the
+// system's own ISO-2022 code pages are missing from some (wine among them).
+// ASCII and JIS Roman stand as they are; each pair of JIS X 0208 bytes after
+// ESC $ B or ESC $ @ becomes its Shift_JIS pair. Any other byte or escape is no ISO-2022-JP.
+std::optional<QByteArray> ShiftJisOfIsoJapanese(QByteArrayView bytes) {
+    QByteArray shiftJis;
+    bool doubleByte = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0x1B) {
+            const QByteArrayView escape = bytes.sliced(i + 1, std::min<qsizetype>(2, bytes.size() - i - 1));
+            if (escape == "$B" || escape == "$@")
+                doubleByte = true;
+            else if (escape == "(B" || escape == "(J")
+                doubleByte = false;
+            else
+                return std::nullopt;
+            i += 2;
+        } else if (c >= 0x80) {
+            return std::nullopt;
+        } else if (!doubleByte) {
+            shiftJis += static_cast<char>(c);
+        } else {
+            if (i + 1 >= bytes.size())
+                return std::nullopt;
+            const auto second = static_cast<unsigned char>(bytes[++i]);
+            if (c < 0x21 || c > 0x7E || second < 0x21 || second > 0x7E)
+                return std::nullopt;
+            shiftJis += static_cast<char>(((c + 1) >> 1) + (c <= 0x5E ? 0x70 : 0xB0));
+            shiftJis += static_cast<char>(second + ((c & 1) != 0 ? (second < 0x60 ? 0x1F : 0x20) : 0x7E));
+        }
+    }
+    return shiftJis;
+}
+
 std::optional<QString> DecodeWithCodePage(UINT codePage, QByteArrayView bytes) {
     if (bytes.isEmpty())
         return QString();
-    // The ISO-2022 code pages take no flags; the others report a broken character.
-    const DWORD flags = codePage == 50220 ? 0 : MB_ERR_INVALID_CHARS;
+    if (codePage == IsoJapaneseCodePage) {
+        const std::optional<QByteArray> shiftJis = ShiftJisOfIsoJapanese(bytes);
+        if (!shiftJis)
+            return std::nullopt;
+        return DecodeWithCodePage(932, *shiftJis);
+    }
+    // The system takes an 8-bit byte as US-ASCII by its low seven bits.
+    if (codePage == 20127 && std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }))
+        return std::nullopt;
+    const DWORD flags = MB_ERR_INVALID_CHARS;
     const int size = static_cast<int>(bytes.size());
     const int wide = MultiByteToWideChar(codePage, flags, bytes.constData(), size, nullptr, 0);
     if (wide <= 0)
