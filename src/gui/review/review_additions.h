@@ -69,8 +69,14 @@ public:
     // their count, then each disposed of in turn; true when it took the command.
     bool DisposeOfSelected(TDisposition disposition, const std::string& targetDirectory);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildMenu();
+    void SaveLayout();
+    int ListRoomWanted() const;
+    void GoToFirstFound();
     void SaveOptions();
     void ShowDetails(bool shown);
     void DetailsToggled(bool on);
@@ -98,6 +104,8 @@ private:
     QProgressDialog* reading_ = nullptr;
     bool timerWasActive_ = false;
     bool disposing_ = false;
+    // The user dragged the list's divider or changed a column since the layout was read.
+    bool layoutChanged_ = false;
     std::int32_t waiting_ = 0;
     // The place before a refresh: the message on display, its row, the scroll position.
     std::string placeName_;
