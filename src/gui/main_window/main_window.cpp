@@ -177,6 +177,11 @@ void MainWindow::SetMoveButtonsEnabled(bool relay, bool archive) {
     archiveButton_->setEnabled(archive);
 }
 
+void MainWindow::SetMoveButtonTips(const QString& relay, const QString& archive) {
+    transferButton_->setToolTip(relay);
+    archiveButton_->setToolTip(archive);
+}
+
 QVBoxLayout* MainWindow::ListPanelLayout() const {
     return qobject_cast<QVBoxLayout*>(messageListBoxPanel_->layout());
 }

@@ -72,6 +72,8 @@ public:
     QPlainTextEdit* BodyPane() const { return messageMemo_; }
     void SetMessageButtonsEnabled(bool enabled);
     void SetMoveButtonsEnabled(bool relay, bool archive);
+    // The tooltips of Relay and Archive; empty takes them away.
+    void SetMoveButtonTips(const QString& relay, const QString& archive);
 
     // The plain message list, and the panel where the View menu's list and Find bar go.
     MessageListView* MessageList() const { return messageListBox_; }

@@ -1,5 +1,6 @@
 #include "gui/review/review_additions.h"
 
+#include "core/platform/files/files.h"
 #include "core/review/quarantine/kept_place.h"
 #include "gui/mail_text/header_text.h"
 #include "gui/main_window/main_window.h"
@@ -15,6 +16,7 @@
 #include "gui/widgets/whole_text.h"
 
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,9 +24,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -209,6 +213,7 @@ void ReviewAdditions::ShowDetails(bool shown) {
     if (waitingLabel_ != nullptr)
         window_.statusBar()->setVisible(shown);
     if (!shown) {
+        window_.SetMoveButtonTips(QString(), QString());
         findTimer_->stop();
         const QSignalBlocker blocked(findBox_);
         findBox_->clear();
@@ -262,6 +267,7 @@ bool ReviewAdditions::ReadingGoesOn(std::size_t done, std::size_t total) {
         reading_ = new QProgressDialog(QStringLiteral("Reading the waiting messages..."),
                                        QStringLiteral("Cancel"), 0, static_cast<int>(total), &window_);
         reading_->setObjectName("ReadingProgress");
+        reading_->setWindowTitle(application_.Title());
         reading_->setWindowModality(Qt::WindowModal);
         reading_->setMinimumDuration(500);
     }
@@ -350,6 +356,26 @@ void ReviewAdditions::ShowCount(std::int32_t count) {
     if (selected > 1 && !model_->Notice())
         text += QStringLiteral(", %1 selected").arg(selected);
     waitingLabel_->setText(text);
+}
+
+void ReviewAdditions::ExplainMoveButtons(bool relayable, bool archivable) {
+    if (!options_.DetailsView) {
+        window_.SetMoveButtonTips(QString(), QString());
+        return;
+    }
+    auto why = [](bool usable, const char* kind, const std::string& folder) {
+        if (usable)
+            return QString();
+        const QString text = QStringLiteral("The %1 folder %2 %3.")
+                                 .arg(QLatin1String(kind), Local(folder),
+                                      platform::FolderExists(folder) ? QStringLiteral("cannot be written")
+                                                                     : QStringLiteral("is not there"));
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return PlainTip({text}, QToolTip::font(),
+                        screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480));
+    };
+    window_.SetMoveButtonTips(why(relayable, "relay", Settings.RelayDirectory),
+                              why(archivable, "archive", Settings.ArchiveDirectory));
 }
 
 int ReviewAdditions::SelectedPosition() const {

@@ -57,6 +57,9 @@ public:
     // The count on the status line and, while the icon blinks, on its tip.
     void ShowCount(std::int32_t count);
 
+    // With the details view, a greyed Relay or Archive says on its tooltip why.
+    void ExplainMoveButtons(bool relayable, bool archivable);
+
     // The position in the names of the message to display, -1 when none.
     int SelectedPosition() const;
 
