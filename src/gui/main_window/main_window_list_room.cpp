@@ -85,9 +85,12 @@ void MainWindow::BottomLeftPanelResize() {
     // Below the captions the panes share what is left; one too low to show
     // anything is hidden, the header pane before the body.
     height = std::max(0, height - messageLabelsPanel_->height());
+    // A pane's least height is what its text box needs in the platform's style too.
+    const int headerLeast = std::max(PaneLeast, headerRootPanel_->minimumSizeHint().height());
+    const int messageLeast = std::max(PaneLeast, messageRootPanel_->minimumSizeHint().height());
     bool header = Settings.ShowHeader;
-    const bool message = Settings.ShowMessage && height >= PaneLeast;
-    if (height < PaneLeast || (message && height / 2 < PaneLeast))
+    const bool message = Settings.ShowMessage && height >= messageLeast;
+    if (height < headerLeast || (message && (height / 2 < headerLeast || height - height / 2 < messageLeast)))
         header = false;
     headerRootPanel_->setVisible(header);
     messageRootPanel_->setVisible(message);
