@@ -291,6 +291,8 @@ done
 # View > Details shows the list as columns and is kept; there every waiting
 # message is selected and deleted at once, after one question.
 set_placement "Window State" 00000000
+set_placement Width 0000027e
+set_placement Height 000001e0
 set_setting PopOnSpam 00000000
 start_program
 wait_for window_shown || fail "the main window did not appear for the details view"
@@ -303,9 +305,28 @@ sleep 1
 import -window "$window" "$build/realwindow-details.png"
 waiting() { ls "$quarantine" | grep -ci '\.msg$' || true; }
 [ "$(waiting)" -gt 1 ] || fail "too few messages left to select several"
-xdotool mousemove --window "$window" 200 65 click 1
-xdotool key ctrl+a Delete
 question_shown() { xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1; }
+# At the window's first size, Find a sender, Down to the first hit, Ctrl+A
+# and Delete: exactly the messages found go, the others stay.
+[ "$(outer_geometry "$window" | cut -d' ' -f3,4)" = "638 480" ] || fail "the details view is not at 638 x 480"
+hits=$(grep -li 'cheap-watches' "$quarantine"/*.[mM][sS][gG] | wc -l)
+[ "$hits" -ge 2 ] || fail "too few messages from the sender to find"
+before=$(waiting)
+xdotool key ctrl+f
+sleep 0.5
+xdotool type --delay 30 cheap-watches
+sleep 0.5
+import -window "$window" "$build/realwindow-details-found.png"
+xdotool key Down ctrl+a Delete
+wait_for question_shown || fail "no question before deleting the messages found"
+xdotool key Return
+found_deleted() { [ "$(waiting)" -eq $((before - hits)) ]; }
+wait_for found_deleted || fail "deleting the $hits found left $(waiting) of $before waiting"
+! grep -qli 'cheap-watches' "$quarantine"/*.[mM][sS][gG] || fail "a message found was left"
+# The Find box emptied, every message is found again; Down, Ctrl+A, Delete.
+xdotool key ctrl+f ctrl+a BackSpace
+sleep 0.5
+xdotool key Down ctrl+a Delete
 wait_for question_shown || fail "no question before deleting several messages"
 xdotool key Return
 none_waiting() { [ "$(waiting)" -eq 0 ]; }

@@ -1,5 +1,7 @@
 #include "core/settings/review_options.h"
 
+#include <algorithm>
+
 namespace gryndle {
 
 void LoadReviewOptions(TReviewOptions& options, const TRegistryFactory& registry) {
@@ -18,6 +20,10 @@ void LoadReviewOptions(TReviewOptions& options, const TRegistryFactory& registry
         if (options.FallbackCharset.empty())
             options.FallbackCharset = TReviewOptions{}.FallbackCharset;
     }
+    if (store->ValueExists(ListHeightValue))
+        options.ListHeight = std::max(0, store->ReadInteger(ListHeightValue));
+    if (store->ValueExists(DetailsColumnsValue))
+        options.DetailsColumns = store->ReadString(DetailsColumnsValue);
     store->CloseKey();
 }
 
@@ -29,6 +35,19 @@ void SaveReviewOptions(const TReviewOptions& options, const TRegistryFactory& re
     store->WriteInteger(DecodeHeadersValue, options.DecodeHeaders ? 1 : 0);
     store->WriteString(FallbackCharsetValue, options.FallbackCharset);
     store->WriteInteger(KeepPlaceValue, options.KeepPlace ? 1 : 0);
+    store->CloseKey();
+}
+
+} // namespace gryndle
+
+namespace gryndle {
+
+void SaveDetailsLayout(const TReviewOptions& options, const TRegistryFactory& registry) {
+    std::unique_ptr<platform::TRegistryStore> store = registry();
+    if (!store->OpenKey(SettingsKey, true))
+        return;
+    store->WriteInteger(ListHeightValue, options.ListHeight);
+    store->WriteString(DetailsColumnsValue, options.DetailsColumns);
     store->CloseKey();
 }
 

@@ -17,6 +17,11 @@ struct TReviewOptions {
     // The charset that header bytes outside UTF-8 are read in (a name Qt or ICU knows).
     std::string FallbackCharset = "ISO-8859-1";
     bool KeepPlace = false;
+    // How the user laid out the details view: the list's height in pixels (0
+    // for the default share) and the columns in the order shown, each as
+    // "column:width", separated by commas (empty for the default).
+    std::int32_t ListHeight = 0;
+    std::string DetailsColumns;
 
     bool operator==(const TReviewOptions&) const = default;
 };
@@ -26,6 +31,8 @@ inline constexpr const char* DetailsViewValue = "DetailsView";
 inline constexpr const char* DecodeHeadersValue = "DecodeHeaders";
 inline constexpr const char* FallbackCharsetValue = "FallbackCharset";
 inline constexpr const char* KeepPlaceValue = "KeepPlace";
+inline constexpr const char* ListHeightValue = "DetailsListHeight";
+inline constexpr const char* DetailsColumnsValue = "DetailsColumns";
 
 // Reads the options that are stored; a missing one keeps its value and is not
 // written. Nothing is read when the settings key cannot be opened. Raises the
@@ -34,5 +41,10 @@ void LoadReviewOptions(TReviewOptions& options, const TRegistryFactory& registry
 
 // Writes the four options into the settings key, creating it when missing.
 void SaveReviewOptions(const TReviewOptions& options, const TRegistryFactory& registry);
+
+// Writes the layout of the details view (list height and columns) into the
+// settings key; only once the user changed it, so that a store is not given
+// values nobody set.
+void SaveDetailsLayout(const TReviewOptions& options, const TRegistryFactory& registry);
 
 } // namespace gryndle

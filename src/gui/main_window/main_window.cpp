@@ -8,6 +8,7 @@
 #include "gui/tray/blinking_tray_icon.h"
 #include "gui/widgets/bounded_text.h"
 #include "gui/widgets/fonts.h"
+#include "gui/widgets/pane_divider.h"
 #include "gui/widgets/whole_text.h"
 
 #include <QKeyEvent>
@@ -49,6 +50,8 @@ MainWindow::MainWindow(Application& application, std::unique_ptr<ShellNotifyIcon
     connect(trayCloseAction_, &QAction::triggered, this, &QWidget::close);
     connect(restoreAction_, &QAction::triggered, this, &MainWindow::RestoreFromTray);
     connect(messageListBox_, &MessageListView::Click, this, &MainWindow::MessageChosen);
+    connect(listDivider_, &PaneDivider::Dragged, this, &MainWindow::DragList);
+    connect(listDivider_, &PaneDivider::Released, this, &MainWindow::ListHeightDragged);
 
     messageListBox_->viewport()->installEventFilter(this);
     application_.SetMainWindowWidget(this);
@@ -174,6 +177,11 @@ void MainWindow::SetMoveButtonsEnabled(bool relay, bool archive) {
     archiveButton_->setEnabled(archive);
 }
 
+void MainWindow::SetMoveButtonTips(const QString& relay, const QString& archive) {
+    transferButton_->setToolTip(relay);
+    archiveButton_->setToolTip(archive);
+}
+
 QVBoxLayout* MainWindow::ListPanelLayout() const {
     return qobject_cast<QVBoxLayout*>(messageListBoxPanel_->layout());
 }
@@ -192,15 +200,6 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     QPushButton* pressed = focused != nullptr ? focused : deleteButton_;
     if (pressed->isEnabled())
         pressed->click();
-}
-
-void MainWindow::RootPanelResize() {
-    topPanel_->setFixedHeight(rootPanel_->height() / 2);
-}
-
-void MainWindow::BottomLeftPanelResize() {
-    int height = bottomLeftPanel_->height();
-    headerRootPanel_->setFixedHeight(Settings.ShowHeader && !Settings.ShowMessage ? height : height / 2);
 }
 
 void MainWindow::RestoreFromTray() {

@@ -12,6 +12,7 @@
 #include <QMargins>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@ class Application;
 class BlinkingTrayIcon;
 class MessageListModel;
 class MessageListView;
+class PaneDivider;
 class ShellNotifyIcon;
 
 // The captions of the message on display that hold one line each.
@@ -70,11 +72,24 @@ public:
     QPlainTextEdit* BodyPane() const { return messageMemo_; }
     void SetMessageButtonsEnabled(bool enabled);
     void SetMoveButtonsEnabled(bool relay, bool archive);
+    // The tooltips of Relay and Archive; empty takes them away.
+    void SetMoveButtonTips(const QString& relay, const QString& archive);
 
     // The plain message list, and the panel where the View menu's list and Find bar go.
     MessageListView* MessageList() const { return messageListBox_; }
     MessageListModel* MessageListItems() const { return messageList_; }
     QVBoxLayout* ListPanelLayout() const;
+
+    // With the details view on, the list and the display share the window
+    // through a divider the user drags, and the captions stand beside the
+    // buttons; off, the window is laid out as designed.
+    void SetListRoom(bool on);
+    bool ListRoom() const { return listRoom_; }
+    // The list's height as the user dragged it; 0 for the default share.
+    int ListHeight() const { return listHeight_; }
+    void SetListHeight(int height);
+    // The height the list panel needs for what it shows by default; asked at every layout.
+    std::function<int()> ListRoomWanted;
     // Puts a menu in the menu bar before Help.
     void AddMenu(QMenu* menu);
 
@@ -103,6 +118,8 @@ signals:
     void PreferencesRequested();
     void DeleteLogFileRequested();
     void AboutRequested();
+    // The user let go of the divider between the list and the display.
+    void ListHeightDragged();
     // The window closes: nothing of the review is needed any more.
     void Closing();
 
@@ -126,6 +143,8 @@ private:
     void RefreshOnMinimize();
     void RootPanelResize();
     void BottomLeftPanelResize();
+    void DragList(int dy);
+    int ListHeightLimit() const;
     void FinishClose();
     QMargins FrameMargins() const;
     QRect WorkArea() const;
@@ -145,6 +164,8 @@ private:
     MessageListModel* messageList_ = nullptr;
     bool placementRestored_ = false;
     bool closed_ = false;
+    bool listRoom_ = false;
+    int listHeight_ = 0;
     // The outer bounds of the normal window, and the frame its inside was last set for.
     QRect normalBounds_;
     QMargins appliedMargins_;
@@ -159,6 +180,7 @@ private:
     // The widgets, by the names of the layout (their object names).
     QFrame* rootPanel_ = nullptr;
     QFrame* topPanel_ = nullptr;
+    PaneDivider* listDivider_ = nullptr;
     QFrame* messageLabelsPanel_ = nullptr;
     QLabel* currentMessageLabel_ = nullptr;
     QLabel* logFileEntryLabel_ = nullptr;

@@ -5,6 +5,7 @@
 #include "gui/message_lists/message_list_model.h"
 #include "gui/message_lists/message_list_view.h"
 #include "gui/widgets/fonts.h"
+#include "gui/widgets/pane_divider.h"
 #include "gui/widgets/whole_text.h"
 
 #include <QAction>
@@ -89,6 +90,10 @@ void MainWindow::BuildLayout() {
     topPanel_ = Panel(rootPanel_, "TopPanel");
     topPanel_->setFixedHeight(180);
     root->addWidget(topPanel_);
+    listDivider_ = new PaneDivider(rootPanel_);
+    listDivider_->setObjectName("ListDivider");
+    listDivider_->hide();
+    root->addWidget(listDivider_);
     bottomPanel_ = Panel(rootPanel_, "BottomPanel");
     bottomPanel_->setFont(SansSerifFont());
     root->addWidget(bottomPanel_, 1);

@@ -20,9 +20,9 @@ namespace gryndle {
 namespace {
 
 // A row's tip is bounded as every tooltip of the window, for the screen the program starts on.
-QString RawValueTip(const QString& raw) {
+QString RawValueTip(const QStringList& texts) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return PlainTip({raw}, QToolTip::font(),
+    return PlainTip(texts, QToolTip::font(),
                     screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480));
 }
 
@@ -133,16 +133,27 @@ QVariant MessageDetailsModel::data(const QModelIndex& index, int role) const {
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return QVariant();
+    if (column == NameColumn && role == Qt::ToolTipRole) {
+        // The list shows a name's first characters: a longer one is whole on its tip.
+        const std::string& name = names_[position];
+        return ListedName(name).size() < name.size() ? QVariant(RawValueTip({Local(name)})) : QVariant();
+    }
     const Entry& entry = Look(position, NeedsContents(column));
     if (column == NameColumn)
         return role == Qt::DisplayRole ? QVariant(entry.Name) : QVariant();
     if (role == Qt::ToolTipRole) {
-        // The header value as written, a hover away from its decoded text.
+        // The whole value, and the header value as written where it differs, a hover away.
         const std::string* raw = column == SenderColumn      ? &entry.RawSender
                                  : column == SubjectColumn   ? &entry.RawSubject
                                  : column == RecipientColumn ? &entry.RawRecipient
                                                              : nullptr;
-        return raw != nullptr && !raw->empty() ? QVariant(RawValueTip(Local(*raw))) : QVariant();
+        if (raw == nullptr || raw->empty())
+            return QVariant();
+        const QString& decoded = column == SenderColumn    ? entry.Sender
+                                 : column == SubjectColumn ? entry.Subject
+                                                           : entry.Recipient;
+        const QString written = Local(*raw);
+        return RawValueTip(decoded == written ? QStringList{written} : QStringList{decoded, written});
     }
     switch (column) {
     case ReceivedColumn:

@@ -23,18 +23,6 @@ namespace {
 // More messages than this are disposed of behind a progress bar with Cancel.
 constexpr std::size_t ProgressShownAbove = 36;
 
-const char* PastTense(TDisposition disposition) {
-    switch (disposition) {
-    case TDisposition::Delete:
-        return "deleted";
-    case TDisposition::Relay:
-        return "relayed";
-    case TDisposition::Archive:
-        return "archived";
-    }
-    return "";
-}
-
 const char* Progressive(TDisposition disposition) {
     switch (disposition) {
     case TDisposition::Delete:
@@ -90,6 +78,8 @@ bool ReviewAdditions::DisposeOfSelected(TDisposition disposition, const std::str
                                                      QStringLiteral("Cancel"), 0,
                                                      static_cast<int>(names.size()), &window_);
         progress->setObjectName("DispositionProgress");
+        // Its own title: left to the platform, a window manager would show the program's file name.
+        progress->setWindowTitle(application_.Title());
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);
     }
@@ -104,17 +94,17 @@ bool ReviewAdditions::DisposeOfSelected(TDisposition disposition, const std::str
     });
     progress.reset();
 
+    const std::string counts = BulkOutcomeText(disposition, outcome.Done, names.size());
     if (!outcome.FailedName.empty()) {
-        const std::size_t left = names.size() - outcome.Done;
-        std::string text = ErrorBoxText(outcome.Error) + "\r\nStopped at " + outcome.FailedName + ": " +
-                           std::to_string(outcome.Done) + " of " + std::to_string(names.size()) +
-                           " messages " + PastTense(disposition) + ", the other " + std::to_string(left) +
-                           " left as they were.";
+        std::string text =
+            ErrorBoxText(outcome.Error) + "\r\nStopped at " + outcome.FailedName + ": " + counts;
         if (outcome.LineLate)
-            text += "\r\n" + outcome.FailedName + " was " + PastTense(disposition) +
+            text += "\r\n" + outcome.FailedName + " was " + DispositionPastTense(disposition) +
                     ", but its activity line could not be written to " + activityLog +
                     "; it is kept and written at the next start.";
         application_.MessageDlg(Local(text), TMsgDlgType::Error, mbOK);
+    } else if (outcome.Cancelled) {
+        application_.MessageDlg(Local(counts), TMsgDlgType::Information, mbOK);
     }
     review_.RefreshQuarantine();
     return true;

@@ -1,5 +1,6 @@
 #include "gui/review/review_additions.h"
 
+#include "core/platform/files/files.h"
 #include "core/review/quarantine/kept_place.h"
 #include "gui/main_window/main_window.h"
 #include "gui/message_lists/message_details_model.h"
@@ -14,15 +15,19 @@
 #include "gui/widgets/whole_text.h"
 
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +38,8 @@ namespace {
 
 // Reading every message for a sort or a filter shows its progress from this many on.
 constexpr std::size_t ReadingShownFrom = 2000;
+// The rows of the details view in sight by default, the Find bar open, at the window's first size.
+constexpr int RowsInSight = 8;
 
 } // namespace
 
@@ -49,12 +56,7 @@ ReviewAdditions::ReviewAdditions(MainWindow& window, QuarantineReview& review, A
     view_->setModel(model_);
     view_->header()->setSortIndicator(MessageDetailsModel::NameColumn, Qt::DescendingOrder);
     view_->setSortingEnabled(true);
-    for (auto [column, width] :
-         {std::pair{MessageDetailsModel::NameColumn, 100},
-          std::pair{MessageDetailsModel::ReceivedColumn, 125}, std::pair{MessageDetailsModel::SizeColumn, 55},
-          std::pair{MessageDetailsModel::SenderColumn, 170},
-          std::pair{MessageDetailsModel::SubjectColumn, 220}})
-        view_->setColumnWidth(column, width);
+    view_->SetColumnLayout(QString());
     // The view takes the room the labels below leave, however little: with its
     // header and the status line it would otherwise push them under the panes.
     view_->setMinimumHeight(1);
@@ -69,10 +71,22 @@ ReviewAdditions::ReviewAdditions(MainWindow& window, QuarantineReview& review, A
     findTimer_->setSingleShot(true);
     findTimer_->setInterval(250);
     connect(findBox_, &QLineEdit::textChanged, findTimer_, qOverload<>(&QTimer::start));
-    connect(findBox_, &QLineEdit::returnPressed, this, &ReviewAdditions::ApplyFilter);
     connect(findTimer_, &QTimer::timeout, this, &ReviewAdditions::ApplyFilter);
+    // Down, Enter and Return in the Find box go to the first message found.
+    findBox_->installEventFilter(this);
     connect(view_, &MessageDetailsView::Click, &review_, &QuarantineReview::ShowSelectedMessage);
     connect(view_, &MessageDetailsView::DoubleClick, &review_, &QuarantineReview::ViewMessage);
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ShowCount(waiting_); });
+    // A sort or a filter keeps the message on display in sight.
+    connect(model_, &MessageDetailsModel::layoutChanged, this, [this] {
+        if (view_->currentIndex().isValid())
+            view_->scrollTo(view_->currentIndex());
+    });
+    connect(view_, &MessageDetailsView::ColumnsChanged, this, [this] { layoutChanged_ = true; });
+    connect(&window_, &MainWindow::ListHeightDragged, this, [this] { layoutChanged_ = true; });
+    connect(&window_, &MainWindow::Closing, this, &ReviewAdditions::SaveLayout);
+    window_.ListRoomWanted = [this] { return ListRoomWanted(); };
     BuildMenu();
 }
 
@@ -135,7 +149,49 @@ void ReviewAdditions::LoadOptions() {
     for (QAction* choice : charsets_->actions())
         choice->setChecked(choice->text().toStdString() == options_.FallbackCharset);
     model_->SetFallbackCharset(QByteArray::fromStdString(options_.FallbackCharset));
+    window_.SetListHeight(options_.ListHeight);
+    if (!options_.DetailsColumns.empty())
+        view_->SetColumnLayout(QString::fromStdString(options_.DetailsColumns));
+    layoutChanged_ = false;
     ShowDetails(options_.DetailsView);
+}
+
+// The layout of the details view is stored with the placement, once the user changed it.
+void ReviewAdditions::SaveLayout() {
+    if (!layoutChanged_)
+        return;
+    layoutChanged_ = false;
+    options_.ListHeight = window_.ListHeight();
+    options_.DetailsColumns = view_->ColumnLayout().toStdString();
+    SaveDetailsLayout(options_, registry_);
+}
+
+int ReviewAdditions::ListRoomWanted() const {
+    // Rows of one height: the first tells; before there is one, the font does.
+    const int row = std::max(view_->sizeHintForRow(0), view_->fontMetrics().height() + 2);
+    const QMargins margins = window_.ListPanelLayout()->contentsMargins();
+    return margins.top() + margins.bottom() + findBox_->sizeHint().height() +
+           view_->header()->sizeHint().height() + 2 * view_->frameWidth() + RowsInSight * row;
+}
+
+bool ReviewAdditions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != findBox_ || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Down && key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    GoToFirstFound();
+    return true;
+}
+
+void ReviewAdditions::GoToFirstFound() {
+    ApplyFilter();
+    if (model_->Notice() || model_->rowCount() == 0)
+        return;
+    view_->setFocus(Qt::OtherFocusReason);
+    view_->setCurrentIndex(model_->index(0, 0));
+    view_->scrollTo(view_->currentIndex());
+    review_.ShowSelectedMessage();
 }
 
 void ReviewAdditions::SaveOptions() {
@@ -145,6 +201,7 @@ void ReviewAdditions::SaveOptions() {
 void ReviewAdditions::ShowDetails(bool shown) {
     window_.MessageList()->setVisible(!shown);
     view_->setVisible(shown);
+    window_.SetListRoom(shown);
     if (shown && waitingLabel_ == nullptr) {
         // The status line exists only once the details view was turned on.
         waitingLabel_ = new QLabel(window_.statusBar());
@@ -155,6 +212,7 @@ void ReviewAdditions::ShowDetails(bool shown) {
     if (waitingLabel_ != nullptr)
         window_.statusBar()->setVisible(shown);
     if (!shown) {
+        window_.SetMoveButtonTips(QString(), QString());
         findTimer_->stop();
         const QSignalBlocker blocked(findBox_);
         findBox_->clear();
@@ -208,6 +266,7 @@ bool ReviewAdditions::ReadingGoesOn(std::size_t done, std::size_t total) {
         reading_ = new QProgressDialog(QStringLiteral("Reading the waiting messages..."),
                                        QStringLiteral("Cancel"), 0, static_cast<int>(total), &window_);
         reading_->setObjectName("ReadingProgress");
+        reading_->setWindowTitle(application_.Title());
         reading_->setWindowModality(Qt::WindowModal);
         reading_->setMinimumDuration(500);
     }
@@ -291,7 +350,31 @@ void ReviewAdditions::ShowCount(std::int32_t count) {
         count == 1 ? QStringLiteral("1 message waiting") : QStringLiteral("%1 messages waiting").arg(count);
     if (!model_->Filter().isEmpty() && !model_->Notice())
         text += QStringLiteral(", %1 found").arg(model_->rowCount());
+    // One is always selected, the message on display: the count tells only of more.
+    const qsizetype selected = view_->selectionModel()->selectedRows().size();
+    if (selected > 1 && !model_->Notice())
+        text += QStringLiteral(", %1 selected").arg(selected);
     waitingLabel_->setText(text);
+}
+
+void ReviewAdditions::ExplainMoveButtons(bool relayable, bool archivable) {
+    if (!options_.DetailsView) {
+        window_.SetMoveButtonTips(QString(), QString());
+        return;
+    }
+    auto why = [](bool usable, const char* kind, const std::string& folder) {
+        if (usable)
+            return QString();
+        const QString text = QStringLiteral("The %1 folder %2 %3.")
+                                 .arg(QLatin1String(kind), Local(folder),
+                                      platform::FolderExists(folder) ? QStringLiteral("cannot be written")
+                                                                     : QStringLiteral("is not there"));
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return PlainTip({text}, QToolTip::font(),
+                        screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480));
+    };
+    window_.SetMoveButtonTips(why(relayable, "relay", Settings.RelayDirectory),
+                              why(archivable, "archive", Settings.ArchiveDirectory));
 }
 
 int ReviewAdditions::SelectedPosition() const {

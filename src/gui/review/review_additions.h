@@ -58,6 +58,9 @@ public:
     // The count on the status line and, while the icon blinks, on its tip.
     void ShowCount(std::int32_t count);
 
+    // With the details view, a greyed Relay or Archive says on its tooltip why.
+    void ExplainMoveButtons(bool relayable, bool archivable);
+
     // The position in the names of the message to display, -1 when none.
     int SelectedPosition() const;
 
@@ -72,9 +75,15 @@ public:
     // their count, then each disposed of in turn; true when it took the command.
     bool DisposeOfSelected(TDisposition disposition, const std::string& targetDirectory);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildMenu();
     THeaderCharsets Charsets(const std::string& declaredCharset) const;
+    void SaveLayout();
+    int ListRoomWanted() const;
+    void GoToFirstFound();
     void SaveOptions();
     void ShowDetails(bool shown);
     void DetailsToggled(bool on);
@@ -102,6 +111,8 @@ private:
     QProgressDialog* reading_ = nullptr;
     bool timerWasActive_ = false;
     bool disposing_ = false;
+    // The user dragged the list's divider or changed a column since the layout was read.
+    bool layoutChanged_ = false;
     std::int32_t waiting_ = 0;
     // The place before a refresh: the message on display, its row, the scroll position.
     std::string placeName_;

@@ -50,6 +50,7 @@ const TLineBounds BodyPaneBounds{.ShowDirectionalControls = false};
 
 void QuarantineReview::ShowNoSelection() {
     window_.ShowNoMessage();
+    additions_->ExplainMoveButtons(true, true);
     AntiRelayLine.clear();
     CurrentMessage.clear();
 }
@@ -124,6 +125,7 @@ void QuarantineReview::ShowSelectedMessage() {
     const bool archivable = DirIsWritable(Settings.ArchiveDirectory);
     window_.SetMessageButtonsEnabled(true);
     window_.SetMoveButtonsEnabled(relayable, archivable);
+    additions_->ExplainMoveButtons(relayable, archivable);
     AntiRelayLine = content.AntiRelay;
     CurrentMessage = name;
 }

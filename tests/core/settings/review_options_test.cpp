@@ -15,7 +15,12 @@ using testkit::MemoryRegistry;
 const std::string Key = "\\Software\\Corvath\\Gryndle\\0.1";
 
 TReviewOptions AllOn() {
-    return {.DetailsView = true, .DecodeHeaders = true, .FallbackCharset = "windows-1252", .KeepPlace = true};
+    return {.DetailsView = true,
+            .DecodeHeaders = true,
+            .FallbackCharset = "windows-1252",
+            .KeepPlace = true,
+            .ListHeight = 0,
+            .DetailsColumns = ""};
 }
 
 TEST(ReviewOptions, AStoreWithoutThemReadsAsAllOffAndIsNotWrittenTo) {
@@ -51,6 +56,30 @@ TEST(ReviewOptions, RoundTripBesideTheTwelveValues) {
     registry.PutString(Key, DetailsViewValue, "1");
     EXPECT_EQ(testkit::RegistryErrorOf([&] { LoadReviewOptions(read, registry.Factory()); }),
               "Invalid data type for 'DetailsView'");
+}
+
+// The details view's layout is written only by its own save, never with the
+// options, so that turning an option on adds no layout nobody set.
+TEST(ReviewOptions, TheDetailsLayoutIsWrittenOnlyByItsOwnSaveAndReadBack) {
+    MemoryRegistry registry;
+    TReviewOptions options = AllOn();
+    options.ListHeight = 240;
+    options.DetailsColumns = "1:125,0:190,2:60,3:300,4:400,5:150";
+    SaveReviewOptions(options, registry.Factory());
+    EXPECT_EQ(registry.Keys[Key.substr(1)].size(), 4u);
+    TReviewOptions read;
+    LoadReviewOptions(read, registry.Factory());
+    EXPECT_EQ(read, AllOn());
+
+    SaveDetailsLayout(options, registry.Factory());
+    EXPECT_EQ(registry.Keys[Key.substr(1)].size(), 6u);
+    LoadReviewOptions(read, registry.Factory());
+    EXPECT_EQ(read, options);
+
+    // A height edited below zero is the default share.
+    registry.PutDWord(Key, ListHeightValue, -5);
+    LoadReviewOptions(read, registry.Factory());
+    EXPECT_EQ(read.ListHeight, 0);
 }
 
 // What this version writes, the reader of the twelve settings (all that an

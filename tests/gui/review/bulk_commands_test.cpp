@@ -47,7 +47,7 @@ TEST_F(ReviewAdditionsTest, ArchivingThreeWhoseFirstLineTheLogCannotTakeCountsIt
     EXPECT_EQ(boxes_.Shown[1].Type, TMsgDlgType::Error);
     EXPECT_EQ(
         boxes_.Shown[1].Text,
-        QString::fromStdString("Disk full.\r\nStopped at Q3.MSG: 1 of 3 messages archived, the other 2 left "
+        QString::fromStdString("Disk full.\r\nStopped at Q3.MSG: 1 message archived; 2 left "
                                "as they were.\r\nQ3.MSG was archived, but its activity line could not be "
                                "written to " +
                                Review().ActivityLogFile + "; it is kept and written at the next start."));
@@ -83,8 +83,7 @@ TEST_F(ReviewAdditionsTest, DeletingTwentyAtOnceStopsAtAFailureAndLeavesTheRest)
     ASSERT_EQ(boxes_.Shown.size(), 3u);
     EXPECT_EQ(boxes_.Shown[2].Type, TMsgDlgType::Error);
     EXPECT_EQ(boxes_.Shown[2].Text,
-              "File not found.\r\nStopped at Q11.MSG: 9 of 20 messages deleted, the other "
-              "11 left as they were.");
+              "File not found.\r\nStopped at Q11.MSG: 9 messages deleted; 11 left as they were.");
     for (int i = 12; i <= 20; ++i)
         EXPECT_FALSE(Exists(InQuarantine("Q" + std::to_string(i) + ".MSG"))) << i;
     EXPECT_TRUE(Exists(InQuarantine("Q11.RCP")));
@@ -110,8 +109,9 @@ TEST_F(ReviewAdditionsTest, DeletingTwentyAtOnceStopsAtAFailureAndLeavesTheRest)
     EXPECT_EQ(LogLines(), 12u);
 }
 
-// Many at once go behind a progress bar whose Cancel leaves the rest as they were.
-TEST_F(ReviewAdditionsTest, CancelStopsARunOfManyBetweenTwoMessages) {
+// Many at once go behind a progress bar, titled as the program, whose Cancel
+// leaves the rest as they were and says what was done and what was left.
+TEST_F(ReviewAdditionsTest, CancelStopsARunOfManyBetweenTwoMessagesAndSaysWhatWasDone) {
     for (int i = 1; i <= 40; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "Q%02d.MSG", i);
@@ -123,21 +123,24 @@ TEST_F(ReviewAdditionsTest, CancelStopsARunOfManyBetweenTwoMessages) {
     ClickRow(form, 0);
     SendKey(view, Qt::Key_A, Qt::ControlModifier);
     boxes_.Answer(mrYes);
-    bool cancelled = false;
+    QString title;
     // The progress bar lets events through between two messages; the first one cancels it.
     QTimer::singleShot(0, [&] {
         if (auto* progress = form.findChild<QProgressDialog*>("DispositionProgress")) {
+            title = progress->windowTitle();
             progress->cancel();
-            cancelled = true;
         }
     });
     SendKey(view, Qt::Key_Delete);
-    ASSERT_TRUE(cancelled);
-    EXPECT_EQ(boxes_.Shown.size(), 1u) << "a cancel is no failure";
+    EXPECT_EQ(title, "Gryndle");
     const int left = Column(form, 0).size();
     EXPECT_GT(left, 30);
     EXPECT_LT(left, 40);
     EXPECT_TRUE(Exists(InQuarantine("Q01.MSG")) && Exists(InQuarantine("Q01.RCP")));
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(boxes_.Shown[1].Type, TMsgDlgType::Information) << "a cancel is no failure";
+    EXPECT_EQ(boxes_.Shown[1].Text,
+              QStringLiteral("%1 messages deleted; %2 left as they were.").arg(40 - left).arg(left));
 }
 
 } // namespace

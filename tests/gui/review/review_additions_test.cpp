@@ -5,6 +5,7 @@
 #include "core/settings/review_options.h"
 #include "gui/message_lists/message_list_view.h"
 #include "gui/message_lists/summary_cell_delegate.h"
+#include "gui/widgets/fonts.h"
 #include "review_additions_fixture.h"
 #ifndef _WIN32
 #include "testkit/file_size_limit.h"
@@ -146,7 +147,8 @@ TEST_F(ReviewAdditionsTest, DetailsCellsNeedingShapingLookAsTheStandardOnes) {
     QTreeView* view = Details(form);
     auto* delegate = qobject_cast<SummaryCellDelegate*>(view->itemDelegate());
     ASSERT_NE(delegate, nullptr);
-    const QFont window = Child<QListView>(form, "MessageListBox")->font();
+    // The details view draws in the regular face of the window's lower half.
+    const QFont window = SansSerifFont();
     const struct {
         const char16_t* text;
         Qt::LayoutDirection direction;
@@ -176,7 +178,7 @@ TEST_F(ReviewAdditionsTest, DetailsCellsNeedingShapingLookAsTheStandardOnes) {
         by.paint(&painter, option, index);
         return image;
     };
-    EXPECT_EQ(view->font(), window) << "the view draws in the window's font";
+    EXPECT_EQ(view->font(), window) << "the view draws in the lower half's font";
     QStyledItemDelegate standard;
     for (int row = 0; row < static_cast<int>(std::size(cases)); ++row)
         EXPECT_EQ(drawn(*delegate, texts.index(row, 0), cases[row].direction),

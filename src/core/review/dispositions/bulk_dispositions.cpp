@@ -52,6 +52,24 @@ TBulkOutcome DisposeOfMessages(const std::vector<std::string>& names, TDispositi
     return outcome;
 }
 
+const char* DispositionPastTense(TDisposition disposition) {
+    switch (disposition) {
+    case TDisposition::Delete:
+        return "deleted";
+    case TDisposition::Relay:
+        return "relayed";
+    case TDisposition::Archive:
+        return "archived";
+    }
+    return "";
+}
+
+std::string BulkOutcomeText(TDisposition disposition, std::size_t done, std::size_t total) {
+    const std::size_t left = total > done ? total - done : 0;
+    return std::to_string(done) + (done == 1 ? " message " : " messages ") +
+           DispositionPastTense(disposition) + "; " + std::to_string(left) + " left as they were.";
+}
+
 std::string BulkConfirmationQuestion(TDisposition disposition, std::size_t count) {
     return std::string("You are about to ") + DispositionVerb(disposition) + " " + std::to_string(count) +
            " messages\r\nAre you sure?";

@@ -43,6 +43,12 @@ struct TBulkOutcome {
 TBulkOutcome DisposeOfMessages(const std::vector<std::string>& names, TDisposition disposition,
                                const TBulkPlaces& places, const std::function<bool(std::size_t)>& goOn);
 
+// "deleted", "relayed" or "archived".
+const char* DispositionPastTense(TDisposition disposition);
+
+// What a run that stopped did and left: "141 messages archived; 159 left as they were."
+std::string BulkOutcomeText(TDisposition disposition, std::size_t done, std::size_t total);
+
 // "You are about to <verb> <count> messages" CR LF "Are you sure?".
 std::string BulkConfirmationQuestion(TDisposition disposition, std::size_t count);
 

@@ -123,5 +123,20 @@ TEST(BulkConfirmationQuestion, NamesTheCount) {
               "You are about to relay 2 messages\r\nAre you sure?");
 }
 
+TEST(BulkOutcomeText, SaysWhatWasDoneAndWhatWasLeft) {
+    const struct {
+        TDisposition disposition;
+        std::size_t done, total;
+        const char* text;
+    } cases[] = {
+        {TDisposition::Archive, 141, 300, "141 messages archived; 159 left as they were."},
+        {TDisposition::Delete, 1, 3, "1 message deleted; 2 left as they were."},
+        {TDisposition::Relay, 0, 37, "0 messages relayed; 37 left as they were."},
+        {TDisposition::Delete, 5, 5, "5 messages deleted; 0 left as they were."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BulkOutcomeText(c.disposition, c.done, c.total), c.text);
+}
+
 } // namespace
 } // namespace gryndle
