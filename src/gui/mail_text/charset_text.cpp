@@ -31,6 +31,45 @@ QByteArray ByteOrdered(const QByteArray& charset, QByteArrayView bytes) {
     return utf16 ? QByteArrayLiteral("UTF-16BE") : QByteArrayLiteral("UTF-32BE");
 }
 
+// Whether bytes in a UTF-16 or UTF-32 form are sound: whole units, surrogates
+// in pairs, no value past U+10FFFF. Qt's own decoders of these forms put a
+// replacement character for a broken unit and report no error.
+bool SoundUtfForm(const QByteArray& charset, QByteArrayView bytes) {
+    const QByteArray name = charset.toUpper();
+    const bool utf16 = name.startsWith("UTF-16");
+    if (!utf16 && !name.startsWith("UTF-32"))
+        return true;
+    const qsizetype unit = utf16 ? 2 : 4;
+    if (bytes.size() % unit != 0)
+        return false;
+    // The order a byte-order mark gives, else the one the name gives; big-endian without either.
+    bool little = name.endsWith("LE");
+    if (bytes.size() >= unit && !name.endsWith("LE") && !name.endsWith("BE"))
+        little = static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE;
+    auto valueAt = [&](qsizetype at) {
+        char32_t value = 0;
+        for (qsizetype i = 0; i < unit; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[at + (little ? unit - 1 - i : i)]);
+            value = (value << 8) | byte;
+        }
+        return value;
+    };
+    for (qsizetype at = 0; at < bytes.size(); at += unit) {
+        const char32_t value = valueAt(at);
+        if (!utf16) {
+            if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+                return false;
+        } else if (value >= 0xDC00 && value <= 0xDFFF) {
+            return false;
+        } else if (value >= 0xD800 && value <= 0xDBFF) {
+            at += unit;
+            if (at >= bytes.size() || valueAt(at) < 0xDC00 || valueAt(at) > 0xDFFF)
+                return false;
+        }
+    }
+    return true;
+}
+
 #ifdef _WIN32
 // Qt for Windows without ICU decodes only the UTF forms and Latin-1; the
 // system's own code pages decode the other charsets that mail uses.
@@ -131,6 +170,8 @@ std::optional<QString> DecodeWithCodePage(UINT codePage, QByteArrayView bytes) {
 
 std::optional<QString> DecodeInCharset(const QByteArray& charset, QByteArrayView bytes) {
     const QByteArray ordered = ByteOrdered(charset, bytes);
+    if (!SoundUtfForm(ordered, bytes))
+        return std::nullopt;
     // Stateless: a character cut off at the end is an error, not silently held back.
     QStringDecoder decoder(ordered.constData(), QStringConverter::Flag::Stateless);
 #ifdef _WIN32

@@ -192,8 +192,10 @@ bool MessageDetailsModel::LookAll(bool contents) {
 }
 
 bool MessageDetailsModel::Matches(std::size_t position, const QString& foldedFilter) const {
-    // What the cells show is what Find finds.
-    return Look(position, true).Searched.contains(foldedFilter);
+    // What the cells show is what Find finds. No cell holds a line feed (each
+    // shows one line): a filter that holds one, pasted from two lines, finds
+    // nothing, rather than the end of one field and the start of the next.
+    return !foldedFilter.contains(QLatin1Char('\n')) && Look(position, true).Searched.contains(foldedFilter);
 }
 
 bool MessageDetailsModel::Rebuild(bool narrowing) {
@@ -307,9 +309,15 @@ void MessageDetailsModel::SetFallbackCharset(const QByteArray& charset) {
     beginResetModel();
     fallbackCharset_ = charset;
     cache_.clear();
-    // The texts the rows were matched on are read anew.
-    rowsMatchFilter_ = false;
     looked_.assign(names_.size(), nullptr);
+    // The rows are matched and sorted again on the texts read anew; no
+    // progress is shown while the model is being reset.
+    if (!notice_ && (!filter_.isEmpty() || NeedsContents(sortColumn_))) {
+        std::function<bool(std::size_t, std::size_t)> progress = std::move(Progress);
+        Progress = nullptr;
+        Rebuild();
+        Progress = std::move(progress);
+    }
     endResetModel();
 }
 

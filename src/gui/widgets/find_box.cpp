@@ -11,6 +11,11 @@ FindBox::FindBox(QWidget* parent) : QLineEdit(parent) {
     // A filter is a word or two; a pasted megabyte would be laid out, and
     // matched against every row, on each key.
     setMaxLength(MaxFindCharacters);
+    // The bound counts UTF-16 units: a character cut in half at it would match nothing.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.size() == MaxFindCharacters && text.back().isHighSurrogate())
+            setText(text.chopped(1));
+    });
 }
 
 void FindBox::keyPressEvent(QKeyEvent* event) {

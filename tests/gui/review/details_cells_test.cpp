@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 #include <string>
@@ -138,6 +139,50 @@ TEST_F(ReviewAdditionsTest, BothListsCutALongNameAtAWholeCharacter) {
     EXPECT_EQ(Review().CurrentMessage, name) << "the message keeps its whole name";
 }
 #endif
+
+TEST_F(ReviewAdditionsTest, FindKeepsOnlyTheRowsThatMatchWhatTheCellsShowOnceTheFallbackCharsetChanges) {
+    // 0xE4 and 0xC4: "ä" and "Ä" in Latin-1, "Д" and "д" in KOI8-R.
+    AddMessage("K2.MSG", "Subject: \xE4\r\n\r\n");
+    AddMessage("K1.MSG", "Subject: \xC4\r\n\r\n");
+    MainWindow& form = Start();
+    Action(form, "FindAction")->trigger();
+    auto* find = form.findChild<QLineEdit*>("FindBox");
+    find->setText(U("ä"));
+    SendKey(find, Qt::Key_Return);
+    ASSERT_EQ(Column(form, MessageDetailsModel::NameColumn), QStringList({"K2.MSG", "K1.MSG"}));
+
+    QAction* cyrillic = nullptr;
+    for (QAction* choice : form.findChild<QMenu*>("FallbackCharsetMenu")->actions()) {
+        if (choice->text() == "KOI8-R")
+            cyrillic = choice;
+    }
+    if (cyrillic == nullptr)
+        GTEST_SKIP() << "this Qt offers no KOI8-R";
+    cyrillic->trigger();
+    EXPECT_EQ(Column(form, MessageDetailsModel::SubjectColumn), QStringList())
+        << "neither cell holds the text";
+}
+
+TEST_F(ReviewAdditionsTest, FindMatchesWithinOneFieldEvenForAPastedTextOfTwoLines) {
+    AddMessage("D4.MSG", "From: <q@y.example>\r\nSubject: late\r\n\r\n");
+    MainWindow& form = Start();
+    Action(form, "FindAction")->trigger();
+    auto* find = form.findChild<QLineEdit*>("FindBox");
+    // As copied from the header pane, two lines.
+    find->insert(U("example>\nlate"));
+    SendKey(find, Qt::Key_Return);
+    EXPECT_EQ(Column(form, MessageDetailsModel::NameColumn), QStringList())
+        << "the end of the sender and the start of the subject are no one text";
+}
+
+TEST_F(ReviewAdditionsTest, FindKeepsItsLastCharacterWholeAtItsBound) {
+    MainWindow& form = Start();
+    Action(form, "FindAction")->trigger();
+    auto* find = form.findChild<QLineEdit*>("FindBox");
+    find->insert(QString(MaxFindCharacters - 1, QLatin1Char('a')) + U("\U0001F600\U0001F600"));
+    ASSERT_FALSE(find->text().isEmpty());
+    EXPECT_FALSE(find->text().back().isHighSurrogate()) << "half an emoji matches nothing";
+}
 
 } // namespace
 } // namespace gryndle

@@ -88,10 +88,15 @@ void TDeclaredCharsetFinder::HeaderLine(std::string_view line, bool folded) {
     }
 }
 
-void TDeclaredCharsetFinder::BodyLine(std::string_view line, bool folded) {
+void TDeclaredCharsetFinder::BodyLine(std::string_view line, bool folded, std::uint64_t offset) {
     if (!headerEnded_) {
         EndField();
         headerEnded_ = true;
+    }
+    if (bodyEnded_ || ++bodyLines_ > BodyLinesSearched || offset >= BodyBytesSearched) {
+        EndField();
+        bodyEnded_ = true;
+        return;
     }
     Line(TPlace::Body, line, folded);
 }
@@ -126,7 +131,8 @@ void TDeclaredCharsetFinder::EndField() {
 }
 
 bool TDeclaredCharsetFinder::Settled() const {
-    return headerEnded_ && !inContentType_ && (!headerCharset_.empty() || !partCharset_.empty());
+    return headerEnded_ && !inContentType_ &&
+           (bodyEnded_ || !headerCharset_.empty() || !partCharset_.empty());
 }
 
 std::string TDeclaredCharsetFinder::Charset() const {

@@ -6,6 +6,7 @@
 #include "core/support/strutils.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace gryndle {
 
@@ -34,6 +35,7 @@ public:
         if (OverBudget() || !reader_.ReadLinePiece(piece, goesOn))
             return false;
         folded_ = !piece.empty() && Blank(piece.front());
+        offset_ = reader_.OffsetOf(piece);
         if (!goesOn) {
             line = TrimmedBlanks(piece);
             if (line.size() > limits_.LineLength) {
@@ -51,6 +53,8 @@ public:
     bool Cut() const { return cut_; }
     // Whether the last line began with a blank: in a header, it continues the field before it.
     bool Folded() const { return folded_; }
+    // Where the last line starts in the text.
+    std::uint64_t Offset() const { return offset_; }
     // Whether reading stopped at the read budget with more of the text to come.
     bool RestNotRead() const { return restNotRead_; }
 
@@ -59,6 +63,7 @@ private:
     // LineLength bytes kept, the rest only looked at for anything but blanks.
     std::string_view Assemble(std::string_view piece, bool goesOn) {
         kept_.clear();
+        beyond_.clear();
         for (;;) {
             if (!cut_) {
                 if (kept_.empty()) {
@@ -67,15 +72,18 @@ private:
                 }
                 std::size_t room = limits_.LineLength - kept_.size();
                 kept_.append(piece.substr(0, room));
-                if (piece.size() > room)
-                    cut_ = std::any_of(piece.begin() + static_cast<std::ptrdiff_t>(room), piece.end(),
-                                       [](char c) { return !Blank(c); });
+                piece.remove_prefix(std::min(room, piece.size()));
+                cut_ = std::any_of(piece.begin(), piece.end(), [](char c) { return !Blank(c); });
             }
+            // The bytes after the cut tell whether it falls inside a character.
+            beyond_.append(piece.substr(0, BeyondBytes - beyond_.size()));
             if (!goesOn || OverBudget() || !reader_.ReadLinePiece(piece, goesOn))
                 break;
         }
         if (cut_) {
-            kept_.resize(platform::WholeCharactersLength(kept_, kept_.size()));
+            const std::size_t kept = kept_.size();
+            kept_ += beyond_;
+            kept_.resize(platform::WholeCharactersLength(kept_, kept));
             kept_ += limits_.CutMark;
             return kept_;
         }
@@ -91,9 +99,14 @@ private:
 
     platform::TTextLineReader& reader_;
     const TShownLimits& limits_;
+    // Of a UTF-8 sequence, at most three bytes follow its first.
+    static constexpr std::size_t BeyondBytes = 3;
+
     std::string kept_;
+    std::string beyond_;
     bool cut_ = false;
     bool folded_ = false;
+    std::uint64_t offset_ = 0;
     bool restNotRead_ = false;
 };
 
@@ -160,6 +173,7 @@ TMessageContent ReadMessage(platform::TTextLineReader& reader, const TShownLimit
     TMessageContent content;
     ShownLines lines(reader, limits);
     TDeclaredCharsetFinder charset;
+    std::optional<std::uint64_t> bodyStart;
     std::string_view line;
     bool inHeader = true;
     bool headerCut = false;
@@ -171,7 +185,9 @@ TMessageContent ReadMessage(platform::TTextLineReader& reader, const TShownLimit
             if (bodyFull)
                 break;
             content.BodyLines.emplace_back(line);
-            charset.BodyLine(line, lines.Folded());
+            if (!bodyStart)
+                bodyStart = lines.Offset();
+            charset.BodyLine(line, lines.Folded(), lines.Offset() - *bodyStart);
             continue;
         }
         charset.HeaderLine(line, lines.Folded());

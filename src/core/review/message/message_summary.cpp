@@ -75,6 +75,7 @@ public:
         bool goesOn = false;
         if (!reader_.ReadLinePiece(piece, goesOn))
             return false;
+        offset_ = reader_.OffsetOf(piece);
         line.assign(piece.substr(0, keep_));
         cut = piece.size() > keep_;
         while (goesOn && reader_.ReadUpTo() <= budget_ && reader_.ReadLinePiece(piece, goesOn)) {
@@ -87,10 +88,14 @@ public:
         return true;
     }
 
+    // Where the last line starts in the text.
+    std::uint64_t Offset() const { return offset_; }
+
 private:
     platform::TTextLineReader& reader_;
     std::size_t budget_;
     std::size_t keep_;
+    std::uint64_t offset_ = 0;
 };
 
 // Appends a piece of a header value, keeping the value to the limit.
@@ -163,16 +168,22 @@ bool HoldsEightBitBytes(std::string_view text) {
 }
 
 // Where the header declares no charset and a value needs one, the first text
-// part's is looked for in the body, as far as a header's worth of bytes.
+// part's is looked for in the body, as far as the finder looks.
 void ReadBodyCharset(platform::TTextLineReader& reader, HeaderValues& values, const TSummaryLimits& limits) {
     if (values.Charset.Settled() || !(HoldsEightBitBytes(values.Subject) || HoldsEightBitBytes(values.From) ||
                                       HoldsEightBitBytes(values.To)))
         return;
-    BoundedLines lines(reader, reader.ReadUpTo() + limits.HeaderBytes, limits.ValueLength + 64);
+    BoundedLines lines(reader, reader.ReadUpTo() + TDeclaredCharsetFinder::BodyBytesSearched,
+                       limits.ValueLength + 64);
     std::string line;
     bool cut = false;
-    while (!values.Charset.Settled() && lines.Next(line, cut))
-        values.Charset.BodyLine(TrimmedBlanks(line), !line.empty() && Blank(line.front()));
+    std::optional<std::uint64_t> bodyStart;
+    while (!values.Charset.Settled() && lines.Next(line, cut)) {
+        if (!bodyStart)
+            bodyStart = lines.Offset();
+        values.Charset.BodyLine(TrimmedBlanks(line), !line.empty() && Blank(line.front()),
+                                lines.Offset() - *bodyStart);
+    }
 }
 
 struct EnvelopeValues {

@@ -65,12 +65,39 @@ TEST(DeclaredCharset, IsLookedForInTheBodyOnlyWhereAValueNeedsIt) {
     const std::string body = "\r\n--b1\r\nContent-Type: text/plain; charset=euc-kr\r\n\r\n";
     EXPECT_EQ(SummarizeMessage("Subject: plain\r\n" + body, std::nullopt).DeclaredCharset, "");
     EXPECT_EQ(SummarizeMessage("From: \xB1\xA4 <a@b>\r\n" + body, std::nullopt).DeclaredCharset, "euc-kr");
-    // Beyond a header's worth of body the summary stops looking.
-    const TSummaryLimits limits{.HeaderBytes = 4096, .BlockSize = 512};
-    const std::string filler(8192, 'x');
-    EXPECT_EQ(
-        SummarizeMessage("Subject: \xB1\xA4\r\n\r\n" + filler + body, std::nullopt, limits).DeclaredCharset,
-        "");
+}
+
+// The caption reads the charset from the display's reader, the details cell
+// from the summary's: both look for the first text part as far as the display
+// reads the body, so that they never decode one subject two ways.
+TEST(DeclaredCharset, IsFoundAsFarIntoTheBodyByTheDisplayAsByTheDetails) {
+    const std::string textPart = "--b1\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\ntext\r\n";
+    auto lines = [](int count, std::size_t length) {
+        std::string text;
+        for (int line = 0; line < count; ++line)
+            text += std::string(length, 'A') + "\r\n";
+        return text;
+    };
+    const std::string header = "Subject: \xF0\xD2\xC9\xD7\xC5\xD4\r\n"
+                               "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n";
+    const std::string picture =
+        "--b1\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    struct Case {
+        const char* What;
+        std::string Message;
+        const char* Charset;
+    };
+    const Case cases[] = {
+        {"after a small picture", header + picture + lines(20, 76) + textPart, "koi8-r"},
+        {"beyond the body lines the display reads", header + picture + lines(120, 76) + textPart, ""},
+        {"beyond the body bytes searched", header + picture + lines(80, 3000) + textPart, ""},
+    };
+    // As the details view reads its summaries.
+    const TSummaryLimits details{.ValueLength = 4096};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadMessageText(c.Message).DeclaredCharset, c.Charset) << c.What;
+        EXPECT_EQ(SummarizeMessage(c.Message, std::nullopt, details).DeclaredCharset, c.Charset) << c.What;
+    }
 }
 
 } // namespace

@@ -122,6 +122,23 @@ TEST(ReadMessageFile, CutsLongLinesAlikeWhateverPiecesTheyAreReadIn) {
     }
 }
 
+#ifndef _WIN32
+// A line read in pieces is cut where a line read whole is: at a whole UTF-8 character.
+TEST(ReadMessageFile, CutsALongUtf8LineAtAWholeCharacterWhateverPiecesItIsReadIn) {
+    std::string line = "Subject: x";
+    for (int i = 0; i < 20; ++i)
+        line += "\xC3\xA9";
+    for (std::size_t blockSize : {4, 1 << 20}) {
+        TShownLimits limits;
+        limits.LineLength = 17;
+        limits.CutMark = "[cut]";
+        limits.BlockSize = blockSize;
+        const TMessageContent content = ReadMessageText(line + "\r\n\r\nbody\r\n", limits);
+        EXPECT_EQ(content.Subject, "Subject: x\xC3\xA9\xC3\xA9\xC3\xA9[cut]") << "block size " << blockSize;
+    }
+}
+#endif
+
 TEST(ReadMessageFile, KeepsWhatTheDisplayShowsOfHostileShapesAndPicksTheRightLines) {
     TempDir dir;
     const TShownLimits limits;
