@@ -158,10 +158,11 @@ TEST_F(DetailsTriageTest, ACutCellShowsItsWholeValueOnItsTooltip) {
     QAbstractItemModel* model = view->model();
     // The name is listed by its first characters, and whole on its tip.
     const int row = Cell(form, 0, 0).startsWith("LLL") ? 0 : 1;
-    EXPECT_TRUE(
-        model->index(row, 0).data(Qt::ToolTipRole).toString().contains(QString::fromStdString(longName)));
+    // A tip wraps its rows to the screen: its text is read as one.
+    EXPECT_TRUE(TipText(model->index(row, 0).data(Qt::ToolTipRole).toString())
+                    .contains(QString::fromStdString(longName)));
     const QString subjectTip =
-        model->index(row, MessageDetailsModel::SubjectColumn).data(Qt::ToolTipRole).toString();
+        TipText(model->index(row, MessageDetailsModel::SubjectColumn).data(Qt::ToolTipRole).toString());
     EXPECT_TRUE(subjectTip.contains(QString::fromUtf8("café"))) << subjectTip.toStdString();
     EXPECT_TRUE(subjectTip.contains("=?UTF-8?Q?caf=C3=A9?=")) << subjectTip.toStdString();
 
