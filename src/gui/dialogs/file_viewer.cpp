@@ -138,9 +138,9 @@ void FileViewer::Prepare(const std::string& path) {
 }
 
 // The part in the local code page (a character cut between two parts is
-// decoded whole with the next), ready for the text box.
+// decoded whole with the next).
 QString FileViewer::NextText(const std::string& part) {
-    return Ready(decoder_.decode(QByteArrayView(part.data(), static_cast<qsizetype>(part.size()))));
+    return decoder_.decode(QByteArrayView(part.data(), static_cast<qsizetype>(part.size())));
 }
 
 QString FileViewer::Ready(const QString& text) {
@@ -163,8 +163,11 @@ void FileViewer::LoadMore() {
             }
             const std::uint64_t units = blocks_.Units();
             const std::uint64_t blocks = blocks_.Blocks();
-            const QString more = NextText(part);
-            EnsureRoom(ViewerHeadroom(units, blocks, static_cast<std::size_t>(more.size())));
+            const QString decoded = NextText(part);
+            // Before the part is made ready: the text it holds back for the
+            // next goes on the text where it stops for want of memory.
+            EnsureRoom(ViewerHeadroom(units, blocks, static_cast<std::size_t>(decoded.size())));
+            const QString more = Ready(decoded);
             partBytes = part.size();
             // A part of marks past their cut adds nothing.
             if (!more.isEmpty()) {
