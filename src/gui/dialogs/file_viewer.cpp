@@ -195,8 +195,6 @@ void FileViewer::LoadMore() {
 
 void FileViewer::FinishLoading() {
     loader_.stop();
-    QTextCursor end(Memo->document());
-    end.movePosition(QTextCursor::End);
     // A character the text stops in the middle of shows as the decoder's
     // replacement, as in a text decoded whole: a line feed, which no character
     // goes on with, makes the decoder give it up (some decoders take the line
@@ -207,13 +205,17 @@ void FileViewer::FinishLoading() {
     rest = Ready(rest);
     const std::u16string held = blocks_.TakeHeld();
     rest += QString::fromUtf16(held.data(), static_cast<qsizetype>(held.size()));
-    if (!rest.isEmpty())
-        end.insertText(rest);
     if (text_->GoesOn()) {
         if (blocks_.Column() > 0)
-            end.insertBlock();
-        end.insertText(QString(QChar(0x2026)) + QLatin1Char(' ') +
-                       Local(FileGoesOnText(text_->Shown(), text_->FileSize())));
+            rest += QLatin1Char('\n');
+        rest += QString(QChar(0x2026)) + QLatin1Char(' ') +
+                Local(FileGoesOnText(text_->Shown(), text_->FileSize()));
+    }
+    // In one go: the text box lays out the last blocks after each change.
+    if (!rest.isEmpty()) {
+        QTextCursor end(Memo->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(rest);
     }
     text_.reset();
 }
