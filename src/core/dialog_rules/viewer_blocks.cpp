@@ -4,6 +4,7 @@
 #include "core/support/shown_text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace gryndle {
 
@@ -22,8 +23,9 @@ TViewerBlocks::TViewerBlocks(std::size_t blockLength, std::size_t marksPerCharac
     : blockLength_(std::max<std::size_t>(blockLength, 2)), marksPerCharacter_(marksPerCharacter) {}
 
 std::u16string TViewerBlocks::Prepare(std::u16string_view part) {
-    std::u16string ready;
-    ready.reserve(part.size() + part.size() / blockLength_ + 1);
+    std::u16string ready = std::move(held_);
+    held_.clear();
+    ready.reserve(ready.size() + part.size() + part.size() / blockLength_ + 1);
     for (std::size_t i = 0; i < part.size();) {
         std::size_t units = 0;
         const char32_t c = CharacterAt(part, i, units);
@@ -56,8 +58,19 @@ std::u16string TViewerBlocks::Prepare(std::u16string_view part) {
         ready += shown;
         column_ += shown.size();
     }
+    // A part without a block end goes on the open block whole: holding it back
+    // would keep the first text of a long line from showing.
+    if (const std::size_t end = ready.rfind(u'\n'); end != std::u16string::npos) {
+        held_.assign(ready, end + 1);
+        ready.resize(end + 1);
+    }
     units_ += ready.size();
     return ready;
+}
+
+std::u16string TViewerBlocks::TakeHeld() {
+    units_ += held_.size();
+    return std::exchange(held_, std::u16string());
 }
 
 std::uint64_t ViewerHeadroom(std::uint64_t units, std::uint64_t blocks, std::size_t partUnits) {

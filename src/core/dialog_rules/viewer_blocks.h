@@ -24,11 +24,16 @@ public:
     // every other character the layout breaks at, and every control character
     // but the tab, shows as its symbol; a run of marks is cut as on a label;
     // a line feed is put wherever a line would grow beyond the block length.
+    // What follows the last block end is held back for the next part, so that
+    // the text box lays out no block twice: a block the next part went on in
+    // would be laid out again whole.
     std::u16string Prepare(std::u16string_view part);
+    // The text held back after the last part, which ends the text.
+    std::u16string TakeHeld();
 
     // UTF-16 units of the last block, still open.
     std::size_t Column() const { return column_; }
-    // Of all the parts prepared: their units, and the blocks they make.
+    // Of all the parts given out: their units; of all prepared, the blocks they make.
     std::uint64_t Units() const { return units_; }
     std::uint64_t Blocks() const { return blocks_; }
 
@@ -37,6 +42,7 @@ private:
     std::size_t marksPerCharacter_;
     std::size_t column_ = 0;
     std::size_t marks_ = 0;
+    std::u16string held_;
     std::uint64_t units_ = 0;
     std::uint64_t blocks_ = 1;
 };

@@ -31,14 +31,16 @@ namespace {
 constexpr int OuterWidth = 600;
 constexpr int OuterHeight = 464;
 
-// Of the time one part of the fill may take the event loop: keys and paints
-// wait no longer than twice this. The parts grow and shrink to keep to it.
-constexpr qint64 PartMilliseconds = 25;
 // The text box lays out the blocks a part changes: a part that only added to
 // the open block would have it laid out whole again, so a part of a long line
 // always reaches into the next block.
 constexpr std::size_t SmallestPartBytes = 2 * ViewerBlockLength;
 constexpr std::size_t SmallestPartLines = 256;
+
+// The first parts are small, so that the first text shows at once; they grow while they are quick.
+TViewerPace FirstPace() {
+    return TViewerPace(SmallestPartBytes, ViewerPartSize, SmallestPartLines, ViewerPartLines);
+}
 
 QFrame* LoweredPanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
@@ -77,7 +79,7 @@ void ReleaseLayouts(QTextBlock block) {
 } // namespace
 
 FileViewer::FileViewer(QWidget* parent, std::uint64_t textCeiling)
-    : QDialog(parent), textCeiling_(textCeiling) {
+    : QDialog(parent), textCeiling_(textCeiling), pace_(FirstPace()) {
     setObjectName("ViewFileDialog");
     // A sizeable window without any caption-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -126,8 +128,7 @@ void FileViewer::Prepare(const std::string& path) {
     if (!PlainFileExists(path))
         return;
     text_ = std::make_unique<TViewerText>(path, textCeiling_);
-    // The first parts are small, so that the first text shows at once; they grow while they are quick.
-    text_->SetPartSize(SmallestPartBytes, SmallestPartLines);
+    pace_ = FirstPace();
     decoder_ = QStringDecoder(QStringDecoder::System);
     blocks_ = TViewerBlocks();
     lastPartBlock_ = 0;
@@ -137,9 +138,9 @@ void FileViewer::Prepare(const std::string& path) {
 }
 
 // The part in the local code page (a character cut between two parts is
-// decoded whole with the next), ready for the text box.
+// decoded whole with the next).
 QString FileViewer::NextText(const std::string& part) {
-    return Ready(decoder_.decode(QByteArrayView(part.data(), static_cast<qsizetype>(part.size()))));
+    return decoder_.decode(QByteArrayView(part.data(), static_cast<qsizetype>(part.size())));
 }
 
 QString FileViewer::Ready(const QString& text) {
@@ -151,23 +152,32 @@ QString FileViewer::Ready(const QString& text) {
 void FileViewer::LoadMore() {
     QElapsedTimer clock;
     clock.start();
+    std::size_t partBytes = 0;
     try {
         try {
             std::string part;
+            text_->SetPartSize(pace_.PartBytes(), pace_.PartLines());
             if (!text_->NextPart(part)) {
                 FinishLoading();
                 return;
             }
             const std::uint64_t units = blocks_.Units();
             const std::uint64_t blocks = blocks_.Blocks();
-            const QString more = NextText(part);
-            EnsureRoom(ViewerHeadroom(units, blocks, static_cast<std::size_t>(more.size())));
-            QTextDocument* document = Memo->document();
-            ReleaseLayouts(document->findBlockByNumber(lastPartBlock_));
-            lastPartBlock_ = document->blockCount() - 1;
-            QTextCursor end(document);
-            end.movePosition(QTextCursor::End);
-            end.insertText(more);
+            const QString decoded = NextText(part);
+            // Before the part is made ready: the text it holds back for the
+            // next goes on the text where it stops for want of memory.
+            EnsureRoom(ViewerHeadroom(units, blocks, static_cast<std::size_t>(decoded.size())));
+            const QString more = Ready(decoded);
+            partBytes = part.size();
+            // A part of marks past their cut adds nothing.
+            if (!more.isEmpty()) {
+                QTextDocument* document = Memo->document();
+                ReleaseLayouts(document->findBlockByNumber(lastPartBlock_));
+                lastPartBlock_ = document->blockCount() - 1;
+                QTextCursor end(document);
+                end.movePosition(QTextCursor::End);
+                end.insertText(more);
+            }
         } catch (const std::bad_alloc&) {
             // Out of memory below the ceiling: the text ends here and says so.
             text_->StopHere();
@@ -179,24 +189,12 @@ void FileViewer::LoadMore() {
         text_.reset();
         throw;
     }
-    FitPartToTime(clock.elapsed());
-}
-
-// Halves the parts after one that took too long, doubles them after a quick
-// one, up to the size they started with.
-void FileViewer::FitPartToTime(qint64 milliseconds) {
-    if (milliseconds > PartMilliseconds)
-        text_->SetPartSize(std::max(text_->PartBytes() / 2, SmallestPartBytes),
-                           std::max(text_->PartLines() / 2, SmallestPartLines));
-    else if (milliseconds < PartMilliseconds / 3)
-        text_->SetPartSize(std::min(text_->PartBytes() * 2, ViewerPartSize),
-                           std::min(text_->PartLines() * 2, ViewerPartLines));
+    // The layout of the part's last block included.
+    pace_.Measured(partBytes, static_cast<double>(clock.nsecsElapsed()) / 1e6);
 }
 
 void FileViewer::FinishLoading() {
     loader_.stop();
-    QTextCursor end(Memo->document());
-    end.movePosition(QTextCursor::End);
     // A character the text stops in the middle of shows as the decoder's
     // replacement, as in a text decoded whole: a line feed, which no character
     // goes on with, makes the decoder give it up (some decoders take the line
@@ -204,13 +202,20 @@ void FileViewer::FinishLoading() {
     QString rest = decoder_.decode(QByteArrayView("\n", 1));
     if (rest.endsWith(QLatin1Char('\n')))
         rest.chop(1);
-    if (!rest.isEmpty())
-        end.insertText(Ready(rest));
+    rest = Ready(rest);
+    const std::u16string held = blocks_.TakeHeld();
+    rest += QString::fromUtf16(held.data(), static_cast<qsizetype>(held.size()));
     if (text_->GoesOn()) {
         if (blocks_.Column() > 0)
-            end.insertBlock();
-        end.insertText(QString(QChar(0x2026)) + QLatin1Char(' ') +
-                       Local(FileGoesOnText(text_->Shown(), text_->FileSize())));
+            rest += QLatin1Char('\n');
+        rest += QString(QChar(0x2026)) + QLatin1Char(' ') +
+                Local(FileGoesOnText(text_->Shown(), text_->FileSize()));
+    }
+    // In one go: the text box lays out the last blocks after each change.
+    if (!rest.isEmpty()) {
+        QTextCursor end(Memo->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(rest);
     }
     text_.reset();
 }

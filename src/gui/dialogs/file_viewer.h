@@ -2,6 +2,7 @@
 // The file viewer: one text file, read-only, in a modal window.
 
 #include "core/dialog_rules/viewer_blocks.h"
+#include "core/dialog_rules/viewer_pace.h"
 #include "core/dialog_rules/viewer_text.h"
 
 #include <QDialog>
@@ -52,7 +53,6 @@ private:
     void FinishLoading();
     QString NextText(const std::string& part);
     QString Ready(const QString& text);
-    void FitPartToTime(qint64 milliseconds);
     // Gives the window its designed outer size, frame included, once the frame is known.
     void FitOuterSize();
 
@@ -60,6 +60,7 @@ private:
     std::unique_ptr<TViewerText> text_;
     QStringDecoder decoder_;
     TViewerBlocks blocks_;
+    TViewerPace pace_;
     // The first block that the last part changed.
     int lastPartBlock_ = 0;
     QTimer loader_;

@@ -96,12 +96,14 @@ std::uint64_t AddressSpace() {
 
 TEST(FileViewer, NeverCrashesForWantOfMemoryAndEndsWithTheClosingLine) {
     TempDir dir;
-    // Short lines: each a block of the text box, with its records.
+    // Short lines, each a block of the text box with its records, and each
+    // its number, so that text lost between two parts shows.
     {
         std::ofstream file(dir / "q.msg", std::ios::binary);
-        const std::string line = std::string(15, 'x') + "\n";
-        for (int i = 0; i < 2 * 1024 * 1024; ++i)
-            file << line;
+        for (int i = 0; i < 2 * 1024 * 1024; ++i) {
+            const std::string number = std::to_string(i);
+            file << std::string(15 - number.size(), '0') << number << "\n";
+        }
     }
     const std::uint64_t room = std::uint64_t{160} << 20;
     const pid_t child = fork();
@@ -118,6 +120,14 @@ TEST(FileViewer, NeverCrashesForWantOfMemoryAndEndsWithTheClosingLine) {
             Fill(dialog);
             const QTextBlock last = dialog.Memo->document()->lastBlock();
             result = last.text().startsWith(QString::fromUtf8("\u2026 The file goes on: its first ")) ? 0 : 2;
+            // The text the file begins with, a line cut short only just before the closing line.
+            int number = 0;
+            for (QTextBlock block = dialog.Memo->document()->begin(); block != last;
+                 block = block.next(), ++number) {
+                const QString line = QString::number(number).rightJustified(15, '0');
+                if (block.text() != line && !(block.next() == last && line.startsWith(block.text())))
+                    result = 5;
+            }
         } catch (...) {
             result = 4;
         }
@@ -126,7 +136,7 @@ TEST(FileViewer, NeverCrashesForWantOfMemoryAndEndsWithTheClosingLine) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no closing line, 3: no text, 4: an error escaped";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no closing line, 3: no text, 4: an error escaped, 5: text lost";
 }
 #endif
 
