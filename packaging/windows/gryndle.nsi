@@ -33,13 +33,32 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 
+; Modern UI gives every page the subcaption " ", which would end the window's
+; caption in a blank: each page sets the caption itself when it shows.
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowCaption
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!define MULTIUSER_PAGE_CUSTOMFUNCTION_SHOW ShowCaption
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowCaption
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowCaption
 !insertmacro MUI_PAGE_INSTFILES
+; The last page offers to start Gryndle, checked; a silent install shows no
+; page and so starts nothing.
+!define MUI_FINISHPAGE_RUN "$INSTDIR\gryndle.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "&Run ${PRODUCT}"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowCaption
+!insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowCaption
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowCaption
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+; The same for the caption of a finished install or uninstall: a subcaption
+; that shows as nothing (an empty text would stand for the default one).
+Var NoSubCaption
+SubCaption 4 "$NoSubCaption"
+UninstallSubCaption 2 "$NoSubCaption"
 
 VIProductVersion "${VERSION}.0.0"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
@@ -48,11 +67,21 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright (c) 2026 the Gryndle developers, MIT licence"
 
 Function .onInit
+    StrCpy $NoSubCaption "" ; set to nothing on purpose, which makensis would take for a leftover
     !insertmacro MULTIUSER_INIT
 FunctionEnd
 
 Function un.onInit
+    StrCpy $NoSubCaption "" ; as in the installer
     !insertmacro MULTIUSER_UNINIT
+FunctionEnd
+
+Function ShowCaption
+    SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^SetupCaption)"
+FunctionEnd
+
+Function un.ShowCaption
+    SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^UninstallCaption)"
 FunctionEnd
 
 Section "Gryndle"

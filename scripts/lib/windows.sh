@@ -1,9 +1,14 @@
 # What the Windows scripts share: the Qt for Windows kit, the cross-build of the
 # whole tree in build-windows, and a wine prefix of the build's own.
 
+# The folder where scripts/windows-qt makes the kit.
+windows_qt_cache() {
+    echo "${XDG_CACHE_HOME:-$HOME/.cache}/gryndle/qt-windows/qt6-win"
+}
+
 # The kit's folder: GRYNDLE_QT_WINDOWS, else the one scripts/windows-qt makes.
 windows_qt_kit() {
-    local kit="${GRYNDLE_QT_WINDOWS:-${XDG_CACHE_HOME:-$HOME/.cache}/gryndle/qt-windows/qt6-win}"
+    local kit="${GRYNDLE_QT_WINDOWS:-$(windows_qt_cache)}"
     if [ ! -f "$kit/lib/cmake/Qt6/Qt6Config.cmake" ]; then
         echo "No Qt for Windows in $kit." >&2
         echo "Make one with scripts/windows-qt (about 15 minutes on 2 cores), or point" >&2

@@ -59,8 +59,13 @@ wine reg delete 'HKCU\Software\Corvath' /f >/dev/null 2>&1 || true
 for root_key in HKCU HKLM; do wine reg delete "$root_key\\$uninstall_key" /f >/dev/null 2>&1 || true; done
 rm -rf "$(winepath -u 'C:\users')/$(id -un)/AppData/Local/Programs/Gryndle" "$(winepath -u 'C:\Program Files')/Gryndle"
 
-# Installed for the current user, silently.
+window_shown() { xdotool search --onlyvisible --name '^Gryndle v0\.83$' >/dev/null 2>&1; }
+window_gone() { ! window_shown; }
+
+# Installed for the current user, silently; a silent install starts nothing.
 wine "$setup" /S || fail "the installer failed"
+sleep 3
+window_gone || fail "the silent install started Gryndle"
 location=$(reg_value "HKCU\\$uninstall_key" InstallLocation | sed 's/^REG_SZ //')
 [ -n "$location" ] || fail "no uninstall entry for the current user"
 installed=$(winepath -u "$location" 2>/dev/null)
@@ -79,7 +84,6 @@ start_program() {
 }
 running() { kill -0 "$running_pid" 2>/dev/null; }
 ended() { ! running; }
-window_shown() { xdotool search --onlyvisible --name '^Gryndle v0\.83$' >/dev/null 2>&1; }
 window() { xdotool search --onlyvisible --name '^Gryndle v0\.83$' | head -1; }
 close_program() {
     xdotool windowfocus --sync "$(window)" key alt+c
@@ -253,5 +257,39 @@ wine "$all_users/uninstall.exe" /S /AllUsers "_?=$(winepath -w "$all_users")" ||
 all_gone() { [ ! -e "$all_users" ] || [ "$(ls -A "$all_users")" = uninstall.exe ]; }
 wait_for all_gone || fail "the uninstaller for all users left $(ls -A "$all_users" | tr '\n' ' ')"
 rm -rf "$all_users"
+
+# Installed as a person installs it, page by page. Every page keeps the
+# installer's caption exactly (the probe finds the window by it), and the last
+# one offers to run Gryndle, checked: Finish starts it.
+setup_caption='Gryndle 0.83 Setup'
+wine "$setup" >>"$work/setup.out" 2>&1 &
+pids+=($!)
+setup_window() { xdotool search --onlyvisible --name "^${1:-$setup_caption}" 2>/dev/null | head -1; }
+setup_controls() { wine "$probe" controls "${1:-$setup_caption}" 2>/dev/null | tr -d '\r'; }
+on_page() { setup_controls "${2:-}" | grep -qxF "$1"; } # BUTTON [CAPTION]: the button shown and enabled
+# On the page with BUTTON, a moment later still under CAPTION exactly, press Return.
+next_page() {
+    wait_for on_page "$1" "$2" ||
+        fail "no page with '$1' captioned '$2' (shown: '$(xdotool getwindowname "$(setup_window "$2")" 2>/dev/null)')"
+    sleep 1
+    local shown
+    shown=$(xdotool getwindowname "$(setup_window "$2")")
+    [ "$shown" = "$2" ] || fail "the page with '$1' is captioned '$shown', not '$2'"
+    xdotool windowfocus --sync "$(setup_window "$2")" key Return
+}
+for button in 'I &Agree' '&Next >' '&Install'; do next_page "$button" "$setup_caption"; done
+wait_for on_page '&Run Gryndle [checked]' ||
+    fail "the last page does not offer to run Gryndle, checked: $(setup_controls | tr '\n' '|')"
+import -window root "$build/realwindow-windows-setup.png"
+next_page '&Finish' "$setup_caption"
+wait_for window_shown || fail "Finish with 'Run Gryndle' checked did not start Gryndle"
+xdotool windowfocus --sync "$(window)" key alt+c
+wait_for window_gone || fail "the Close button did not end Gryndle started by the installer"
+# And uninstalled page by page, each page captioned as the uninstaller.
+uninstall_caption='Gryndle 0.83 Uninstall'
+wine "$installed/uninstall.exe" "_?=$location" >>"$work/setup.out" 2>&1 &
+pids+=($!)
+for button in '&Uninstall' '&Close'; do next_page "$button" "$uninstall_caption"; done
+wait_for only_log_left || fail "the uninstaller page by page left '$(left)'"
 rm -rf "$root" "$installed"
 echo "Windows real-window check passed (screenshots: $build/realwindow-windows-*.png)"

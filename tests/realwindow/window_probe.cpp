@@ -4,7 +4,12 @@
 //   window_probe held-delete N     Delete held down for N key messages (the
 //                                  ones after the first flagged as repeats in
 //                                  bit 30, as Windows sends them), then released
-// The window is found by its caption, "Gryndle v0.83".
+//   window_probe controls CAPTION  the shown controls of the window captioned
+//                                  exactly CAPTION (the installer's), one a
+//                                  line: the text, a check box's with
+//                                  " [checked]" or " [unchecked]", a disabled
+//                                  one's with " [disabled]"
+// The program's window is found by its caption, "Gryndle v0.83".
 
 #include <windows.h>
 
@@ -29,12 +34,41 @@ LPARAM KeyBits(UINT virtualKey, bool wasDown, bool release) {
     return bits;
 }
 
+BOOL CALLBACK PrintControl(HWND control, LPARAM) {
+    if (!IsWindowVisible(control))
+        return TRUE;
+    wchar_t text[512] = L"";
+    GetWindowTextW(control, text, 512);
+    char bytes[2048] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+    wchar_t kind[64] = L"";
+    GetClassNameW(control, kind, 64);
+    const LONG_PTR type = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+    const bool checkBox = lstrcmpiW(kind, L"Button") == 0 && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX);
+    const char* state = "";
+    if (checkBox)
+        state = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? " [checked]" : " [unchecked]";
+    std::printf("%s%s%s\n", bytes, state, IsWindowEnabled(control) ? "" : " [disabled]");
+    return TRUE;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window_probe minmax | held-delete N\n");
+        std::fprintf(stderr, "usage: window_probe minmax | held-delete N | controls CAPTION\n");
         return 2;
+    }
+    if (std::strcmp(argv[1], "controls") == 0 && argc == 3) {
+        wchar_t caption[256] = L"";
+        MultiByteToWideChar(CP_ACP, 0, argv[2], -1, caption, 256);
+        HWND window = FindWindowW(nullptr, caption);
+        if (window == nullptr) {
+            std::fprintf(stderr, "window_probe: no window \"%s\"\n", argv[2]);
+            return 1;
+        }
+        EnumChildWindows(window, PrintControl, 0);
+        return 0;
     }
     HWND window = MainWindow();
     if (window == nullptr) {

@@ -134,8 +134,12 @@ std::string OtherFileSystemFolder() {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) || temp.empty() ||
         (temp[0] != 'C' && temp[0] != 'c'))
         return std::string();
+    // Wine numbers processes per prefix, so another run on this machine may
+    // have the same process number: the clock tells the two apart.
     static std::atomic<int> serial{0};
-    return std::string(shm) + "\\gryndle-test-" + std::to_string(_getpid()) + "-" + std::to_string(serial++);
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    return std::string(shm) + "\\gryndle-test-" + std::to_string(_getpid()) + "-" + std::to_string(stamp) +
+           "-" + std::to_string(serial++);
 #else
     struct stat tmp, shm;
     if (stat(fs::temp_directory_path().c_str(), &tmp) != 0 || stat("/dev/shm", &shm) != 0 ||

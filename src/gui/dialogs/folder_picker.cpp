@@ -84,6 +84,7 @@ FolderPicker::FolderPicker(QWidget* parent) : QDialog(parent) {
 #endif
     DirectoryList->OnDblClick = [this] { DirectoryDoubleClicked(); };
     DirectoryList->OnChange = [this] { DirectoryChanged(); };
+    ShowListDrive();
     FitCaptions(this);
     CentreOnScreen(this);
 }
@@ -105,6 +106,20 @@ void FolderPicker::DirectoryChanged() {
     if (DblClickPending)
         PathEdit->setText(Local(DirectoryList->Directory()));
     DblClickPending = false;
+    ShowListDrive();
+}
+
+// The drive box names the drive of the folder the list shows, wherever the
+// list went: the start, a folder on another drive, a drive chosen.
+void FolderPicker::ShowListDrive() {
+#ifdef _WIN32
+    const std::string folder = DirectoryList->Directory();
+    if (folder.size() < 2 || folder[1] != ':')
+        return; // a network share's path names no drive
+    const int index = DriveBox->findText(Local(folder.substr(0, 2)), Qt::MatchFixedString);
+    if (index >= 0)
+        DriveBox->setCurrentIndex(index);
+#endif
 }
 
 bool BrowseForDirectory(const std::string& prompt, std::string& folder) {

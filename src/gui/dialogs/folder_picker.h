@@ -39,6 +39,9 @@ public:
     QLabel* DrivesLabel = nullptr;
     QComboBox* DriveBox = nullptr;
 #endif
+
+private:
+    void ShowListDrive();
 };
 
 // Lets the user choose a folder; true on OK, with folder set to the path box's text.
