@@ -1,7 +1,9 @@
 #include "core/platform/folder_watch/folder_stamp.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace gryndle::platform {
 
@@ -22,6 +24,16 @@ std::int64_t StampClockNs() {
     clock_gettime(CLOCK_REALTIME, &now);
 #endif
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool TakesFilesUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+    const int probe = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    return probe >= 0 && close(probe) == 0;
+#else
+    (void)folder;
+    return false;
+#endif
 }
 
 } // namespace gryndle::platform
