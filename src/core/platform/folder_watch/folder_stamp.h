@@ -25,10 +25,11 @@ std::int64_t StampClockNs();
 
 // Whether a file can be made in the folder, found out without giving the
 // folder an entry, so that its stamp stays as it was: on Linux an unnamed file
-// of the folder's file system is made and closed (under the folder's rights
-// and quotas, gone once closed); on Windows the folder is opened with the right
-// to add a file to it, on a volume that takes writes. False also where this
-// cannot be found out so; a probe file named in the folder then has to tell.
+// of the folder's local file system is made and closed (under the folder's
+// rights and quotas, gone once closed); on Windows the folder is opened with
+// the right to add a file to it, on a local volume that takes writes. False also where
+// this cannot be found out so (network shares among them, whose stamps may
+// come late); a probe file named in the folder then has to tell.
 bool TakesFilesUnnamed(const std::string& folder);
 
 } // namespace gryndle::platform

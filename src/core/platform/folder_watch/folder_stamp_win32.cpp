@@ -41,7 +41,11 @@ std::int64_t StampClockNs() {
 }
 
 bool TakesFilesUnnamed(const std::string& folder) {
-    if (folder.empty())
+    // A network share's stamp may come late: there the probe file tells, and
+    // the folder is listed.
+    char volume[MAX_PATH + 1];
+    if (folder.empty() || GetVolumePathNameA(folder.c_str(), volume, sizeof volume) == 0 ||
+        GetDriveTypeA(volume) == DRIVE_REMOTE)
         return false;
     HANDLE handle =
         CreateFileA(folder.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
