@@ -2,7 +2,6 @@
 // first message, and signal when the number of waiting messages changed.
 
 #include "core/review/dispositions/error_detail.h"
-#include "core/support/fileutils.h"
 #include "gui/main_window/main_window.h"
 #include "gui/message_lists/message_list_model.h"
 #include "gui/message_lists/message_list_view.h"
@@ -37,8 +36,7 @@ void QuarantineReview::RefreshQuarantine() {
     window_.SetMessageButtonsEnabled(false);
     additions_->BeginRefresh();
     window_.MessageListItems()->SetItems({});
-    QuarantineListing.BeforeProbe(Settings.TrashDirectory);
-    if (DirIsWritable(Settings.TrashDirectory)) {
+    if (QuarantineListing.Usable(Settings.TrashDirectory)) {
         // While the log only grew, the folder is listed as its new lines are
         // read; a log read whole takes both cores and the most memory, and the
         // folder is listed after it. A log that cannot be read leaves the

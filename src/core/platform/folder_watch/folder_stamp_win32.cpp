@@ -40,4 +40,27 @@ std::int64_t StampClockNs() {
     return NsSince1970(now);
 }
 
+bool TakesFilesUnnamed(const std::string& folder) {
+    // A network share's stamp may come late: there the probe file tells, and
+    // the folder is listed.
+    char volume[MAX_PATH + 1];
+    if (folder.empty() || GetVolumePathNameA(folder.c_str(), volume, sizeof volume) == 0 ||
+        GetDriveTypeA(volume) == DRIVE_REMOTE)
+        return false;
+    HANDLE handle =
+        CreateFileA(folder.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD volumeFlags = 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool takes =
+        GetFileInformationByHandle(handle, &info) != 0 &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+        GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &volumeFlags, nullptr, 0) != 0 &&
+        (volumeFlags & FILE_READ_ONLY_VOLUME) == 0;
+    CloseHandle(handle);
+    return takes;
+}
+
 } // namespace gryndle::platform

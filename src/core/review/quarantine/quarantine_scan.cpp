@@ -4,6 +4,7 @@
 #include "core/platform/text/code_page.h"
 #include "core/review/quarantine/name_order.h"
 #include "core/review/quarantine/name_sort.h"
+#include "core/support/fileutils.h"
 #include "core/support/strutils.h"
 #include "core/support/two_cores.h"
 
@@ -34,14 +35,33 @@ template <class Take> bool EachMessageName(const std::string& trashDirectory, Ta
     return search.Whole();
 }
 
+void (*lookHook)(TLookPoint) = nullptr;
+
+void Look(TLookPoint point) {
+    if (lookHook != nullptr)
+        lookHook(point);
+}
+
+// The step the stamp counts in as far as its value shows, from 1 ns to 100 ms;
+// 0 for a whole second.
+std::int64_t StampStep(std::int64_t ns) {
+    if (ns % 1000000000 == 0)
+        return 0;
+    std::int64_t step = 100000000;
+    while (ns % step != 0)
+        step /= 10;
+    return step;
+}
+
 // The folder's stamp once it tells every later change; none when it does not
 // come to do so soon.
 std::optional<platform::TFolderStamp> SettledStamp(const std::string& folder) {
     std::optional<platform::TFolderStamp> stamp = platform::StampFolder(folder);
-    if (!stamp || stamp->ChangedNs % 1000000000 == 0)
+    if (!stamp || StampStep(stamp->ChangedNs) == 0)
         return std::nullopt;
-    for (int waited = 0; !StampTellsLaterChanges(*stamp, platform::StampClockNs()); ++waited) {
-        if (waited == 50)
+    const std::int64_t patienceMs = 50 + StampStep(stamp->ChangedNs) / 1000000;
+    for (std::int64_t waited = 0; !StampTellsLaterChanges(*stamp, platform::StampClockNs()); ++waited) {
+        if (waited == patienceMs)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -72,7 +92,12 @@ std::optional<TNameChanges> LookAgain(const std::string& trashDirectory,
 } // namespace
 
 bool StampTellsLaterChanges(const platform::TFolderStamp& stamp, std::int64_t clockNs) {
-    return stamp.ChangedNs % 1000000000 != 0 && clockNs > stamp.ChangedNs;
+    const std::int64_t step = StampStep(stamp.ChangedNs);
+    return step != 0 && clockNs - stamp.ChangedNs >= step;
+}
+
+void SetFolderLookHook(void (*hook)(TLookPoint point)) {
+    lookHook = hook;
 }
 
 void ClearMessageNames(TMessageNames& names) {
@@ -168,19 +193,38 @@ bool ListQuarantineSorted(TMessageNames& names, const std::string& trashDirector
     return whole;
 }
 
-void TQuarantineListing::BeforeProbe(const std::string& trashDirectory) {
-    before_ = platform::StampFolder(trashDirectory);
+bool TQuarantineListing::Usable(const std::string& trashDirectory) {
+    looked_.reset();
+    // Where the system tells the changes, it tells those made around the
+    // probe file too; a listing due in any case makes its own probe.
+    if (changes_ == TChanges::Stamped || !feed_.Watching()) {
+        const bool keepable = settled_ && folder_ == trashDirectory && kept_ + 1 < FullListingEvery;
+        // Checked first and the stamp looked at after: the check leaves the
+        // stamp alone, so a change made before the look moves it from the
+        // one noted, and one made after moves it from the one looked at.
+        if (keepable && platform::TakesFilesUnnamed(trashDirectory)) {
+            Look(TLookPoint::AfterCheck);
+            std::optional<platform::TFolderStamp> stamp = platform::StampFolder(trashDirectory);
+            if (stamp && *stamp == *settled_) {
+                looked_ = stamp;
+                return true;
+            }
+        }
+    }
+    Look(TLookPoint::BeforeProbeFile);
+    return DirIsWritable(trashDirectory);
 }
 
 void TQuarantineListing::Start(const TMessageNames& names, const std::string& trashDirectory) {
     Abandon();
     const bool sameListing =
         folder_ == trashDirectory && names.size() == count_ && kept_ + 1 < FullListingEvery;
-    const bool updated = sameListing && feed_.Watching();
-    // Nothing but the last probe changed the folder since it settled: its
-    // stamp before this refresh's probe is the one noted after that one.
-    const bool unchanged = sameListing && !updated && settled_ && before_ && *before_ == *settled_;
-    before_.reset();
+    const bool updated = sameListing && changes_ == TChanges::Told && feed_.Watching();
+    // Nothing changed the folder since it was listed, up to Usable's look.
+    std::optional<platform::TFolderStamp> unchanged;
+    if (sameListing && !updated)
+        unchanged = looked_;
+    looked_.reset();
     startedIn_ = trashDirectory;
     pending_ = std::async(std::launch::async, [this, trashDirectory, updated, unchanged] {
         Listed listed;
@@ -191,17 +235,23 @@ void TQuarantineListing::Start(const TMessageNames& names, const std::string& tr
                     return listed;
             }
         }
+        // The stamp looked at, not one taken now: a change made since that
+        // look is in neither the names kept nor the stamp noted, and moves
+        // the stamp from it.
+        if (unchanged) {
+            listed.Settled = unchanged;
+            return listed;
+        }
         // Taken before the listing: a change made while it runs moves the stamp past this one,
         // and is told by a feed that watches from here on (a watch started anew).
         listed.Settled = SettledStamp(trashDirectory);
-        if (!unchanged) {
+        if (changes_ == TChanges::Told)
             feed_.Watch(trashDirectory);
-            // Names the listing could not read are missing from it, and neither
-            // the stamp nor the feed would tell them: the next refresh lists again.
-            if (!ListQuarantineSorted(listed.Names.emplace(), trashDirectory)) {
-                listed.Settled.reset();
-                feed_.Stop();
-            }
+        // Names the listing could not read are missing from it, and neither
+        // the stamp nor the feed would tell them: the next refresh lists again.
+        if (!ListQuarantineSorted(listed.Names.emplace(), trashDirectory)) {
+            listed.Settled.reset();
+            feed_.Stop();
         }
         return listed;
     });
@@ -260,6 +310,7 @@ void TQuarantineListing::Abandon() {
 void TQuarantineListing::Forget() {
     Abandon();
     feed_.Stop();
+    looked_.reset();
     settled_.reset();
     folder_.clear();
 }

@@ -43,27 +43,43 @@ bool ListQuarantineSorted(TMessageNames& names, const std::string& trashDirector
 
 // Whether any change made to a folder from clockNs on moves its stamp: the
 // stamp counts below the second (FAT, ext3, HFS+ and many network shares count
-// whole ones, and a change within the same second would leave it as it is), and
-// the file systems' clock has passed it.
+// whole ones), and the file systems' clock has passed the end of the step it
+// counts in (10 ms on exFAT, 100 ns on Windows, down to 1 ns, as far as its
+// value shows), within which a later change would leave it as it is.
 bool StampTellsLaterChanges(const platform::TFolderStamp& stamp, std::int64_t clockNs);
+
+// The moments of a refresh's check of the folder where a test changes the
+// folder: after the check that leaves the folder's stamp alone, and before
+// the probe file, when one is made.
+enum class TLookPoint { AfterCheck, BeforeProbeFile };
+// Called at each of those moments; a test seam. Does nothing unless a test set a hook.
+void SetFolderLookHook(void (*hook)(TLookPoint point));
 
 // The listing kept from one refresh to the next: a folder of a million messages
 // takes a second to list, and most refreshes find little or nothing changed.
 // Where the system tells a folder's changes (a local file system on Linux),
 // the names it told are looked at again and the listing brought up to date
-// with them. Elsewhere the folder is listed again when it is another folder,
-// or its change stamp moved, or the stamp cannot be trusted (whole seconds
-// only, or not yet in the past). Either way it is listed whole on every
-// FullListingEvery-th refresh, and at once when the system may have left a
-// change untold: some file systems (network shares among them) stamp late
-// or coarsely.
+// with them. Elsewhere the listing is kept only while the folder's stamp is
+// the one noted when it was listed, looked at after a check that the folder
+// takes files that leaves the stamp alone: a probe file would move the stamp
+// and hide a change made just before it. Either way it is listed whole on
+// every FullListingEvery-th refresh, and at once when the system may have left
+// a change untold.
 class TQuarantineListing {
 public:
     static constexpr int FullListingEvery = 5;
+    // Whether the changes the system tells are used, or the stamp alone, as
+    // where the system tells nothing.
+    enum class TChanges { Told, Stamped };
 
-    // Notes the folder's stamp before the refresh's probe file changes it.
-    void BeforeProbe(const std::string& trashDirectory);
-    // The listing after the probe, on a thread of its own while the refresh
+    explicit TQuarantineListing(TChanges changes = TChanges::Told) : changes_(changes) {}
+
+    // Whether the folder can be used, as DirIsWritable tells: in its place in
+    // a refresh. A folder whose listing is kept by its stamp is checked with
+    // TakesFilesUnnamed and its stamp looked at after that; the others (and
+    // one that the check refuses) are probed with a file, and listed.
+    bool Usable(const std::string& trashDirectory);
+    // The listing after Usable, on a thread of its own while the refresh
     // reads the log: the names are to be listed again and sorted, or kept as
     // they are.
     void Start(const TMessageNames& names, const std::string& trashDirectory);
@@ -87,13 +103,15 @@ private:
         std::optional<TMessageNames> Names; // none: the names are kept or updated
         std::optional<TNameChanges> Changes;
     };
+    TChanges changes_;
     // Before the listing under way: that ends first.
     platform::TFolderFeed feed_;
     std::future<Listed> pending_;
     std::string startedIn_;
     std::string folder_;
-    std::optional<platform::TFolderStamp> before_;
-    // The stamp after the last refresh's probe; none when it cannot be trusted.
+    // The stamp Usable found unchanged; none when the folder is to be listed.
+    std::optional<platform::TFolderStamp> looked_;
+    // The stamp taken before the last listing; none when it cannot be trusted.
     std::optional<platform::TFolderStamp> settled_;
     std::size_t count_ = 0;
     int kept_ = 0;

@@ -90,17 +90,27 @@ TEST(SortMessageNames, SortsAsOneComparisonOfWholeNamesWould) {
     }
 }
 
-TEST(StampTellsLaterChanges, OnlyAStampBelowTheSecondThatTheClockHasPassed) {
+// A stamp tells a later change once the clock is past the step it counts in:
+// a change within the same step would leave it as it is.
+TEST(StampTellsLaterChanges, OnlyAStampBelowTheSecondWhoseStepTheClockHasPassed) {
     constexpr std::int64_t Second = 1000000000;
+    constexpr std::int64_t At = 1700000000 * Second;
     const struct {
         std::int64_t Stamp, Clock;
         bool Tells;
     } cases[] = {
-        {1700000000 * Second + 123456789, 1700000000 * Second + 123456790, true},
-        {1700000000 * Second + 123456789, 1700000005 * Second, true},
-        {1700000000 * Second + 123456789, 1700000000 * Second + 123456789, false}, // the same tick
-        {1700000000 * Second + 123456789, 1700000000 * Second, false}, // a stamp ahead of the clock
-        {1700000000 * Second, 1700000009 * Second, false},             // whole seconds
+        {At + 123456789, At + 123456790, true}, // 1 ns steps
+        {At + 123456789, At + 5 * Second, true},
+        {At + 123456789, At + 123456789, false}, // the same tick
+        {At + 123456789, At, false},             // a stamp ahead of the clock
+        {At + 123456700, At + 123456750, false}, // 100 ns steps, as on Windows
+        {At + 123456700, At + 123456800, true},
+        {At + 120000000, At + 125000000, false}, // 10 ms steps, as on exFAT
+        {At + 120000000, At + 129999999, false},
+        {At + 120000000, At + 130000000, true},
+        {At + 100000000, At + 150000000, false}, // 100 ms steps
+        {At + 100000000, At + 200000000, true},
+        {At, At + 9 * Second, false}, // whole seconds
     };
     for (const auto& c : cases)
         EXPECT_EQ(StampTellsLaterChanges({1, 2, c.Stamp}, c.Clock), c.Tells) << c.Stamp << " at " << c.Clock;
@@ -138,8 +148,7 @@ TEST(ListQuarantineSorted, GivesTheOrderOfOneSortedListing) {
 
 // One refresh as the cycle runs it: the stamp, the probe file, the listing.
 bool Refresh(TQuarantineListing& listing, TMessageNames& names, const TempDir& dir) {
-    listing.BeforeProbe(dir.Folder());
-    EXPECT_TRUE(DirIsWritable(dir.Folder()));
+    EXPECT_TRUE(listing.Usable(dir.Folder()));
     return listing.Refresh(names, dir.Folder());
 }
 
@@ -259,8 +268,7 @@ TEST(TQuarantineListing, AnAbandonedListingChangesNothing) {
     TMessageNames names;
     Refresh(listing, names, dir);
     WriteFile(dir / "B.MSG", "");
-    listing.BeforeProbe(dir.Folder());
-    ASSERT_TRUE(DirIsWritable(dir.Folder()));
+    ASSERT_TRUE(listing.Usable(dir.Folder()));
     listing.Start(names, dir.Folder());
     listing.Abandon();
     EXPECT_EQ(names, (TMessageNames{"A.MSG"}));
@@ -300,8 +308,7 @@ TEST(TQuarantineListing, AFolderThatCouldNotBeReadIsListedAgain) {
     WriteFile(dir / "A.MSG", "");
     TQuarantineListing listing;
     TMessageNames names;
-    listing.BeforeProbe(dir.Folder());
-    ASSERT_TRUE(DirIsWritable(dir.Folder()));
+    ASSERT_TRUE(listing.Usable(dir.Folder()));
     {
         NoFileOpens full;
         listing.Start(names, dir.Folder());
@@ -339,8 +346,7 @@ TEST(TQuarantineListing, AnUpdateOutOfMemoryLeavesTheNamesAndListsWholeNext) {
         WriteFile(dir / fourth, "");
         std::filesystem::remove(dir / first);
         const TMessageNames before = names;
-        listing.BeforeProbe(dir.Folder());
-        ASSERT_TRUE(DirIsWritable(dir.Folder()));
+        ASSERT_TRUE(listing.Usable(dir.Folder()));
         listing.Start(names, dir.Folder());
         bool failed = false;
         {
@@ -463,8 +469,7 @@ TEST(TQuarantineListing, ListsWholeWhereAChangeMayHaveGoneUntold) {
     TQuarantineListing listing;
     TMessageNames names;
     auto refresh = [&] {
-        listing.BeforeProbe(folder);
-        EXPECT_TRUE(DirIsWritable(folder));
+        EXPECT_TRUE(listing.Usable(folder));
         return listing.Refresh(names, folder);
     };
     refresh();
@@ -488,8 +493,7 @@ TEST(TQuarantineListing, ListsWholeWhereAChangeMayHaveGoneUntold) {
     EXPECT_EQ(listing.Listings(), 3);
 
     WriteFile(folder + "D.MSG", "");
-    listing.BeforeProbe(folder);
-    ASSERT_TRUE(DirIsWritable(folder));
+    ASSERT_TRUE(listing.Usable(folder));
     listing.Start(names, folder);
     listing.Abandon();
     EXPECT_TRUE(refresh());
