@@ -8,9 +8,7 @@
 #include "gui/widgets/whole_text.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QStringList>
-#include <QToolTip>
 
 #include <algorithm>
 #include <utility>
@@ -21,9 +19,7 @@ namespace {
 
 // A row's tip is bounded as every tooltip of the window, for the screen the program starts on.
 QString RawValueTip(const QStringList& texts) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return PlainTip(texts, QToolTip::font(),
-                    screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480));
+    return ScreenTip(texts, QGuiApplication::primaryScreen());
 }
 
 // A sort or filter reports its reading to Progress every so many rows.

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QToolTip>
 
 #include <algorithm>
@@ -211,9 +210,7 @@ bool MessageDetailsView::viewportEvent(QEvent* event) {
     // whole name); otherwise a tip is shown only where the cell is cut.
     QString tip = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
     if (tip.isEmpty() && index.isValid() && CellCut(index)) {
-        const QScreen* shown = screen();
-        tip = PlainTip({index.data(Qt::DisplayRole).toString()}, QToolTip::font(),
-                       shown != nullptr ? shown->availableGeometry() : QRect(0, 0, 640, 480));
+        tip = ScreenTip({index.data(Qt::DisplayRole).toString()}, screen());
     }
     if (tip.isEmpty()) {
         QToolTip::hideText();

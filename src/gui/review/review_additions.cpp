@@ -23,11 +23,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -369,9 +367,7 @@ void ReviewAdditions::ExplainMoveButtons(bool relayable, bool archivable) {
                                  .arg(QLatin1String(kind), Local(folder),
                                       platform::FolderExists(folder) ? QStringLiteral("cannot be written")
                                                                      : QStringLiteral("is not there"));
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return PlainTip({text}, QToolTip::font(),
-                        screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480));
+        return ScreenTip({text}, QGuiApplication::primaryScreen());
     };
     window_.SetMoveButtonTips(why(relayable, "relay", Settings.RelayDirectory),
                               why(archivable, "archive", Settings.ArchiveDirectory));

@@ -42,10 +42,13 @@ QString PlainTip(const QStringList& texts, const QFont& font, const QRect& scree
            QStringLiteral("</p>");
 }
 
-void SetWholeTextTip(QLabel* label, const QStringList& texts) {
-    const QScreen* screen = label->screen();
+QString ScreenTip(const QStringList& texts, const QScreen* screen) {
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-    label->setToolTip(PlainTip(texts, QToolTip::font(), area));
+    return PlainTip(texts, QToolTip::font(), area);
+}
+
+void SetWholeTextTip(QLabel* label, const QStringList& texts) {
+    label->setToolTip(ScreenTip(texts, label->screen()));
 }
 
 void SetWholeTextTip(QLabel* label, const QString& wholeText) {

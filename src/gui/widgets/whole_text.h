@@ -8,6 +8,7 @@
 class QFont;
 class QLabel;
 class QRect;
+class QScreen;
 
 namespace gryndle {
 
@@ -20,6 +21,9 @@ void MakeSelectable(QLabel* label);
 // cut with "…" where it would be wider than the area. Every sound header line
 // (at most 998 characters), log line and path stays whole.
 QString PlainTip(const QStringList& texts, const QFont& font, const QRect& screen);
+// PlainTip in the tooltip font for the screen's area; where no screen is
+// known, for an area of 640 x 480.
+QString ScreenTip(const QStringList& texts, const QScreen* screen);
 
 // Puts the texts on the label's tooltip, for the label's screen; an empty text takes the tooltip away.
 void SetWholeTextTip(QLabel* label, const QStringList& texts);
