@@ -10,23 +10,25 @@
 //       then the details view on them: its first screen, its longest frame of a
 //       scroll from top to bottom, a refresh with it over one without
 //   gryndle-bench --log-only FILE
-//       the log index alone on FILE: its time, records and the memory it takes beyond them
+//       the log index alone on FILE: its time, processor time, records and the memory it takes beyond them
 //   gryndle-bench --show FOLDER NAME
 //       the display of the message FOLDER/NAME in the main window
 //   gryndle-bench --view FILE
 //       the viewer on FILE: until it is shown, and until it is filled in
 
 #include "bench_data.h"
-#include "find_typing.h"
 #include "core/review/log/log_index.h"
 #include "core/review/quarantine/quarantine_scan.h"
 #include "core/support/pathutils.h"
+#include "find_typing.h"
 #include "gui/dialogs/file_viewer.h"
 #include "gui/main_window/main_window.h"
 #include "gui/message_lists/message_list_view.h"
 #include "gui/platform/application.h"
 #include "gui/review/quarantine_review.h"
 #include "gui/tray/tray_shell_icon.h"
+#include "process_time.h"
+#include "restart_measure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -323,14 +325,22 @@ double RssMb() {
 int MeasureLogOnly(const std::string& logFile) {
     const double before = RssMb();
     std::size_t records = 0;
-    Print("log_index_ms", Median(3, [&] {
-              TLogIndex index;
-              LoadLogIndex(index, logFile);
-              records = index.Count();
-          }));
+    const TWallAndCpu load = MedianWallAndCpu(
+        3, [] {},
+        [&] {
+            TLogIndex index;
+            LoadLogIndex(index, logFile);
+            records = index.Count();
+        });
+    Print("log_index_ms", load.WallMs);
+    Print("log_index_cpu_ms", load.CpuMs);
     Print("log_records", static_cast<double>(records));
     Print("index_above_records_mb",
           PeakRssMb() - before - static_cast<double>(records * sizeof(TLogRecord)) / 1048576.0);
+    // The load of a second run, from the index the first kept.
+    const fs::path kept = fs::temp_directory_path() / ("gryndle-bench-kept-" + std::to_string(::getpid()));
+    Print("restart_log_index_ms", KeptIndexLoadMs(logFile, kept.string()));
+    fs::remove(kept);
     return 0;
 }
 
@@ -426,9 +436,12 @@ int main(int argc, char** argv) {
     const fs::path scratch = fs::temp_directory_path() / ("gryndle-bench-" + std::to_string(::getpid()));
     // The View menu's choices are stored: into a settings file of the run's own, never the user's.
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((scratch / "config").string()));
+    // So is the kept log index.
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString((scratch / "state").string()));
     if (!viewFile.empty())
         return MeasureView(viewFile);
     fs::create_directories(scratch);
+    fs::create_directories(scratch / "state");
     if (!showName.empty()) {
         int result = MeasureShow(application, showFolder, showName, scratch);
         fs::remove_all(scratch);
@@ -444,10 +457,12 @@ int main(int argc, char** argv) {
     Settings.ArchiveDirectory = scratch.string() + "/";
 
     const auto forget = LogRenamer(logFile, scratch);
-    Print("log_index_ms", MedianAfter(3, forget, [&] {
-              LoadLogIndex(review.LogIndex, Settings.LogFile);
-              review.LogIndex.Sort();
-          }));
+    const TWallAndCpu load = MedianWallAndCpu(3, forget, [&] {
+        LoadLogIndex(review.LogIndex, Settings.LogFile);
+        review.LogIndex.Sort();
+    });
+    Print("log_index_ms", load.WallMs);
+    Print("log_index_cpu_ms", load.CpuMs);
     Print("log_records", static_cast<double>(review.LogIndex.Count()));
     Print("scan_ms", Median(3, [&] {
               ScanQuarantine(review.MessageNames, Settings.TrashDirectory);
@@ -477,6 +492,22 @@ int main(int argc, char** argv) {
     MeasureDetails(form, review, scratch);
 
     MeasureSizes(form, review, scratch);
+    // A second start over the same data, the first run's memory given back.
+    ClearLogIndex(review.LogIndex);
+    review.MessageNames.clear();
+    review.QuarantineListing.Forget();
+    Settings.TrashDirectory = WithTrailingBackslash(quarantine);
+    Settings.LogFile = logFile;
+    KeptIndexLoadMs(logFile, KeptLogIndexFile());
+    bool lineShown = false;
+    bool logged = false;
+    std::vector<double> restarts;
+    for (int run = 0; run < 3; ++run)
+        restarts.push_back(RestartListShownMs(application, lineShown, logged));
+    std::sort(restarts.begin(), restarts.end());
+    Print("restart_list_shown_ms", restarts[1]);
+    Print("restart_log_line_shown", lineShown ? 1 : 0);
+    Print("restart_message_logged", logged ? 1 : 0);
     fs::remove_all(scratch);
     return 0;
 }

@@ -1,5 +1,5 @@
 // The log index over hostile log texts, read from memory as a file is read: the
-// name of every line as the plain algorithm finds it, a consistent order,
+// latest line of every name as the plain algorithm finds it, a consistent order,
 // lookups that find every name, and the same index when the text grew between
 // two loads.
 
@@ -12,6 +12,8 @@
 #include "fuzz_check.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 using namespace gryndle;
 
@@ -39,21 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TLogIndex index;
     index.LoadText(text);
-    // Every line that names a message, as reading every line finds them.
-    std::size_t named = 0;
+    // The latest line that names each message, as reading every line finds them.
+    std::map<std::string, std::uint64_t> latest;
     {
         platform::TTextLineReader reader(text);
         std::string_view line;
-        while (reader.ReadLine(line))
-            named += PlainName(line).empty() ? 0 : 1;
+        while (reader.ReadLine(line)) {
+            if (std::string name = PlainName(line); !name.empty())
+                latest[name] = reader.OffsetOf(line);
+        }
     }
-    FUZZ_CHECK(index.Count() == named);
+    FUZZ_CHECK(index.Count() == latest.size());
     for (std::size_t i = 0; i < index.Count(); ++i) {
         std::string name = index[i].Name();
         const std::optional<TLogLine> line = index.ReadLine(index[i], SIZE_MAX);
         FUZZ_CHECK(line && line->RestBytes == 0 && !name.empty() && name == PlainName(line->Start));
+        FUZZ_CHECK(latest.count(name) == 1 && latest[name] == index[i].Offset());
         if (i > 0)
-            FUZZ_CHECK(CompareNamesDescending(index[i - 1].Name(), name) <= 0);
+            FUZZ_CHECK(CompareNamesDescending(index[i - 1].Name(), name) < 0);
         const TLogRecord* found = index.FindRecord(name);
         FUZZ_CHECK(found != nullptr && found->Name() == name);
     }

@@ -3,6 +3,7 @@
 
 #include "gui/review/quarantine_review.h"
 
+#include "core/platform/places.h"
 #include "core/support/pathutils.h"
 #include "gui/dialogs/file_viewer.h"
 #include "gui/dialogs/preferences_dialog.h"
@@ -26,6 +27,13 @@ QuarantineReview::QuarantineReview(MainWindow& window, Application& application,
     connect(&window_, &MainWindow::DeleteLogFileRequested, this, &QuarantineReview::DeleteLogFile);
     connect(&window_, &MainWindow::AboutRequested, this, &QuarantineReview::ShowAbout);
     connect(&window_, &MainWindow::Closing, this, &QuarantineReview::Forget);
+    LogIndex.KeepIn(KeptLogIndexFile());
+}
+
+std::string KeptLogIndexFile() {
+    // Beside the move journals: the next start reads only what changed since.
+    const std::string state = platform::StateFolder(true);
+    return state.empty() ? std::string() : state + platform::PathDelim + "log-index";
 }
 
 QuarantineReview::~QuarantineReview() = default;

@@ -75,4 +75,8 @@ private:
 // The one item of the message list while the quarantine folder cannot be used.
 extern const char* const TrashNotFoundNotice;
 
+// Where the log index is kept between runs: a file in the user's state
+// folder; empty when there is none.
+std::string KeptLogIndexFile();
+
 } // namespace gryndle

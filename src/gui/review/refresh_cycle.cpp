@@ -55,6 +55,7 @@ void QuarantineReview::RefreshQuarantine() {
         QuarantineListing.Finish(MessageNames);
         LogIndex.Sort();
         FillMessageList();
+        LogIndex.Keep();
     } else {
         window_.MessageListItems()->SetItems({QString::fromLatin1(TrashNotFoundNotice)});
         additions_->ShowNotice(QString::fromLatin1(TrashNotFoundNotice));

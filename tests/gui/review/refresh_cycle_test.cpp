@@ -53,6 +53,33 @@ TEST_F(MainWindowTest, ListsNamesInCapitalsGreatestBytesFirstAndShowsTheFirst) {
          Child<QPushButton>(form, "TransferButton"), Child<QPushButton>(form, "ArchiveButton")}));
 }
 
+// The first start keeps the log index in the state folder; a second start
+// over the same log shows the same line from it, and one whose kept index was
+// damaged meanwhile reads the log whole and shows it too.
+TEST_F(MainWindowTest, ASecondStartShowsTheLogLineFromTheIndexTheFirstKept) {
+    testkit::StateHome state;
+    UseFolders();
+    AddMessage("abc.msg", Message, Envelope);
+    const std::string line = "12:00 parked " + InQuarantine("abc.msg");
+    testkit::WriteFile(dir_ / "mail.log", "11:59 start\r\n" + line + "\r\n");
+    auto shownLine = [&](MainWindow& form) {
+        return (Child<QLabel>(form, "LogFileEntryLabel")->text() +
+                Child<QLabel>(form, "LogFileEntryLabel2")->text())
+            .toStdString();
+    };
+    EXPECT_EQ(shownLine(Create()), "Log File Entry: " + line);
+    TearDown();
+    const std::string kept = KeptLogIndexFile();
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    const auto keptSize = std::filesystem::file_size(kept);
+    EXPECT_EQ(shownLine(Create()), "Log File Entry: " + line);
+    TearDown();
+    std::filesystem::resize_file(kept, keptSize / 2);
+    EXPECT_EQ(shownLine(Create()), "Log File Entry: " + line);
+    TearDown();
+    EXPECT_EQ(std::filesystem::file_size(kept), keptSize) << "kept again, whole";
+}
+
 // "R&efresh" keeps its caption while Alt+E opens the Edit menu; F5 refreshes.
 TEST_F(MainWindowTest, F5Refreshes) {
     UseFolders();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,24 @@ enum class TCreateResult { Created, CloseFailed, NameTaken, Failed };
 // follows an entry that is already there.
 TCreateResult CreateNewFile(const std::string& path);
 
+// A name beside path for a file this process writes before it renames it over
+// path: two runs never write the same file, and a run cut short leaves at most
+// one such name for each number the system gives a process.
+std::string TemporaryNameBeside(const std::string& path);
+
+// Writes the parts, one after the other, to temporary (a new file, readable by
+// its owner only, never an entry that stands there already: one is erased
+// first), flushes them to the disk and renames the file over path, so that a
+// reader finds the old file or the new one whole. False, with temporary gone,
+// when any step fails.
+bool ReplaceFileWith(const std::string& path, const std::string& temporary,
+                     std::initializer_list<std::string_view> parts);
+
+// The bytes of a plain file of the user's own under the name: none when the
+// name holds a link (not followed), a FIFO (not waited on), anything else, or
+// another user's file, or it cannot be read whole.
+std::optional<std::string> ReadOwnPlainFile(const std::string& path);
+
 // Which file an open file is, whatever name it was opened by: a log that was
 // rotated away and replaced under the same name is another file.
 struct TFileIdentity {
@@ -89,6 +108,9 @@ public:
     // The file's present size in bytes. Raises EInOutError when it cannot be had.
     std::uint64_t Size() const;
     TFileIdentity Identity();
+    // When the file was last written to, in the system's own units. Raises
+    // EInOutError when it cannot be had.
+    std::int64_t ModifiedAt() const;
 
 private:
     TFileHandle file_;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -81,6 +82,67 @@ TCreateResult CreateNewFile(const std::string& path) {
     return close(fd) == 0 ? TCreateResult::Created : TCreateResult::CloseFailed;
 }
 
+std::string TemporaryNameBeside(const std::string& path) {
+    return path + ".new" + std::to_string(getpid());
+}
+
+bool ReplaceFileWith(const std::string& path, const std::string& temporary,
+                     std::initializer_list<std::string_view> parts) {
+    unlink(temporary.c_str());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (std::string_view part : parts) {
+        for (std::size_t done = 0; ok && done < part.size();) {
+            const ssize_t put = write(fd, part.data() + done, part.size() - done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            if (ok)
+                done += static_cast<std::size_t>(put);
+        }
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself lasts once the folder is on the disk too.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        fsync(folderFd);
+        close(folderFd);
+    }
+    return true;
+}
+
+std::optional<std::string> ReadOwnPlainFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    struct stat st;
+    bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+    if (whole) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        for (std::size_t done = 0; whole && done < bytes.size();) {
+            const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            whole = got > 0;
+            if (whole)
+                done += static_cast<std::size_t>(got);
+        }
+    }
+    close(fd);
+    return whole ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+}
+
 // Non-blocking so that a FIFO put in place of a file cannot hang the program.
 TInputFile::TInputFile(const std::string& path)
     : file_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
@@ -131,6 +193,11 @@ struct stat StatOf(int fd) {
 
 std::uint64_t TInputFile::Size() const {
     return static_cast<std::uint64_t>(StatOf(file_.Get()).st_size);
+}
+
+std::int64_t TInputFile::ModifiedAt() const {
+    const struct stat st = StatOf(file_.Get());
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 TFileIdentity IdentityOfOpenFile(std::intptr_t file) {

@@ -2,6 +2,8 @@
 #include "core/platform/files/files.h"
 #include "core/platform/os_error.h"
 
+#include <algorithm>
+#include <string>
 #include <windows.h>
 
 namespace gryndle::platform {
@@ -115,6 +117,67 @@ std::uint64_t TInputFile::Size() const {
     if (!GetFileSizeEx(file_.Get(), &size))
         throw EInOutError(LastOsErrorCode());
     return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::int64_t TInputFile::ModifiedAt() const {
+    FILETIME written{};
+    if (!GetFileTime(file_.Get(), nullptr, nullptr, &written))
+        throw EInOutError(LastOsErrorCode());
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
+                                     written.dwLowDateTime);
+}
+
+std::string TemporaryNameBeside(const std::string& path) {
+    return path + ".new" + std::to_string(GetCurrentProcessId());
+}
+
+bool ReplaceFileWith(const std::string& path, const std::string& temporary,
+                     std::initializer_list<std::string_view> parts) {
+    DeleteFileA(temporary.c_str());
+    HANDLE file =
+        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    for (std::string_view part : parts) {
+        for (std::size_t done = 0; ok && done < part.size();) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(part.size() - done, 1 << 30));
+            DWORD put = 0;
+            ok = WriteFile(file, part.data() + done, chunk, &put, nullptr) && put > 0;
+            done += put;
+        }
+    }
+    ok = ok && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    ok = ok &&
+         MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok)
+        DeleteFileA(temporary.c_str());
+    return ok;
+}
+
+std::optional<std::string> ReadOwnPlainFile(const std::string& path) {
+    // The state folder is the user's own by its rights; a reparse point is not followed.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::string bytes;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool whole = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+                 (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+    if (whole) {
+        bytes.resize(static_cast<std::size_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                              info.nFileSizeLow));
+        for (std::size_t done = 0; whole && done < bytes.size();) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 30));
+            DWORD got = 0;
+            whole = ReadFile(file, bytes.data() + done, chunk, &got, nullptr) && got > 0;
+            done += got;
+        }
+    }
+    CloseHandle(file);
+    return whole ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
 }
 
 TFileIdentity IdentityOfOpenFile(std::intptr_t file) {

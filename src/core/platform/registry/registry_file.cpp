@@ -98,34 +98,7 @@ bool WriteRegFile(const std::string& settingsFile, const TRegFile& file) {
     struct stat st;
     if (stat(fileName.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
         return false;
-    std::string temporary = fileName + ".tmp";
-    unlink(temporary.c_str());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::string text = FormatRegFile(file);
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        ok = put > 0;
-        if (ok)
-            done += static_cast<std::size_t>(put);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), fileName.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    int folder = open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-    return true;
+    return ReplaceFileWith(fileName, fileName + ".tmp", {FormatRegFile(file)});
 }
 
 } // namespace

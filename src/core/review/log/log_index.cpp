@@ -2,6 +2,8 @@
 
 #include "core/platform/errors.h"
 #include "core/platform/text/line_ends.h"
+#include "core/review/log/latest_lines.h"
+#include "core/review/log/log_reading.h"
 #include "core/review/log/log_scan.h"
 #include "core/support/fileutils.h"
 #include "core/support/two_cores.h"
@@ -15,7 +17,6 @@ namespace gryndle {
 namespace {
 
 using platform::CR;
-using platform::CRLF;
 using platform::CtrlZ;
 using platform::LF;
 
@@ -39,46 +40,26 @@ std::optional<std::uint64_t> Checksum(const TReadAt& readAt, std::uint64_t from,
 
 } // namespace
 
-// The source of one load or read-back: the log file, or text in memory.
-struct TLogIndex::Reading {
-    std::string Path; // empty for text
-    std::optional<platform::TInputFile> File;
-    std::string_view Text;
-
-    explicit Reading(const std::string& path) : Path(path), File(std::in_place, path) {}
-    explicit Reading(std::string_view text) : Text(text) {}
-
-    platform::TFileIdentity Identity() { return File ? File->Identity() : platform::TFileIdentity{}; }
-    std::uint64_t Size() const { return File ? File->Size() : Text.size(); }
-    TReadAt ReadAt() {
-        if (File) {
-            return [file = &*File](std::uint64_t offset, char* buffer, std::size_t size) {
-                std::size_t got = 0;
-                while (got < size) {
-                    std::size_t more = file->ReadAt(offset + got, buffer + got, size - got);
-                    if (more == 0)
-                        break;
-                    got += more;
-                }
-                return got;
-            };
-        }
-        return [text = Text](std::uint64_t offset, char* buffer, std::size_t size) -> std::size_t {
-            if (offset >= text.size())
-                return 0;
-            std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(size, text.size() - offset));
-            std::memcpy(buffer, text.data() + offset, got);
-            return got;
-        };
+std::vector<std::uint64_t> LogSamples(const TReadAt& readAt, std::uint64_t end) {
+    std::vector<std::uint64_t> sums;
+    const std::uint64_t window = std::min<std::uint64_t>(end, SumWindow);
+    for (std::uint64_t i = 0; i < LogSampleCount; ++i) {
+        const std::uint64_t from = (end - window) / (LogSampleCount - 1) * i;
+        std::optional<std::uint64_t> sum = Checksum(readAt, from, from + window);
+        if (!sum)
+            return {};
+        sums.push_back(*sum);
     }
-};
+    return sums;
+}
 
 // What a scan of the source from some line on found.
 struct TLogIndex::Scanned {
-    TRecordPieces Records;
+    TLatestLines Records;
     std::uint64_t ReadUpTo = 0;
     std::uint64_t LastLineStart = 0;
     std::optional<std::uint64_t> CtrlZAt;
+    std::optional<TLogRecord> FirstRecord;
     std::optional<TLogRecord> LastRecord;
     std::uint64_t LastRecordOffset = 0;
 
@@ -89,13 +70,15 @@ struct TLogIndex::Scanned {
         while (scanner.Next(line)) {
             // A name that cannot be packed comes only from a file cut short while it was read.
             if (std::optional<TLogRecord> record =
-                    TLogRecord::Of(std::string_view(line.Name, line.NameLength), line.Offset, line.Length))
+                    TLogRecord::Of(std::string_view(line.Name, line.NameLength), line.Offset, line.Length)) {
                 Records.Add(*record);
+                if (!FirstRecord)
+                    FirstRecord = *record;
+                LastRecord = *record;
+            }
         }
-        if (const TLogRecord* last = Records.Last()) {
-            LastRecord = *last;
-            LastRecordOffset = last->Offset();
-        }
+        if (LastRecord)
+            LastRecordOffset = LastRecord->Offset();
         ReadUpTo = scanner.ReadUpTo();
         LastLineStart = scanner.LastLineStart();
         CtrlZAt = scanner.CtrlZAt();
@@ -121,7 +104,9 @@ std::optional<TLogLine> TLogIndex::ReadLine(const TLogRecord& record, std::size_
         length = LineEndFrom(readAt, offset + length, end) - offset;
     if (offset + length > end)
         return std::nullopt;
-    // The line must still stand between two line ends where it was found.
+    // The line must still stand between two line ends where it was found, with none in it.
+    if (LineEndFrom(readAt, offset, offset + length) != offset + length)
+        return std::nullopt;
     char before = LF;
     if (offset > 0 && readAt(offset - 1, &before, 1) != 1)
         return std::nullopt;
@@ -136,9 +121,7 @@ std::optional<TLogLine> TLogIndex::ReadLine(const TLogRecord& record, std::size_
         return std::nullopt;
     TLogLine line;
     line.Start.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, keep)));
-    // A line end written into the line since would show the next line as part of it.
-    if (readAt(offset, line.Start.data(), line.Start.size()) != line.Start.size() ||
-        line.Start.find_first_of(CRLF) != std::string::npos)
+    if (readAt(offset, line.Start.data(), line.Start.size()) != line.Start.size())
         return std::nullopt;
     line.RestBytes = length - line.Start.size();
     return line;
@@ -150,11 +133,12 @@ std::optional<TLogLine> TLogIndex::FindLine(std::string_view upperName, std::siz
         return std::nullopt;
     if (std::optional<TLogLine> line = ReadLine(*record, keep))
         return line;
-    if (path_.empty())
-        return std::nullopt;
     // Read whole: what changed may lie where going on from the last load would not look.
     source_.reset();
-    Load(std::string(path_));
+    if (path_.empty())
+        LoadText(std::string(text_));
+    else
+        Load(std::string(path_));
     record = FindRecord(upperName);
     return record != nullptr ? ReadLine(*record, keep) : std::nullopt;
 }
@@ -183,6 +167,7 @@ void TLogIndex::Clear() {
     path_.clear();
     sorted_ = true;
     source_.reset();
+    keepDue_ = false;
 }
 
 std::size_t TLogIndex::HeldBytes() const {
@@ -193,6 +178,7 @@ void TLogIndex::Sort() {
     if (sorted_)
         return;
     SortRecords(records_.data(), records_.data() + records_.size());
+    KeepLatestLines();
     sorted_ = true;
 }
 
@@ -222,6 +208,10 @@ void TLogIndex::Load(const std::string& logFile) {
     }
     try {
         Reading reading(logFile);
+        // Only a run's first load: one that reads whole later has found the log changed.
+        if (!source_ && !keptFile_.empty() && !keptTried_)
+            TakeKept(reading);
+        keptTried_ = true;
         LoadFrom(reading, reading.Size());
     } catch (...) {
         Clear();
@@ -248,9 +238,23 @@ void TLogIndex::LoadText(std::string_view text) {
 }
 
 void TLogIndex::LoadFrom(Reading& reading, std::uint64_t size) {
-    if (!GoOn(reading, size))
-        ReadWhole(reading, size);
     path_ = reading.Path;
+    const bool whole = !GoOn(reading, size);
+    if (whole)
+        ReadWhole(reading, size);
+    // Kept again once the log has grown well past the kept index, so that a
+    // start never reads on over more than that.
+    constexpr std::uint64_t KeepAgainAfter = 64 << 20;
+    keepDue_ =
+        source_ && reading.File && !keptFile_.empty() && (whole || source_->End > keptEnd_ + KeepAgainAfter);
+}
+
+void TLogIndex::Keep() {
+    if (!keepDue_ || !source_)
+        return;
+    keepDue_ = false;
+    WriteKept();
+    keptEnd_ = source_->End;
 }
 
 bool TLogIndex::Continues(Reading& reading, std::uint64_t size) const {
@@ -274,11 +278,18 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
     }
     Scanned scanned;
     scanned.Scan(reading.ReadAt(), last.ResumeAt, UINT64_MAX);
+    // The unfinished last line lay partly outside every checksum: written over
+    // with another name, its record cannot simply give way, since an earlier
+    // line of its name (or a later record behind it) may count again.
+    if (last.TailRecord && (!scanned.FirstRecord || scanned.FirstRecord->Offset() != last.ResumeAt ||
+                            scanned.FirstRecord->CompareName(*last.TailRecord) != 0))
+        return false;
     TLogRecords added;
     added.reserve(scanned.Records.Count());
     scanned.Records.MoveInto(added);
     std::sort(added.begin(), added.end(), TInRecordOrder());
     MergeIn(added, dropAt);
+    KeepLatestLines();
     Remember(reading, scanned);
     return true;
 }
@@ -313,10 +324,21 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     }
     // A Ctrl-Z in the first half ends the text there.
     const bool both = split && !first.CtrlZAt;
-    std::vector<TRecordPieces*> parts{&first.Records};
+    records_.reserve(first.Records.Count() + (both ? rest.Records.Count() : 0));
+    first.Records.MoveInto(records_);
     if (both)
-        parts.push_back(&rest.Records);
-    DealSorted(records_, parts);
+        rest.Records.MoveInto(records_);
+    SortRecords(records_.data(), records_.data() + records_.size());
+    KeepLatestLines();
+    // Names both halves held are taken once: their room is given back, but
+    // for what the lines a refresh appends take without moving every record.
+    const std::size_t count = records_.size();
+    if (records_.capacity() > count + count / 8 + 2048) {
+        TLogRecords exact;
+        exact.reserve(count + count / 32 + 1024);
+        exact.assign(records_.begin(), records_.end());
+        records_.swap(exact);
+    }
     sorted_ = true;
     Remember(reading, both ? rest : first);
 }
@@ -345,6 +367,10 @@ void TLogIndex::Remember(Reading& reading, const Scanned& scanned) {
         next.TailRecord = scanned.LastRecord;
     next.HeadSum = *head;
     next.TailSum = *tail;
+    if (reading.File && !keptFile_.empty()) {
+        next.ModifiedAt = reading.File->ModifiedAt();
+        next.Samples = LogSamples(readAt, next.End);
+    }
     source_ = std::move(next);
 }
 
@@ -384,6 +410,11 @@ void TLogIndex::MergeIn(const TLogRecords& added, std::optional<std::size_t> dro
         std::move(records_.begin() + drop + 1, records_.begin() + i + 1, records_.begin() + drop);
     records_.resize(total);
     sorted_ = true;
+}
+
+void TLogIndex::KeepLatestLines() {
+    records_.resize(static_cast<std::size_t>(
+        KeepFirstOfEachName(records_.data(), records_.data() + records_.size()) - records_.data()));
 }
 
 void ClearLogIndex(TLogIndex& index) {

@@ -69,6 +69,19 @@ public:
     // back from: goes on from the last LoadText when the text only grew.
     void LoadText(std::string_view text);
 
+    // Where the index is kept between runs of the program (a file in the
+    // user's own state folder; empty: nowhere). Keep writes it there after a
+    // load that read the log whole (or 64 MB past the index kept); the
+    // first load of a run takes it instead of
+    // reading the log, when it is whole and sound and the log is the file it
+    // was made of (identity, modification time unless grown, its first and
+    // last few KB and samples spread through it), then reads on from it as
+    // from a load of its own. Anything else drops it, and the log is read whole.
+    void KeepIn(std::string keptFile) { keptFile_ = std::move(keptFile); }
+    // Writes the index to the kept file when the last load made it due: after
+    // the list is shown, so a start waits for it no longer than it must.
+    void Keep();
+
     // The bytes of memory the index holds.
     std::size_t HeldBytes() const;
 
@@ -84,11 +97,18 @@ private:
         std::uint64_t HeadSum = 0;  // checksums of the first and the last few KB before End
         std::uint64_t TailSum = 0;
         std::optional<TLogRecord> TailRecord; // the last line's record, read again next time
+        std::int64_t ModifiedAt = 0;          // the file's modification time, as the system counts it
+        std::vector<std::uint64_t> Samples;   // checksums of windows spread through the bytes before End
     };
     struct Scanned;
     struct Reading;
 
     void LoadFrom(Reading& reading, std::uint64_t size);
+    // Writes the index to the kept file, leaving it out where that fails.
+    void WriteKept() const;
+    // Takes the kept index when it is sound and the source is the file it was
+    // made of; changes nothing otherwise.
+    void TakeKept(Reading& reading);
     // Goes on from the last load when the source is that text, grown; false,
     // having changed nothing, otherwise.
     bool GoOn(Reading& reading, std::uint64_t size);
@@ -98,6 +118,8 @@ private:
     void Remember(Reading& reading, const Scanned& scanned);
     // Merges the sorted records added into the sorted index, taking out the one at dropAt.
     void MergeIn(const TLogRecords& added, std::optional<std::size_t> dropAt);
+    // Keeps, of the sorted records, the first of each name: its latest line.
+    void KeepLatestLines();
     // Whether the source read by readAt is still the one loaded.
     bool Unchanged(Reading& reading) const;
 
@@ -106,6 +128,10 @@ private:
     std::string text_; // the text of the last LoadText
     bool sorted_ = true;
     std::optional<Source> source_;
+    std::string keptFile_;
+    bool keptTried_ = false;
+    bool keepDue_ = false;
+    std::uint64_t keptEnd_ = 0; // where the log ended when the index was last kept or taken
 };
 
 void ClearLogIndex(TLogIndex& index);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <type_traits>
 
 namespace gryndle {
 
@@ -45,8 +46,9 @@ constexpr int LengthBits = 34;
 bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t (&words)[3]) {
     if (name.size() > MaxNameLength)
         return false;
-    // Characters past the end count 0: only the name's own are multiplied in,
-    // each word a sum of independent products rather than one long chain.
+    // The digits first, 0 past the end; then each word as a sum of
+    // independent products of a fixed count, which the compiler lays out
+    // without a branch rather than as one long chain.
     constexpr auto powers = [] {
         std::array<std::uint64_t, 11> p{};
         p[10] = 1;
@@ -54,21 +56,23 @@ bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t 
             p[static_cast<std::size_t>(i)] = p[static_cast<std::size_t>(i) + 1] * Base;
         return p;
     }();
+    std::uint8_t digits[32] = {};
     std::uint8_t missing = 0;
-    std::size_t at = 0;
-    for (int w = 0; w < 3; ++w) {
-        const std::size_t count = WordChars[w];
-        const std::size_t used = std::min(count, name.size() - std::min(name.size(), at));
-        const std::uint64_t* power = powers.data() + (11 - count);
-        std::uint64_t word = 0;
-        for (std::size_t i = 0; i < used; ++i) {
-            const std::uint8_t digit = digitOf[static_cast<unsigned char>(name[at + i])];
-            missing |= digit == 0 ? 1 : 0;
-            word += digit * power[i];
-        }
-        words[w] = word;
-        at += count;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const std::uint8_t digit = digitOf[static_cast<unsigned char>(name[i])];
+        missing |= digit == 0 ? 1 : 0;
+        digits[i] = digit;
     }
+    auto word = [&](std::size_t from, auto count) {
+        const std::uint64_t* power = powers.data() + (11 - decltype(count)::value);
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < decltype(count)::value; ++i)
+            sum += digits[from + i] * power[i];
+        return sum;
+    };
+    words[0] = word(0, std::integral_constant<std::size_t, WordChars[0]>());
+    words[1] = word(WordChars[0], std::integral_constant<std::size_t, WordChars[1]>());
+    words[2] = word(WordChars[0] + WordChars[1], std::integral_constant<std::size_t, WordChars[2]>());
     return missing == 0;
 }
 
@@ -231,113 +235,6 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
     while (half < 256 && end[half] < count / 2)
         ++half;
     OnTwoCores([&] { sortBuckets(0, half); }, [&] { sortBuckets(half, 256); });
-}
-
-// Puts the records of the parts into records, sorted. Each goes straight from
-// its piece into its bucket of the first digit in which the records differ,
-// each part on its own core, so no sort pass moves them around the whole
-// array; then the two cores sort the buckets, each small enough for the cache.
-void DealSorted(TLogRecords& records, const std::vector<TRecordPieces*>& parts) {
-    std::size_t count = 0;
-    const TLogRecord* reference = nullptr;
-    for (const TRecordPieces* part : parts) {
-        count += part->Count();
-        if (reference == nullptr)
-            reference = part->First();
-    }
-    records.clear();
-    // Room for the lines a refresh appends without moving every record.
-    records.reserve(count + count / 32 + 1024);
-    if (count == 0)
-        return;
-    const bool share = count >= (1 << 16) && HasTwoCores();
-    auto eachPart = [&](auto work) {
-        if (share && parts.size() == 2) {
-            OnTwoCores([&] { work(1); }, [&] { work(0); });
-        } else {
-            for (std::size_t p = 0; p < parts.size(); ++p)
-                work(p);
-        }
-    };
-    std::vector<std::array<std::uint64_t, 4>> differs(parts.size());
-    eachPart([&](std::size_t p) {
-        std::uint64_t differ[4] = {};
-        parts[p]->ForEach(
-            [&](const TLogRecord& record) { TRecordDigit::AddDiffer(differ, record, *reference); });
-        std::copy(differ, differ + 4, differs[p].begin());
-    });
-    std::uint64_t differ[4] = {};
-    for (const auto& part : differs) {
-        for (int w = 0; w < 4; ++w)
-            differ[w] |= part[static_cast<std::size_t>(w)];
-    }
-    // Enough buckets that each holds some thousands of records, which the
-    // sort then reorders within the processor's cache. The values of a digit
-    // are as unevenly spread as the characters of the names (a few letters
-    // and digits of the many a name may hold): sixteen bits are counted, and
-    // neighbouring values joined into buckets of about the same size, so that
-    // no bucket holds a crowd to be dealt again and again.
-    const bool big = count >= (1 << 20);
-    const TRecordDigit digitOf(differ, big ? 16 : 8);
-    if (digitOf.AllAlike()) {
-        for (TRecordPieces* part : parts)
-            part->MoveInto(records);
-        return;
-    }
-    const std::size_t values = digitOf.Buckets();
-    std::vector<std::vector<std::size_t>> counted(parts.size(), std::vector<std::size_t>(values));
-    eachPart([&](std::size_t p) {
-        parts[p]->ForEach([&](const TLogRecord& record) { ++counted[p][digitOf(record)]; });
-    });
-    const std::size_t bucketSize = count / (big ? 4096 : 256) + 1;
-    std::vector<std::uint32_t> bucketOfValue(values);
-    std::size_t buckets = 0;
-    std::size_t inBucket = 0;
-    for (std::size_t value = 0; value < values; ++value) {
-        std::size_t size = 0;
-        for (const auto& part : counted)
-            size += part[value];
-        if (buckets == 0 || (inBucket > 0 && inBucket + size > bucketSize)) {
-            ++buckets;
-            inBucket = 0;
-        }
-        bucketOfValue[value] = static_cast<std::uint32_t>(buckets - 1);
-        inBucket += size;
-    }
-    auto bucketOf = [&](const TLogRecord& record) { return bucketOfValue[digitOf(record)]; };
-    std::vector<std::vector<std::size_t>> next(parts.size(), std::vector<std::size_t>(buckets));
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-        for (std::size_t value = 0; value < values; ++value)
-            next[p][bucketOfValue[value]] += counted[p][value];
-    }
-    std::vector<std::size_t> bucketStart(buckets + 1);
-    std::size_t start = 0;
-    for (std::size_t b = 0; b < buckets; ++b) {
-        bucketStart[b] = start;
-        for (auto& part : next) {
-            const std::size_t size = part[b];
-            part[b] = start;
-            start += size;
-        }
-    }
-    bucketStart[buckets] = start;
-    records.resize(count);
-    TLogRecord* dealt = records.data();
-    eachPart([&](std::size_t p) {
-        parts[p]->Drain([&](const TLogRecord& record) { dealt[next[p][bucketOf(record)]++] = record; });
-    });
-    auto sortBuckets = [&](std::size_t from, std::size_t to) {
-        for (std::size_t b = from; b < to; ++b)
-            SortRecords(dealt + bucketStart[b], dealt + bucketStart[b + 1], 1);
-    };
-    if (!share) {
-        sortBuckets(0, buckets);
-        return;
-    }
-    std::size_t half = 0;
-    while (half < buckets && bucketStart[half + 1] < count / 2)
-        ++half;
-    OnTwoCores([&] { sortBuckets(0, half); }, [&] { sortBuckets(half, buckets); });
 }
 
 } // namespace gryndle

@@ -2,6 +2,7 @@
 // One record of the log index, the name a log line mentions packed with the
 // line's place, and the radix sort that orders a few hundred million of them.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,32 @@ public:
     // Descending order of the name, then of the place in the file.
     friend bool SortsBefore(const TLogRecord& a, const TLogRecord& b);
 
+    // A hash of the name alone, for a table keyed by name.
+    // The hash of the name under a seed. The names are outsiders' to choose:
+    // each word is mixed in after the seed, so that names made to meet in one
+    // slot under one seed spread under another.
+    std::uint64_t NameHash(std::uint64_t seed) const {
+        auto mix = [](std::uint64_t x) {
+            x = (x ^ (x >> 33)) * 0xFF51AFD7ED558CCDu;
+            x = (x ^ (x >> 33)) * 0xC4CEB9FE1A85EC53u;
+            return x ^ (x >> 33);
+        };
+        return mix(mix(mix(words_[0] ^ seed) ^ words_[1]) ^ (words_[2] >> 17));
+    }
+    // Whether the two records name the same message.
+    bool SameName(const TLogRecord& other) const {
+        return words_[0] == other.words_[0] && words_[1] == other.words_[1] &&
+               (words_[2] >> 17) == (other.words_[2] >> 17);
+    }
+    // Whether the record is the all-zero one a table marks a free slot with:
+    // no record of a name is, since a name's first character counts at least 1.
+    bool IsFree() const { return words_[0] == 0; }
+    static TLogRecord Free() {
+        TLogRecord record;
+        std::fill(record.words_, record.words_ + 4, 0);
+        return record;
+    }
+
 private:
     friend class TLogIndex;
     friend struct TRecordDigit;
@@ -88,55 +115,7 @@ template <class T> struct UnsetAllocator : std::allocator<T> {
 };
 using TLogRecords = std::vector<TLogRecord, UnsetAllocator<TLogRecord>>;
 
-// Records gathered in pieces of 32 MiB: no piece is ever copied to grow, and
-// each is given back to the system once its records are dealt into the index
-// (the C library maps a block this big on its own and unmaps it when freed;
-// smaller ones it may keep, and the index would then hold its records twice).
-// Untouched room costs address space only.
-class TRecordPieces {
-public:
-    void Add(const TLogRecord& record) {
-        if (pieces_.empty() || pieces_.back().size() == pieces_.back().capacity()) {
-            pieces_.emplace_back();
-            pieces_.back().reserve(PieceSize);
-        }
-        pieces_.back().push_back(record);
-        ++count_;
-    }
-    std::size_t Count() const { return count_; }
-    const TLogRecord* First() const { return count_ > 0 ? &pieces_.front().front() : nullptr; }
-    const TLogRecord* Last() const { return count_ > 0 ? &pieces_.back().back() : nullptr; }
-    template <class Visit> void ForEach(Visit visit) const {
-        for (const std::vector<TLogRecord>& piece : pieces_) {
-            for (const TLogRecord& record : piece)
-                visit(record);
-        }
-    }
-    // Hands each record to take, giving back each piece once it is taken.
-    template <class Take> void Drain(Take take) {
-        for (std::vector<TLogRecord>& piece : pieces_) {
-            for (const TLogRecord& record : piece)
-                take(record);
-            piece = std::vector<TLogRecord>();
-        }
-        pieces_.clear();
-        count_ = 0;
-    }
-    void MoveInto(TLogRecords& into) {
-        Drain([&into](const TLogRecord& record) { into.push_back(record); });
-    }
-
-private:
-    std::vector<std::vector<TLogRecord>> pieces_;
-    static constexpr std::size_t PieceSize = std::size_t(1) << 20;
-    std::size_t count_ = 0;
-};
-
 // Puts the records in the order of SortsBefore.
 void SortRecords(TLogRecord* first, TLogRecord* last, int depth = 0);
-
-// Puts the records of the parts into records, sorted, giving back each piece
-// of the parts once it is dealt.
-void DealSorted(TLogRecords& records, const std::vector<TRecordPieces*>& parts);
 
 } // namespace gryndle

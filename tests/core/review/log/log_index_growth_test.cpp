@@ -179,7 +179,7 @@ TEST(LoadLogIndex, AnUnfinishedLastLineIsReadAgainWhenItGrows) {
     EXPECT_EQ(LineOf(index, *index.FindRecord("QUEUED B.MSG")), "queued b.msg for review");
     Append(log, "\nqueued b.msg later");
     LoadLogIndex(index, log);
-    ASSERT_EQ(index.Count(), 3u);
+    ASSERT_EQ(index.Count(), 2u);
     EXPECT_EQ(LineOf(index, *index.FindRecord("QUEUED B.MSG")), "queued b.msg later");
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <tuple>
 
@@ -103,7 +104,8 @@ TEST(CompareNamesDescending, OrdersBytesAsUnsignedWithPrefixesBelow) {
     EXPECT_EQ(CompareNamesDescending("\xe9", "z"), -1);
 }
 
-TEST(LoadLogIndex, IndexesEveryLineThatNamesAMessage) {
+// One record for each name: its latest line, whatever letter case the lines write it in.
+TEST(LoadLogIndex, IndexesTheLatestLineThatNamesEachMessage) {
     TempDir dir;
     WriteFile(dir / "mail.log", "start\r\n"
                                 "12:00 queued C:\\MAIL\\TRASH\\ab12.msg\r\n"
@@ -115,13 +117,13 @@ TEST(LoadLogIndex, IndexesEveryLineThatNamesAMessage) {
     TLogIndex index;
     LoadLogIndex(index, dir / "mail.log");
     index.Sort();
-    ASSERT_EQ(index.Count(), 3u);
+    ASSERT_EQ(index.Count(), 2u);
     EXPECT_EQ(index[0].Name(), "X1.MSG");
     EXPECT_EQ(WholeLine(index, index[0]), "stored <X1.MSG>");
     EXPECT_EQ(index[1].Name(), "AB12.MSG");
-    EXPECT_EQ(index[2].Name(), "AB12.MSG");
+    EXPECT_EQ(WholeLine(index, index[1]), "refused:ab12.MSG again");
     EXPECT_EQ(WholeLine(index, *index.FindRecord("X1.MSG")), "stored <X1.MSG>");
-    EXPECT_EQ(index.FindRecord("AB12.MSG")->Name(), "AB12.MSG");
+    EXPECT_EQ(index.FindRecord("AB12.MSG"), &index[1]);
     EXPECT_EQ(index.FindRecord("AFTER.MSG"), nullptr);
 }
 
@@ -262,6 +264,10 @@ TEST(LoadLogIndex, ReadingInTwoHalvesGivesTheRecordsOfOnePlainReading) {
         std::sort(plain.begin(), plain.end(), [](const Named& a, const Named& b) {
             return a.Name != b.Name ? a.Name > b.Name : a.Offset > b.Offset;
         });
+        // The latest line of each name.
+        plain.erase(std::unique(plain.begin(), plain.end(),
+                                [](const Named& a, const Named& b) { return a.Name == b.Name; }),
+                    plain.end());
         ASSERT_EQ(index.Count(), plain.size()) << variant;
         for (std::size_t i = 0; i < plain.size(); ++i) {
             ASSERT_EQ(index[i].Name(), plain[i].Name) << variant << " record " << i;
@@ -326,11 +332,12 @@ TEST(LoadLogIndex, IndexesLinesOfGigabytesWithinBoundedMemory) {
 }
 #endif
 
-// The lookup as a walk from the first record, stopping at the first smaller name.
+// Each name once, in descending order: a sort, then the first of each run of one name.
 TEST(TLogIndex, SortsABigIndexAsOneSortWould) {
     std::mt19937 random(5);
     TLogIndex index;
     std::vector<std::string> names;
+    std::map<std::string, std::uint64_t> latest;
     for (int i = 0; i < 150000; ++i) {
         // Appended rather than "Q" + text: GCC 12 warns falsely on that form (its bug 105329).
         std::string name = "Q";
@@ -338,13 +345,20 @@ TEST(TLogIndex, SortsABigIndexAsOneSortWould) {
         name += random() % 2 ? ".MSG" : ".msg";
         index.Add(name, static_cast<std::uint64_t>(i) * 20, 7 + name.size());
         names.push_back(UpperAscii(name));
+        latest[names.back()] = static_cast<std::uint64_t>(i) * 20;
     }
     index.Sort();
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return a > b; });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     ASSERT_EQ(index.Count(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
         ASSERT_EQ(index[i].Name(), names[i]) << "at " << i;
+    // The latest line of each: the greatest place.
+    for (std::size_t i = 0; i < index.Count(); ++i)
+        ASSERT_EQ(index[i].Offset(), latest[names[i]]) << names[i];
 }
+
+// The lookup as a walk from the first record, stopping at the first smaller name.
 
 const TLogRecord* WalkLookup(const TLogIndex& index, std::string_view name) {
     for (std::size_t i = 0; i < index.Count(); ++i) {

@@ -1,0 +1,90 @@
+#include "core/review/log/latest_lines.h"
+
+#include <algorithm>
+#include <random>
+
+namespace gryndle {
+
+namespace {
+
+constexpr std::size_t FirstSlots = 64;
+
+// One seed a run: a log's names cannot be made to meet in the table without it.
+std::uint64_t RunSeed() {
+    static const std::uint64_t seed = [] {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }();
+    return seed;
+}
+
+} // namespace
+
+TLatestLines::TLatestLines() : seed_(RunSeed()) {}
+
+void TLatestLines::Flush() {
+    std::size_t partOf[Batch];
+    std::size_t slotOf[Batch];
+    for (std::size_t i = 0; i < pendingCount_; ++i) {
+        const std::uint64_t hash = pending_[i].NameHash(seed_);
+        Part& part = parts_[static_cast<std::size_t>(hash >> (64 - PartBits))];
+        // At most half the slots are taken, so a probe ends soon.
+        if (2 * (part.Count + Batch) > part.Slots.size())
+            Grow(part);
+        partOf[i] = static_cast<std::size_t>(hash >> (64 - PartBits));
+        slotOf[i] = static_cast<std::size_t>(hash) & (part.Slots.size() - 1);
+        __builtin_prefetch(&part.Slots[slotOf[i]]);
+    }
+    for (std::size_t i = 0; i < pendingCount_; ++i)
+        Place(parts_[partOf[i]], pending_[i], slotOf[i]);
+    pendingCount_ = 0;
+}
+
+void TLatestLines::Place(Part& part, const TLogRecord& record, std::size_t slot) {
+    const std::size_t mask = part.Slots.size() - 1;
+    for (std::size_t i = slot;; i = (i + 1) & mask) {
+        TLogRecord& kept = part.Slots[i];
+        if (kept.IsFree()) {
+            kept = record;
+            ++part.Count;
+            ++count_;
+            return;
+        }
+        if (kept.SameName(record)) {
+            if (SortsBefore(record, kept))
+                kept = record;
+            return;
+        }
+    }
+}
+
+void TLatestLines::Grow(Part& part) {
+    TLogRecords old(std::max(FirstSlots, part.Slots.size() * 2), TLogRecord::Free());
+    old.swap(part.Slots);
+    count_ -= part.Count;
+    part.Count = 0;
+    const std::size_t mask = part.Slots.size() - 1;
+    for (const TLogRecord& record : old) {
+        if (!record.IsFree())
+            Place(part, record, static_cast<std::size_t>(record.NameHash(seed_)) & mask);
+    }
+}
+
+void TLatestLines::MoveInto(TLogRecords& into) {
+    Flush();
+    into.reserve(into.size() + count_);
+    for (Part& part : parts_) {
+        for (const TLogRecord& record : part.Slots) {
+            if (!record.IsFree())
+                into.push_back(record);
+        }
+        part = Part();
+    }
+    count_ = 0;
+}
+
+TLogRecord* KeepFirstOfEachName(TLogRecord* first, TLogRecord* last) {
+    return std::unique(first, last, [](const TLogRecord& a, const TLogRecord& b) { return a.SameName(b); });
+}
+
+} // namespace gryndle

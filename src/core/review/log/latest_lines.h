@@ -1,0 +1,59 @@
+#pragma once
+// The latest line of each message name a scan finds: a table keyed by name,
+// so that a log naming a message on many lines costs one record for it, and
+// only those records are ever sorted.
+
+#include "core/review/log/log_record.h"
+
+#include <array>
+#include <cstddef>
+
+namespace gryndle {
+
+class TLatestLines {
+public:
+    TLatestLines();
+
+    // Keeps record unless a record of its name that sorts before it (a later
+    // line) is kept; it replaces one that sorts after it.
+    void Add(const TLogRecord& record) {
+        pending_[pendingCount_++] = record;
+        if (pendingCount_ == Batch)
+            Flush();
+    }
+    // The records kept, at most.
+    std::size_t Count() const { return count_ + pendingCount_; }
+    // Appends the kept records to into, in no order, and empties the table,
+    // giving back its memory part by part as they are taken.
+    void MoveInto(TLogRecords& into);
+
+private:
+    // A table of millions of slots is mostly out of the cache: the slots of a
+    // batch of records are fetched together, each access waiting for none of
+    // the others.
+    static constexpr std::size_t Batch = 32;
+    // The table is split by the top bits of the name's hash into parts that
+    // grow one at a time: growing never holds two copies of the whole table.
+    static constexpr int PartBits = 8;
+    struct Part {
+        TLogRecords Slots; // all-zero where free; a power of two of them
+        std::size_t Count = 0;
+    };
+    void Flush();
+    // Places the record in the part, its probe starting at slot.
+    void Place(Part& part, const TLogRecord& record, std::size_t slot);
+    // Doubles the part's slots.
+    void Grow(Part& part);
+
+    std::array<Part, std::size_t(1) << PartBits> parts_;
+    std::size_t count_ = 0;
+    TLogRecord pending_[Batch];
+    std::size_t pendingCount_ = 0;
+    std::uint64_t seed_;
+};
+
+// Keeps only the first record of each run of records of one name: in the
+// order of SortsBefore, the latest line that names it. Returns the new end.
+TLogRecord* KeepFirstOfEachName(TLogRecord* first, TLogRecord* last);
+
+} // namespace gryndle
