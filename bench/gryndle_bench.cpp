@@ -498,9 +498,10 @@ int main(int argc, char** argv) {
     review.QuarantineListing.Forget();
     Settings.TrashDirectory = WithTrailingBackslash(quarantine);
     Settings.LogFile = logFile;
-    KeptIndexLoadMs(logFile, KeptLogIndexFile());
     bool lineShown = false;
     bool logged = false;
+    // A first run over this data, which keeps what the next start takes.
+    RestartListShownMs(application, lineShown, logged);
     std::vector<double> restarts;
     for (int run = 0; run < 3; ++run)
         restarts.push_back(RestartListShownMs(application, lineShown, logged));

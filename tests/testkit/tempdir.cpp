@@ -94,8 +94,11 @@ std::string StateHome::JournalFolder() const {
 std::vector<std::string> StateHome::Journals() const {
     std::vector<std::string> names;
     std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(JournalFolder(), ignored))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(JournalFolder(), ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("log-index", 0) != 0 && name.rfind("quarantine-listing", 0) != 0)
+            names.push_back(name);
+    }
     return names;
 }
 

@@ -35,7 +35,8 @@ public:
 
     // The program's folder inside it, where the journals lie.
     std::string JournalFolder() const;
-    // The names in that folder.
+    // The names in that folder, less the files a start reads instead of the
+    // log and the quarantine (their names begin "log-index" and "quarantine-listing").
     std::vector<std::string> Journals() const;
 
 private:

@@ -27,13 +27,14 @@ QuarantineReview::QuarantineReview(MainWindow& window, Application& application,
     connect(&window_, &MainWindow::DeleteLogFileRequested, this, &QuarantineReview::DeleteLogFile);
     connect(&window_, &MainWindow::AboutRequested, this, &QuarantineReview::ShowAbout);
     connect(&window_, &MainWindow::Closing, this, &QuarantineReview::Forget);
-    LogIndex.KeepIn(KeptLogIndexFile());
+    LogIndex.KeepIn(KeptFile("log-index"));
+    QuarantineListing.KeepIn(KeptFile("quarantine-listing"));
 }
 
-std::string KeptLogIndexFile() {
+std::string KeptFile(const char* name) {
     // Beside the move journals: the next start reads only what changed since.
     const std::string state = platform::StateFolder(true);
-    return state.empty() ? std::string() : state + platform::PathDelim + "log-index";
+    return state.empty() ? std::string() : state + platform::PathDelim + name;
 }
 
 QuarantineReview::~QuarantineReview() = default;

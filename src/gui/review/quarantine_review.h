@@ -75,8 +75,9 @@ private:
 // The one item of the message list while the quarantine folder cannot be used.
 extern const char* const TrashNotFoundNotice;
 
-// Where the log index is kept between runs: a file in the user's state
-// folder; empty when there is none.
-std::string KeptLogIndexFile();
+// Where a start's shortcut (the log index, the quarantine listing) is kept
+// between runs: the file of that name in the user's state folder; empty when
+// there is none.
+std::string KeptFile(const char* name);
 
 } // namespace gryndle

@@ -56,6 +56,7 @@ void QuarantineReview::RefreshQuarantine() {
         LogIndex.Sort();
         FillMessageList();
         LogIndex.Keep();
+        QuarantineListing.Keep(MessageNames);
     } else {
         window_.MessageListItems()->SetItems({QString::fromLatin1(TrashNotFoundNotice)});
         additions_->ShowNotice(QString::fromLatin1(TrashNotFoundNotice));

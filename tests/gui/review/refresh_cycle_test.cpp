@@ -1,4 +1,5 @@
 #include "core/platform/errors.h"
+#include "core/platform/folder_watch/folder_stamp.h"
 #include "gui/platform/local_text.h"
 #include "gui/widgets/fonts.h"
 #include "testkit/gui/main_window_fixture.h"
@@ -53,10 +54,11 @@ TEST_F(MainWindowTest, ListsNamesInCapitalsGreatestBytesFirstAndShowsTheFirst) {
          Child<QPushButton>(form, "TransferButton"), Child<QPushButton>(form, "ArchiveButton")}));
 }
 
-// The first start keeps the log index in the state folder; a second start
-// over the same log shows the same line from it, and one whose kept index was
-// damaged meanwhile reads the log whole and shows it too.
-TEST_F(MainWindowTest, ASecondStartShowsTheLogLineFromTheIndexTheFirstKept) {
+// The first start keeps the log index and the listing in the state folder; a
+// second start over the same log and folder shows the same list and line from
+// them, one whose kept index was damaged meanwhile reads the log whole, and
+// one after a message came lists the folder and shows it.
+TEST_F(MainWindowTest, ASecondStartShowsTheListAndLogLineFromWhatTheFirstKept) {
     testkit::StateHome state;
     UseFolders();
     AddMessage("abc.msg", Message, Envelope);
@@ -69,15 +71,24 @@ TEST_F(MainWindowTest, ASecondStartShowsTheLogLineFromTheIndexTheFirstKept) {
     };
     EXPECT_EQ(shownLine(Create()), "Log File Entry: " + line);
     TearDown();
-    const std::string kept = KeptLogIndexFile();
+    const std::string kept = KeptFile("log-index");
     ASSERT_TRUE(std::filesystem::exists(kept));
+    ASSERT_TRUE(std::filesystem::exists(KeptFile("quarantine-listing")));
     const auto keptSize = std::filesystem::file_size(kept);
     EXPECT_EQ(shownLine(Create()), "Log File Entry: " + line);
+    EXPECT_EQ(ListItems(), (QStringList{"ABC.MSG"}));
+    // Taken where the folder's stamp tells every change without a probe file.
+    EXPECT_EQ(Review().QuarantineListing.Listings(),
+              platform::TakesFilesUnnamed(Settings.TrashDirectory) ? 0 : 1);
     TearDown();
     std::filesystem::resize_file(kept, keptSize / 2);
     EXPECT_EQ(shownLine(Create()), "Log File Entry: " + line);
     TearDown();
     EXPECT_EQ(std::filesystem::file_size(kept), keptSize) << "kept again, whole";
+    AddMessage("abd.msg", Message, Envelope);
+    Create();
+    EXPECT_EQ(ListItems(), (QStringList{"ABD.MSG", "ABC.MSG"}));
+    EXPECT_EQ(Review().QuarantineListing.Listings(), 1);
 }
 
 // "R&efresh" keeps its caption while Alt+E opens the Edit menu; F5 refreshes.

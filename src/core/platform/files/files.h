@@ -7,10 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gryndle::platform {
 
@@ -71,7 +71,7 @@ std::string TemporaryNameBeside(const std::string& path);
 // reader finds the old file or the new one whole. False, with temporary gone,
 // when any step fails.
 bool ReplaceFileWith(const std::string& path, const std::string& temporary,
-                     std::initializer_list<std::string_view> parts);
+                     const std::vector<std::string_view>& parts);
 
 // The bytes of a plain file of the user's own under the name: none when the
 // name holds a link (not followed), a FIFO (not waited on), anything else, or

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace gryndle::platform {
 
@@ -87,7 +88,7 @@ std::string TemporaryNameBeside(const std::string& path) {
 }
 
 bool ReplaceFileWith(const std::string& path, const std::string& temporary,
-                     std::initializer_list<std::string_view> parts) {
+                     const std::vector<std::string_view>& parts) {
     unlink(temporary.c_str());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 namespace gryndle::platform {
@@ -132,7 +133,7 @@ std::string TemporaryNameBeside(const std::string& path) {
 }
 
 bool ReplaceFileWith(const std::string& path, const std::string& temporary,
-                     std::initializer_list<std::string_view> parts) {
+                     const std::vector<std::string_view>& parts) {
     DeleteFileA(temporary.c_str());
     HANDLE file =
         CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -195,6 +195,10 @@ bool ListQuarantineSorted(TMessageNames& names, const std::string& trashDirector
 
 bool TQuarantineListing::Usable(const std::string& trashDirectory) {
     looked_.reset();
+    if (!keptTried_ && !settled_ && !keptFile_.empty()) {
+        keptTried_ = true;
+        TakeKept(trashDirectory);
+    }
     // Where the system tells the changes, it tells those made around the
     // probe file too; a listing due in any case makes its own probe.
     if (changes_ == TChanges::Stamped || !feed_.Watching()) {
@@ -217,6 +221,21 @@ bool TQuarantineListing::Usable(const std::string& trashDirectory) {
 
 void TQuarantineListing::Start(const TMessageNames& names, const std::string& trashDirectory) {
     Abandon();
+    std::optional<TMessageNames> taken = std::move(keptNames_);
+    keptNames_.reset();
+    // The listing the last run kept, the folder unchanged since up to Usable's look.
+    if (taken && looked_ && folder_ == trashDirectory) {
+        Listed listed;
+        listed.Settled = looked_;
+        listed.Names = std::move(taken);
+        listed.Taken = true;
+        looked_.reset();
+        startedIn_ = trashDirectory;
+        std::promise<Listed> done;
+        done.set_value(std::move(listed));
+        pending_ = done.get_future();
+        return;
+    }
     const bool sameListing =
         folder_ == trashDirectory && names.size() == count_ && kept_ + 1 < FullListingEvery;
     const bool updated = sameListing && changes_ == TChanges::Told && feed_.Watching();
@@ -266,9 +285,11 @@ bool TQuarantineListing::Finish(TMessageNames& names) {
     } catch (...) {
         settled_.reset();
         feed_.Stop();
+        keepDue_ = false;
         throw;
     }
     settled_ = listed.Settled;
+    keepDue_ = false;
     if (listed.Changes) {
         bool changed = false;
         try {
@@ -288,8 +309,12 @@ bool TQuarantineListing::Finish(TMessageNames& names) {
         ++kept_;
         return false;
     }
-    kept_ = 0;
-    ++listings_;
+    // Kept names count as a kept refresh: the folder is listed whole within
+    // as many refreshes as in the run that listed it.
+    kept_ = listed.Taken ? 1 : 0;
+    keepDue_ = !listed.Taken && listed.Settled.has_value();
+    if (!listed.Taken)
+        ++listings_;
     folder_ = startedIn_;
     count_ = listed.Names->size();
     const bool changed = *listed.Names != names;
@@ -309,6 +334,8 @@ void TQuarantineListing::Abandon() {
 
 void TQuarantineListing::Forget() {
     Abandon();
+    keptNames_.reset();
+    keepDue_ = false;
     feed_.Stop();
     looked_.reset();
     settled_.reset();

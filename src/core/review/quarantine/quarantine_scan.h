@@ -92,6 +92,16 @@ public:
     void Forget();
     // Start and Finish.
     bool Refresh(TMessageNames& names, const std::string& trashDirectory);
+    // Where the listing is kept between runs of the program (a file in the
+    // user's own state folder; empty: nowhere). A run's first refresh takes
+    // it instead of listing the folder when it was made of this folder and
+    // the folder's stamp is still the one noted before that listing, looked
+    // at as Usable looks at it; anything else drops it.
+    void KeepIn(std::string keptFile) { keptFile_ = std::move(keptFile); }
+    // Writes the names, as the last Finish left them, to the kept file when
+    // that Finish listed the folder whole under a stamp that tells its changes:
+    // after the list is shown, so a start waits for it no longer than it must.
+    void Keep(const TMessageNames& names);
     // How many times the folder was listed whole.
     int Listings() const { return listings_; }
     // How many refreshes brought the listing up to date with the names the system told.
@@ -102,7 +112,12 @@ private:
         std::optional<platform::TFolderStamp> Settled;
         std::optional<TMessageNames> Names; // none: the names are kept or updated
         std::optional<TNameChanges> Changes;
+        bool Taken = false; // the names the last run kept
     };
+    // Takes the kept listing of trashDirectory when it is sound, as the
+    // listing last made; changes nothing otherwise.
+    void TakeKept(const std::string& trashDirectory);
+    void WriteKept(const TMessageNames& names) const;
     TChanges changes_;
     // Before the listing under way: that ends first.
     platform::TFolderFeed feed_;
@@ -117,6 +132,11 @@ private:
     int kept_ = 0;
     int listings_ = 0;
     int updates_ = 0;
+    std::string keptFile_;
+    bool keptTried_ = false;
+    bool keepDue_ = false;
+    // The names taken from the kept file, until the refresh that takes them.
+    std::optional<TMessageNames> keptNames_;
 };
 
 } // namespace gryndle
