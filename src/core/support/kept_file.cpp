@@ -87,7 +87,7 @@ bool TKeptFileWriter::WriteTo(const std::string& path) {
     const std::uint64_t sum = EndSum(sum_, count_);
     std::vector<std::string_view> parts = parts_;
     parts.emplace_back(reinterpret_cast<const char*>(&sum), sizeof sum);
-    return platform::ReplaceFileWith(path, platform::TemporaryNameBeside(path), parts);
+    return platform::ReplaceFileWith(path, path + ".new", parts);
 }
 
 TKeptFileReader::TKeptFileReader(const std::string& path, std::string_view magic, std::uint64_t version) {

@@ -24,8 +24,10 @@ public:
     void Words(const std::uint64_t* words, std::size_t count);
     // Its length, then its bytes, filled up to a whole word.
     void Text(std::string_view text);
-    // Written to path under a name of this process's own first, flushed and
-    // renamed over it; false when any step failed (nothing is left behind).
+    // Written to path + ".new" first, flushed and renamed over path; false
+    // when any step failed. A run killed meanwhile leaves that one file, which
+    // the next write replaces; of two runs writing at once, the one whose file
+    // the other cut into leaves a file whose checksum no longer matches.
     bool WriteTo(const std::string& path);
 
 private:

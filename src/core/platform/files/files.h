@@ -60,11 +60,6 @@ enum class TCreateResult { Created, CloseFailed, NameTaken, Failed };
 // follows an entry that is already there.
 TCreateResult CreateNewFile(const std::string& path);
 
-// A name beside path for a file this process writes before it renames it over
-// path: two runs never write the same file, and a run cut short leaves at most
-// one such name for each number the system gives a process.
-std::string TemporaryNameBeside(const std::string& path);
-
 // Writes the parts, one after the other, to temporary (a new file, readable by
 // its owner only, never an entry that stands there already: one is erased
 // first), flushes them to the disk and renames the file over path, so that a

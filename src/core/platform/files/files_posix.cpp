@@ -83,10 +83,6 @@ TCreateResult CreateNewFile(const std::string& path) {
     return close(fd) == 0 ? TCreateResult::Created : TCreateResult::CloseFailed;
 }
 
-std::string TemporaryNameBeside(const std::string& path) {
-    return path + ".new" + std::to_string(getpid());
-}
-
 bool ReplaceFileWith(const std::string& path, const std::string& temporary,
                      const std::vector<std::string_view>& parts) {
     unlink(temporary.c_str());

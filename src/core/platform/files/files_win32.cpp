@@ -128,10 +128,6 @@ std::int64_t TInputFile::ModifiedAt() const {
                                      written.dwLowDateTime);
 }
 
-std::string TemporaryNameBeside(const std::string& path) {
-    return path + ".new" + std::to_string(GetCurrentProcessId());
-}
-
 bool ReplaceFileWith(const std::string& path, const std::string& temporary,
                      const std::vector<std::string_view>& parts) {
     DeleteFileA(temporary.c_str());

@@ -209,9 +209,10 @@ void TLogIndex::Load(const std::string& logFile) {
     try {
         Reading reading(logFile);
         // Only a run's first load: one that reads whole later has found the log changed.
-        if (!source_ && !keptFile_.empty() && !keptTried_)
+        if (!source_ && !keptFile_.empty() && !keptTried_) {
+            keptTried_ = true;
             TakeKept(reading);
-        keptTried_ = true;
+        }
         LoadFrom(reading, reading.Size());
     } catch (...) {
         Clear();

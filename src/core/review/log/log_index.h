@@ -109,6 +109,7 @@ private:
     // Takes the kept index when it is sound and the source is the file it was
     // made of; changes nothing otherwise.
     void TakeKept(Reading& reading);
+    void TakeKeptFile(Reading& reading);
     // Goes on from the last load when the source is that text, grown; false,
     // having changed nothing, otherwise.
     bool GoOn(Reading& reading, std::uint64_t size);

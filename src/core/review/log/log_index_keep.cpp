@@ -5,6 +5,7 @@
 #include "core/review/log/log_reading.h"
 #include "core/support/kept_file.h"
 
+#include <new>
 #include <string>
 
 namespace gryndle {
@@ -41,6 +42,17 @@ void TLogIndex::WriteKept() const {
 }
 
 void TLogIndex::TakeKept(Reading& reading) {
+    // A kept index too big for the memory left is left out like a damaged one:
+    // the log is read whole, and says so if that fails too.
+    try {
+        TakeKeptFile(reading);
+    } catch (const std::bad_alloc&) {
+        records_ = TLogRecords();
+        source_.reset();
+    }
+}
+
+void TLogIndex::TakeKeptFile(Reading& reading) {
     TKeptFileReader words(keptFile_, Magic, Version);
     Source kept;
     std::uint64_t fields[9];

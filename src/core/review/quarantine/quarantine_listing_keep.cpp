@@ -7,6 +7,8 @@
 #include "core/review/quarantine/quarantine_scan.h"
 #include "core/support/kept_file.h"
 
+#include <new>
+
 namespace gryndle {
 
 namespace {
@@ -45,6 +47,18 @@ void TQuarantineListing::WriteKept(const TMessageNames& names) const {
 }
 
 void TQuarantineListing::TakeKept(const std::string& trashDirectory) {
+    // A kept listing too big for the memory left is left out like a damaged
+    // one: the folder is listed, and says so if that fails too.
+    try {
+        TakeKeptFile(trashDirectory);
+    } catch (const std::bad_alloc&) {
+        keptNames_.reset();
+        settled_.reset();
+        folder_.clear();
+    }
+}
+
+void TQuarantineListing::TakeKeptFile(const std::string& trashDirectory) {
     TKeptFileReader words(keptFile_, Magic, Version);
     std::string folder;
     std::uint64_t fields[4];

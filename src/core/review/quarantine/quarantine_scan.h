@@ -117,6 +117,7 @@ private:
     // Takes the kept listing of trashDirectory when it is sound, as the
     // listing last made; changes nothing otherwise.
     void TakeKept(const std::string& trashDirectory);
+    void TakeKeptFile(const std::string& trashDirectory);
     void WriteKept(const TMessageNames& names) const;
     TChanges changes_;
     // Before the listing under way: that ends first.

@@ -6,6 +6,10 @@
 #include "core/review/log/log_scan.h"
 #include "testkit/tempdir.h"
 
+#ifndef _WIN32
+#include "testkit/failing_allocation.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -210,6 +214,36 @@ TEST_F(KeptLogIndex, IsNotTakenThroughALinkInItsPlace) {
     EXPECT_FALSE(TookKept(index));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kept_))) << "the index kept anew replaces the link";
     EXPECT_EQ(ReadAll(elsewhere), keptBytes_) << "the file the link led to is left as it was";
+}
+
+// Memory that runs out while the kept index is read leaves it out as a damaged
+// one would be: the load reads the log whole, it does not fail.
+TEST_F(KeptLogIndex, OneThatCannotBeReadIntoMemoryIsLeftOut) {
+    int readWholeAfterAFailure = 0;
+    for (long failing = 0; failing < 40; ++failing) {
+        TLogIndex index;
+        index.KeepIn(kept_);
+        bool failed = false;
+        {
+            testkit::FailingAllocation fails(failing);
+            try {
+                index.Load(log_);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+        if (failed) {
+            EXPECT_EQ(index.Count(), 0u) << "allocation " << failing;
+            continue;
+        }
+        if (TookKept(index)) {
+            EXPECT_EQ(index.Count(), whole_.Count()) << "allocation " << failing;
+        } else {
+            ExpectSameRecords(index, whole_, "allocation " + std::to_string(failing));
+            ++readWholeAfterAFailure;
+        }
+    }
+    EXPECT_GT(readWholeAfterAFailure, 0) << "a failure within the kept index never left the log to be read";
 }
 
 TEST_F(KeptLogIndex, IsNotWaitedForWhenAFifoStandsInItsPlace) {

@@ -8,12 +8,17 @@
 #include "core/support/kept_file.h"
 #include "testkit/tempdir.h"
 
+#ifndef _WIN32
+#include "testkit/failing_allocation.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -162,6 +167,42 @@ TEST_F(KeptListing, NamesNoListingGivesAreNotTaken) {
 }
 
 #ifndef _WIN32
+// Memory that runs out while the kept listing is read leaves it out as a
+// damaged one would be: the folder is listed, the refresh does not fail.
+TEST_F(KeptListing, OneThatCannotBeReadIntoMemoryIsLeftOut) {
+    int listedAfterAFailure = 0;
+    for (long failing = 0; failing < 40; ++failing) {
+        // Kept anew each time: the probe file of a refresh that could not
+        // take it moved the folder's stamp.
+        TQuarantineListing keeper;
+        TMessageNames kept;
+        Run(keeper, kept);
+        TQuarantineListing next;
+        next.KeepIn(kept_);
+        bool usable = false;
+        bool failed = false;
+        {
+            testkit::FailingAllocation fails(failing);
+            try {
+                usable = next.Usable(Folder());
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+        TMessageNames names;
+        if (failed || !usable) {
+            EXPECT_TRUE(next.Usable(Folder()));
+        }
+        next.Refresh(names, Folder());
+        EXPECT_EQ(names, first_) << "allocation " << failing;
+        listedAfterAFailure += !failed && next.Listings() == 1 && trusted_ ? 1 : 0;
+    }
+    if (trusted_) {
+        EXPECT_GT(listedAfterAFailure, 0)
+            << "a failure within the kept listing never left the folder to be listed";
+    }
+}
+
 TEST_F(KeptListing, IsReadableByItsOwnerOnly) {
     EXPECT_EQ(fs::status(kept_).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
