@@ -91,20 +91,16 @@ bool TKeptFileWriter::WriteTo(const std::string& path) {
 }
 
 TKeptFileReader::TKeptFileReader(const std::string& path, std::string_view magic, std::uint64_t version) {
-    std::optional<std::string> bytes = platform::ReadOwnPlainFile(path);
-    if (!bytes || bytes->size() % 8 != 0 || bytes->size() < 4 * 8)
+    std::optional<platform::TFileBytes> bytes = platform::ReadOwnPlainFile(path);
+    if (!bytes || bytes->Size % 8 != 0 || bytes->Size < 4 * 8)
         return;
     bytes_ = std::move(*bytes);
-    end_ = bytes_.size() / 8 - 1;
-    // The words are summed where they lie: a string's bytes are aligned for any word.
-    const auto* words = reinterpret_cast<const std::uint64_t*>(bytes_.data());
+    end_ = bytes_.Size / 8 - 1;
     std::uint64_t sum[4];
     StartSum(sum);
     std::size_t count = 0;
-    SumInto(sum, count, words, end_);
-    std::uint64_t stored = 0;
-    std::memcpy(&stored, bytes_.data() + end_ * 8, sizeof stored);
-    sound_ = stored == EndSum(sum, count);
+    SumInto(sum, count, bytes_.Words.get(), end_);
+    sound_ = bytes_.Words[end_] == EndSum(sum, count);
     std::uint64_t header[3] = {};
     sound_ = sound_ && Words(header, 3) && header[0] == MagicWord(magic) && header[1] == ByteOrder &&
              header[2] == version;
@@ -113,7 +109,7 @@ TKeptFileReader::TKeptFileReader(const std::string& path, std::string_view magic
 bool TKeptFileReader::Words(std::uint64_t* words, std::size_t count) {
     if (!sound_ || count > end_ - at_)
         return false;
-    std::memcpy(words, bytes_.data() + at_ * 8, count * 8);
+    std::memcpy(words, bytes_.Words.get() + at_, count * 8);
     at_ += count;
     return true;
 }
@@ -129,7 +125,7 @@ bool TKeptFileReader::Text(std::string& text, std::size_t limit) {
         at_ = start;
         return false;
     }
-    text.assign(bytes_.data() + at_ * 8, static_cast<std::size_t>(size));
+    text.assign(bytes_.Data() + at_ * 8, static_cast<std::size_t>(size));
     at_ += static_cast<std::size_t>((size + 7) / 8);
     return true;
 }

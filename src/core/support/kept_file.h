@@ -6,6 +6,8 @@
 // owner-only and the checksum matches; what it says is still checked against
 // what it describes.
 
+#include "core/platform/files/files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -60,7 +62,7 @@ public:
     std::size_t WordsLeft() const { return sound_ ? end_ - at_ : 0; }
 
 private:
-    std::string bytes_;
+    platform::TFileBytes bytes_;
     std::size_t at_ = 0;  // in words
     std::size_t end_ = 0; // the checksum's place
     bool sound_ = false;

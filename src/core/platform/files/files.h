@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,10 +69,18 @@ TCreateResult CreateNewFile(const std::string& path);
 bool ReplaceFileWith(const std::string& path, const std::string& temporary,
                      const std::vector<std::string_view>& parts);
 
+// The bytes of a file, in memory that was not cleared before they were read
+// into it (a file of tens of megabytes is read at a start), aligned for words.
+struct TFileBytes {
+    std::unique_ptr<std::uint64_t[]> Words;
+    std::size_t Size = 0;
+    const char* Data() const { return reinterpret_cast<const char*>(Words.get()); }
+};
+
 // The bytes of a plain file of the user's own under the name: none when the
 // name holds a link (not followed), a FIFO (not waited on), anything else, or
 // another user's file, or it cannot be read whole.
-std::optional<std::string> ReadOwnPlainFile(const std::string& path);
+std::optional<TFileBytes> ReadOwnPlainFile(const std::string& path);
 
 // Which file an open file is, whatever name it was opened by: a log that was
 // rotated away and replaced under the same name is another file.

@@ -118,17 +118,19 @@ bool ReplaceFileWith(const std::string& path, const std::string& temporary,
     return true;
 }
 
-std::optional<std::string> ReadOwnPlainFile(const std::string& path) {
+std::optional<TFileBytes> ReadOwnPlainFile(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::string bytes;
+    TFileBytes bytes;
     struct stat st;
     bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
     if (whole) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        for (std::size_t done = 0; whole && done < bytes.size();) {
-            const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        bytes.Size = static_cast<std::size_t>(st.st_size);
+        bytes.Words.reset(new std::uint64_t[(bytes.Size + 7) / 8]);
+        auto* data = reinterpret_cast<char*>(bytes.Words.get());
+        for (std::size_t done = 0; whole && done < bytes.Size;) {
+            const ssize_t got = read(fd, data + done, bytes.Size - done);
             if (got < 0 && errno == EINTR)
                 continue;
             whole = got > 0;
@@ -137,7 +139,7 @@ std::optional<std::string> ReadOwnPlainFile(const std::string& path) {
         }
     }
     close(fd);
-    return whole ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+    return whole ? std::optional<TFileBytes>(std::move(bytes)) : std::nullopt;
 }
 
 // Non-blocking so that a FIFO put in place of a file cannot hang the program.

@@ -153,28 +153,30 @@ bool ReplaceFileWith(const std::string& path, const std::string& temporary,
     return ok;
 }
 
-std::optional<std::string> ReadOwnPlainFile(const std::string& path) {
+std::optional<TFileBytes> ReadOwnPlainFile(const std::string& path) {
     // The state folder is the user's own by its rights; a reparse point is not followed.
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    std::string bytes;
+    TFileBytes bytes;
     BY_HANDLE_FILE_INFORMATION info{};
     bool whole = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
                  (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
     if (whole) {
-        bytes.resize(static_cast<std::size_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
-                                              info.nFileSizeLow));
-        for (std::size_t done = 0; whole && done < bytes.size();) {
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 30));
+        bytes.Size = static_cast<std::size_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                              info.nFileSizeLow);
+        bytes.Words.reset(new std::uint64_t[(bytes.Size + 7) / 8]);
+        auto* data = reinterpret_cast<char*>(bytes.Words.get());
+        for (std::size_t done = 0; whole && done < bytes.Size;) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.Size - done, 1 << 30));
             DWORD got = 0;
-            whole = ReadFile(file, bytes.data() + done, chunk, &got, nullptr) && got > 0;
+            whole = ReadFile(file, data + done, chunk, &got, nullptr) && got > 0;
             done += got;
         }
     }
     CloseHandle(file);
-    return whole ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+    return whole ? std::optional<TFileBytes>(std::move(bytes)) : std::nullopt;
 }
 
 TFileIdentity IdentityOfOpenFile(std::intptr_t file) {
