@@ -99,7 +99,7 @@ TKeptFileReader::TKeptFileReader(const std::string& path, std::string_view magic
     std::uint64_t sum[4];
     StartSum(sum);
     std::size_t count = 0;
-    SumInto(sum, count, bytes_.Words.get(), end_);
+    SumInto(sum, count, bytes_.Words.data(), end_);
     sound_ = bytes_.Words[end_] == EndSum(sum, count);
     std::uint64_t header[3] = {};
     sound_ = sound_ && Words(header, 3) && header[0] == MagicWord(magic) && header[1] == ByteOrder &&
@@ -109,7 +109,7 @@ TKeptFileReader::TKeptFileReader(const std::string& path, std::string_view magic
 bool TKeptFileReader::Words(std::uint64_t* words, std::size_t count) {
     if (!sound_ || count > end_ - at_)
         return false;
-    std::memcpy(words, bytes_.Words.get() + at_, count * 8);
+    std::memcpy(words, bytes_.Words.data() + at_, count * 8);
     at_ += count;
     return true;
 }

@@ -3,11 +3,11 @@
 // them: Windows error numbers, Windows-style folder searches. Moves are in
 // pair_move.h.
 
+#include "core/platform/big_memory.h"
 #include "core/platform/files/file_handle.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,9 +72,9 @@ bool ReplaceFileWith(const std::string& path, const std::string& temporary,
 // The bytes of a file, in memory that was not cleared before they were read
 // into it (a file of tens of megabytes is read at a start), aligned for words.
 struct TFileBytes {
-    std::unique_ptr<std::uint64_t[]> Words;
+    std::vector<std::uint64_t, TBigAllocator<std::uint64_t>> Words;
     std::size_t Size = 0;
-    const char* Data() const { return reinterpret_cast<const char*>(Words.get()); }
+    const char* Data() const { return reinterpret_cast<const char*>(Words.data()); }
 };
 
 // The bytes of a plain file of the user's own under the name: none when the

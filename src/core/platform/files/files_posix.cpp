@@ -127,8 +127,8 @@ std::optional<TFileBytes> ReadOwnPlainFile(const std::string& path) {
     bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
     if (whole) {
         bytes.Size = static_cast<std::size_t>(st.st_size);
-        bytes.Words.reset(new std::uint64_t[(bytes.Size + 7) / 8]);
-        auto* data = reinterpret_cast<char*>(bytes.Words.get());
+        bytes.Words.resize((bytes.Size + 7) / 8);
+        auto* data = reinterpret_cast<char*>(bytes.Words.data());
         for (std::size_t done = 0; whole && done < bytes.Size;) {
             const ssize_t got = read(fd, data + done, bytes.Size - done);
             if (got < 0 && errno == EINTR)

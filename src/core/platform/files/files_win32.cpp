@@ -166,8 +166,8 @@ std::optional<TFileBytes> ReadOwnPlainFile(const std::string& path) {
     if (whole) {
         bytes.Size = static_cast<std::size_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
                                               info.nFileSizeLow);
-        bytes.Words.reset(new std::uint64_t[(bytes.Size + 7) / 8]);
-        auto* data = reinterpret_cast<char*>(bytes.Words.get());
+        bytes.Words.resize((bytes.Size + 7) / 8);
+        auto* data = reinterpret_cast<char*>(bytes.Words.data());
         for (std::size_t done = 0; whole && done < bytes.Size;) {
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.Size - done, 1 << 30));
             DWORD got = 0;
