@@ -2,8 +2,6 @@
 // One record of the log index, the name a log line mentions packed with the
 // line's place, and the radix sort that orders a few hundred million of them.
 
-#include "core/platform/big_memory.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -104,8 +102,18 @@ struct TInRecordOrder {
     bool operator()(const TLogRecord& a, const TLogRecord& b) const { return SortsBefore(a, b); }
 };
 
-// The index's arrays are sized before their records are dealt into them.
-using TLogRecords = std::vector<TLogRecord, platform::TBigAllocator<TLogRecord>>;
+// Leaves the elements a resize adds unset: the index's array is sized before
+// its records are dealt into it, and memory not yet written costs nothing.
+template <class T> struct UnsetAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UnsetAllocator<U>; };
+    UnsetAllocator() = default;
+    template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <class U, class... Args> void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+using TLogRecords = std::vector<TLogRecord, UnsetAllocator<TLogRecord>>;
 
 // Puts the records in the order of SortsBefore.
 void SortRecords(TLogRecord* first, TLogRecord* last, int depth = 0);
