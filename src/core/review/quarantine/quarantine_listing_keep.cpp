@@ -2,6 +2,7 @@
 // listing with the folder's stamp noted before it, taken only for the same
 // folder, every name one a listing could give, in the listing's order.
 
+#include "core/platform/files/files.h"
 #include "core/review/quarantine/name_order.h"
 #include "core/review/quarantine/quarantine_scan.h"
 #include "core/support/kept_file.h"
@@ -17,13 +18,10 @@ constexpr std::uint64_t Version = 1;
 // Longer than any name a folder entry can have.
 constexpr std::size_t NameLimit = 4096;
 
-// A name as a listing gives it: a name in the folder, "*.msg" (the last four
-// characters, in any letter case; looked at for each of a million names).
+// A name as a listing gives it: a name in the folder that matches "*.msg".
 bool ListableName(const std::string& name) {
-    if (name.size() < 4 || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
-        return false;
-    const char* end = name.data() + name.size();
-    return end[-4] == '.' && (end[-3] | 0x20) == 'm' && (end[-2] | 0x20) == 's' && (end[-1] | 0x20) == 'g';
+    return !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos &&
+           platform::MatchesPattern(name, "*.msg");
 }
 
 } // namespace
