@@ -1,5 +1,7 @@
 #include "core/review/log/latest_lines.h"
 
+#include "core/support/two_cores.h"
+
 #include <algorithm>
 #include <random>
 
@@ -28,15 +30,17 @@ void TLatestLines::Flush() {
     for (std::size_t i = 0; i < pendingCount_; ++i) {
         const std::uint64_t hash = pending_[i].NameHash(seed_);
         Part& part = parts_[static_cast<std::size_t>(hash >> (64 - PartBits))];
-        // At most half the slots are taken, so a probe ends soon.
-        if (2 * (part.Count + Batch) > part.Slots.size())
-            Grow(part);
+        MakeRoom(part, Batch);
         partOf[i] = static_cast<std::size_t>(hash >> (64 - PartBits));
         slotOf[i] = static_cast<std::size_t>(hash) & (part.Slots.size() - 1);
         __builtin_prefetch(&part.Slots[slotOf[i]]);
     }
-    for (std::size_t i = 0; i < pendingCount_; ++i)
-        Place(parts_[partOf[i]], pending_[i], slotOf[i]);
+    for (std::size_t i = 0; i < pendingCount_; ++i) {
+        Part& part = parts_[partOf[i]];
+        const std::size_t before = part.Count;
+        Place(part, pending_[i], slotOf[i]);
+        count_ += part.Count - before;
+    }
     pendingCount_ = 0;
 }
 
@@ -47,7 +51,6 @@ void TLatestLines::Place(Part& part, const TLogRecord& record, std::size_t slot)
         if (kept.IsFree()) {
             kept = record;
             ++part.Count;
-            ++count_;
             return;
         }
         if (kept.SameName(record)) {
@@ -58,16 +61,45 @@ void TLatestLines::Place(Part& part, const TLogRecord& record, std::size_t slot)
     }
 }
 
-void TLatestLines::Grow(Part& part) {
+void TLatestLines::Grow(Part& part) const {
     TLogRecords old(std::max(FirstSlots, part.Slots.size() * 2), TLogRecord::Free());
     old.swap(part.Slots);
-    count_ -= part.Count;
     part.Count = 0;
     const std::size_t mask = part.Slots.size() - 1;
     for (const TLogRecord& record : old) {
         if (!record.IsFree())
             Place(part, record, static_cast<std::size_t>(record.NameHash(seed_)) & mask);
     }
+}
+
+void TLatestLines::Recount() {
+    count_ = 0;
+    for (const Part& part : parts_)
+        count_ += part.Count;
+}
+
+void TLatestLines::TakeIn(TLatestLines& other) {
+    Flush();
+    other.Flush();
+    auto takePart = [&](std::size_t index) {
+        Part& part = parts_[index];
+        Part taken = std::move(other.parts_[index]);
+        other.parts_[index] = Part();
+        MakeRoom(part, taken.Count);
+        const std::size_t mask = part.Slots.size() - 1;
+        for (const TLogRecord& record : taken.Slots) {
+            if (!record.IsFree())
+                Place(part, record, static_cast<std::size_t>(record.NameHash(seed_)) & mask);
+        }
+    };
+    // Parts hold names of their own, so two threads never share one.
+    if (count_ + other.count_ >= (1 << 16) && HasTwoCores())
+        ShareOnTwoCores(parts_.size(), [&](int, std::size_t index) { takePart(index); });
+    else
+        for (std::size_t index = 0; index < parts_.size(); ++index)
+            takePart(index);
+    Recount();
+    other.Recount();
 }
 
 void TLatestLines::MoveInto(TLogRecords& into) {

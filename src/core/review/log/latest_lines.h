@@ -23,6 +23,11 @@ public:
     }
     // The records kept, at most.
     std::size_t Count() const { return count_ + pendingCount_; }
+    // Takes in the records of other, a table of this run, and empties it: two
+    // cores' tables make one that holds each name once, before any sort. Part
+    // by part, so that each part's slots stay in the cache while they are
+    // placed, and on two cores.
+    void TakeIn(TLatestLines& other);
     // Appends the kept records to into, in no order, and empties the table,
     // giving back its memory part by part as they are taken.
     void MoveInto(TLogRecords& into);
@@ -40,13 +45,21 @@ private:
         std::size_t Count = 0;
     };
     void Flush();
-    // Places the record in the part, its probe starting at slot.
-    void Place(Part& part, const TLogRecord& record, std::size_t slot);
+    // Places the record in the part, its probe starting at slot, counting it
+    // in the part's Count when it takes a free slot.
+    static void Place(Part& part, const TLogRecord& record, std::size_t slot);
     // Doubles the part's slots.
-    void Grow(Part& part);
+    void Grow(Part& part) const;
+    // Makes room in the part for more records.
+    void MakeRoom(Part& part, std::size_t more) const {
+        // At most half the slots are taken, so a probe ends soon.
+        if (2 * (part.Count + more) > part.Slots.size())
+            Grow(part);
+    }
+    void Recount();
 
     std::array<Part, std::size_t(1) << PartBits> parts_;
-    std::size_t count_ = 0;
+    std::size_t count_ = 0; // of all parts
     TLogRecord pending_[Batch];
     std::size_t pendingCount_ = 0;
     std::uint64_t seed_;

@@ -53,9 +53,8 @@ std::vector<std::uint64_t> LogSamples(const TReadAt& readAt, std::uint64_t end) 
     return sums;
 }
 
-// What a scan of the source from some line on found.
+// What a scan of the source from some line on found; its records go to a table.
 struct TLogIndex::Scanned {
-    TLatestLines Records;
     std::uint64_t ReadUpTo = 0;
     std::uint64_t LastLineStart = 0;
     std::optional<std::uint64_t> CtrlZAt;
@@ -64,14 +63,14 @@ struct TLogIndex::Scanned {
     std::uint64_t LastRecordOffset = 0;
 
     // Scans the lines that start from from on and before stop.
-    void Scan(const TReadAt& readAt, std::uint64_t from, std::uint64_t stop) {
+    void Scan(const TReadAt& readAt, std::uint64_t from, std::uint64_t stop, TLatestLines& records) {
         TLogScanner scanner(readAt, from, stop);
         TNamedLine line;
         while (scanner.Next(line)) {
             // A name that cannot be packed comes only from a file cut short while it was read.
             if (std::optional<TLogRecord> record =
                     TLogRecord::Of(std::string_view(line.Name, line.NameLength), line.Offset, line.Length)) {
-                Records.Add(*record);
+                records.Add(*record);
                 if (!FirstRecord)
                     FirstRecord = *record;
                 LastRecord = *record;
@@ -278,7 +277,8 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
         dropAt = static_cast<std::size_t>(found - records_.begin());
     }
     Scanned scanned;
-    scanned.Scan(reading.ReadAt(), last.ResumeAt, UINT64_MAX);
+    TLatestLines found;
+    scanned.Scan(reading.ReadAt(), last.ResumeAt, UINT64_MAX, found);
     // The unfinished last line lay partly outside every checksum: written over
     // with another name, its record cannot simply give way, since an earlier
     // line of its name (or a later record behind it) may count again.
@@ -286,8 +286,8 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
                             scanned.FirstRecord->CompareName(*last.TailRecord) != 0))
         return false;
     TLogRecords added;
-    added.reserve(scanned.Records.Count());
-    scanned.Records.MoveInto(added);
+    added.reserve(found.Count());
+    found.MoveInto(added);
     std::sort(added.begin(), added.end(), TInRecordOrder());
     MergeIn(added, dropAt);
     KeepLatestLines();
@@ -300,48 +300,59 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     records_ = TLogRecords();
     source_.reset();
     const TReadAt readAt = reading.ReadAt();
-    // A big log is read by two cores, each its own half of whole lines, the
-    // second through its own handle; the records are those of one reading.
+    // A big log is read by two cores, in parts of whole lines that each takes
+    // in turn, the second through its own handle; the records are those of one
+    // reading, since a table keeps the later line of a name whichever came first.
     constexpr std::uint64_t ShareFrom = 32 << 20;
+    constexpr std::uint64_t PartBytes = 16 << 20;
+    std::vector<std::uint64_t> starts{0};
     std::optional<Reading> second;
-    std::optional<std::uint64_t> split;
     if (size >= ShareFrom && HasTwoCores()) {
-        split = LineStartFrom(readAt, size / 2, size);
-        if (split && reading.File) {
+        // Each part begins just after a line end; a line longer than a part
+        // is looked through once.
+        for (std::uint64_t from = PartBytes; from < size; from = std::max(from + PartBytes, starts.back())) {
+            const std::optional<std::uint64_t> start = LineStartFrom(readAt, from, size);
+            if (!start || *start >= size)
+                break;
+            starts.push_back(*start);
+        }
+        if (starts.size() > 1 && reading.File) {
             second.emplace(reading.Path);
             if (second->Identity() != reading.Identity())
-                split.reset();
-        } else if (split) {
+                starts.resize(1);
+        } else if (starts.size() > 1) {
             second.emplace(reading.Text);
         }
     }
-    Scanned first;
-    Scanned rest;
-    if (split) {
-        OnTwoCores([&] { rest.Scan(second->ReadAt(), *split, UINT64_MAX); },
-                   [&] { first.Scan(readAt, 0, *split); });
-    } else {
-        first.Scan(readAt, 0, UINT64_MAX);
-    }
-    // A Ctrl-Z in the first half ends the text there.
-    const bool both = split && !first.CtrlZAt;
-    records_.reserve(first.Records.Count() + (both ? rest.Records.Count() : 0));
-    first.Records.MoveInto(records_);
-    if (both)
-        rest.Records.MoveInto(records_);
+    std::vector<Scanned> parts;
+    TLatestLines tables[2];
+    auto readParts = [&](std::size_t count) {
+        parts.assign(count, Scanned());
+        for (TLatestLines& table : tables)
+            table = TLatestLines();
+        auto readPart = [&](int core, std::size_t part) {
+            const std::uint64_t stop = part + 1 < count ? starts[part + 1] : UINT64_MAX;
+            parts[part].Scan(core == 0 ? readAt : second->ReadAt(), starts[part], stop, tables[core]);
+        };
+        if (count > 1)
+            ShareOnTwoCores(count, readPart);
+        else
+            readPart(0, 0);
+    };
+    readParts(starts.size());
+    // A Ctrl-Z ends the text: the parts after it are read no more.
+    const auto ended =
+        std::find_if(parts.begin(), parts.end(), [](const Scanned& part) { return part.CtrlZAt; });
+    if (ended != parts.end() && ended + 1 != parts.end())
+        readParts(static_cast<std::size_t>(ended - parts.begin()) + 1);
+    tables[0].TakeIn(tables[1]);
+    // Room for what the lines a refresh appends take, without moving every record.
+    const std::size_t count = tables[0].Count();
+    records_.reserve(count + count / 32 + 1024);
+    tables[0].MoveInto(records_);
     SortRecords(records_.data(), records_.data() + records_.size());
-    KeepLatestLines();
-    // Names both halves held are taken once: their room is given back, but
-    // for what the lines a refresh appends take without moving every record.
-    const std::size_t count = records_.size();
-    if (records_.capacity() > count + count / 8 + 2048) {
-        TLogRecords exact;
-        exact.reserve(count + count / 32 + 1024);
-        exact.assign(records_.begin(), records_.end());
-        records_.swap(exact);
-    }
     sorted_ = true;
-    Remember(reading, both ? rest : first);
+    Remember(reading, parts.back());
 }
 
 void TLogIndex::Remember(Reading& reading, const Scanned& scanned) {

@@ -1,40 +1,17 @@
 #include "core/review/log/log_record.h"
 
+#include "core/review/log/name_packing.h"
 #include "core/review/quarantine/name_order.h"
 #include "core/support/two_cores.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <type_traits>
+#include <cstring>
 
 namespace gryndle {
 
 namespace {
 
-// Upper-case name characters, the only ones a Name holds, numbered 1 to 55 in
-// byte order; 0 stands for "past the end", below every character.
-constexpr int Base = 56;
-struct NameDigits {
-    std::uint8_t folded[256] = {}; // any letter case, as read from a line
-    std::uint8_t exact[256] = {};  // capitals only, as given to a lookup
-    char byte[Base] = {};
-    constexpr NameDigits() {
-        int digit = 0;
-        for (int c = 0; c < 256; ++c) {
-            if (IsNameChar(static_cast<unsigned char>(c)) && !(c >= 'a' && c <= 'z')) {
-                exact[c] = static_cast<std::uint8_t>(++digit);
-                byte[digit] = static_cast<char>(c);
-            }
-        }
-        for (int c = 0; c < 256; ++c)
-            folded[c] = c >= 'a' && c <= 'z' ? exact[c - 32] : exact[c];
-    }
-};
-constexpr NameDigits Digits;
-
-// Characters per word of the key: 56^11 and 56^8 (times 2^17) fit 64 bits.
-constexpr std::size_t WordChars[3] = {11, 11, 8};
 // The offset's top bits in the third word, the rest at the top of the fourth
 // above the 34 bits of the length: logs up to 128 TiB.
 constexpr int OffsetHighBits = 17;
@@ -43,37 +20,12 @@ constexpr std::uint64_t OffsetLimit = std::uint64_t(1) << (OffsetHighBits + Offs
 constexpr int LengthBits = 34;
 
 // The three key words of a name; false when it cannot be a Name.
-bool PackName(std::string_view name, const std::uint8_t* digitOf, std::uint64_t (&words)[3]) {
+bool PackName(std::string_view name, TNamePacking pack, std::uint64_t (&words)[3]) {
     if (name.size() > MaxNameLength)
         return false;
-    // The digits first, 0 past the end; then each word as a sum of
-    // independent products of a fixed count, which the compiler lays out
-    // without a branch rather than as one long chain.
-    constexpr auto powers = [] {
-        std::array<std::uint64_t, 11> p{};
-        p[10] = 1;
-        for (int i = 9; i >= 0; --i)
-            p[static_cast<std::size_t>(i)] = p[static_cast<std::size_t>(i) + 1] * Base;
-        return p;
-    }();
-    std::uint8_t digits[32] = {};
-    std::uint8_t missing = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const std::uint8_t digit = digitOf[static_cast<unsigned char>(name[i])];
-        missing |= digit == 0 ? 1 : 0;
-        digits[i] = digit;
-    }
-    auto word = [&](std::size_t from, auto count) {
-        const std::uint64_t* power = powers.data() + (11 - decltype(count)::value);
-        std::uint64_t sum = 0;
-        for (std::size_t i = 0; i < decltype(count)::value; ++i)
-            sum += digits[from + i] * power[i];
-        return sum;
-    };
-    words[0] = word(0, std::integral_constant<std::size_t, WordChars[0]>());
-    words[1] = word(WordChars[0], std::integral_constant<std::size_t, WordChars[1]>());
-    words[2] = word(WordChars[0] + WordChars[1], std::integral_constant<std::size_t, WordChars[2]>());
-    return missing == 0;
+    char padded[32] = {};
+    std::memcpy(padded, name.data(), name.size());
+    return pack(padded, name.size(), words);
 }
 
 } // namespace
@@ -95,9 +47,9 @@ std::string TLogRecord::Name() const {
     std::size_t at = MaxNameLength;
     std::uint64_t words[3] = {words_[0], words_[1], words_[2] >> OffsetHighBits};
     for (int w = 2; w >= 0; --w) {
-        for (std::size_t i = 0; i < WordChars[w]; ++i) {
-            name[--at] = Digits.byte[words[w] % Base];
-            words[w] /= Base;
+        for (std::size_t i = 0; i < NameWordChars[w]; ++i) {
+            name[--at] = NameCharOfDigit(words[w] % NameBase);
+            words[w] /= NameBase;
         }
     }
     return std::string(name, std::find(name, name + MaxNameLength, '\0'));
@@ -115,14 +67,14 @@ int TLogRecord::CompareName(const TLogRecord& other) const {
 
 std::optional<TLogRecord> TLogRecord::Of(std::string_view name, std::uint64_t offset, std::uint64_t length) {
     std::uint64_t key[3];
-    if (name.empty() || offset >= OffsetLimit || !PackName(name, Digits.folded, key))
+    if (name.empty() || offset >= OffsetLimit || !PackName(name, PackFoldedName, key))
         return std::nullopt;
     return TLogRecord(key, offset, length);
 }
 
 std::optional<TLogRecord> TLogRecord::Probe(std::string_view upperName) {
     std::uint64_t key[3];
-    if (upperName.empty() || !PackName(upperName, Digits.exact, key))
+    if (upperName.empty() || !PackName(upperName, PackExactName, key))
         return std::nullopt;
     return TLogRecord(key, OffsetLimit - 1, LengthMask);
 }
@@ -222,19 +174,14 @@ void SortRecords(TLogRecord* first, TLogRecord* last, int depth) {
             first[next[b]++] = moving;
         }
     }
-    auto sortBuckets = [&](unsigned from, unsigned to) {
-        for (unsigned b = from; b < to; ++b)
-            SortRecords(first + bucketStart[b], first + end[b], depth + 1);
-    };
     constexpr std::size_t ShareFrom = 1 << 16;
     if (depth > 0 || count < ShareFrom || !HasTwoCores()) {
-        sortBuckets(0, 256);
+        for (std::size_t b = 0; b < 256; ++b)
+            SortRecords(first + bucketStart[b], first + end[b], depth + 1);
         return;
     }
-    unsigned half = 0;
-    while (half < 256 && end[half] < count / 2)
-        ++half;
-    OnTwoCores([&] { sortBuckets(0, half); }, [&] { sortBuckets(half, 256); });
+    ShareOnTwoCores(
+        256, [&](int, std::size_t b) { SortRecords(first + bucketStart[b], first + end[b], depth + 1); });
 }
 
 } // namespace gryndle
