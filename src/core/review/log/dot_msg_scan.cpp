@@ -1,5 +1,7 @@
 #include "core/review/log/dot_msg_scan.h"
 
+#include "core/review/quarantine/name_order.h"
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -10,6 +12,12 @@ namespace {
 
 bool IsDotMsg(const char* p) {
     return p[0] == '.' && (p[1] | 0x20) == 'm' && (p[2] | 0x20) == 's' && (p[3] | 0x20) == 'g';
+}
+
+std::size_t NameRunBeginPlain(const char* data, std::size_t low, std::size_t end) {
+    while (end > low && IsNameChar(static_cast<unsigned char>(data[end - 1])))
+        --end;
+    return end;
 }
 
 } // namespace
@@ -103,6 +111,75 @@ bool HasAvx2() {
 }
 #endif
 
+#ifdef GRYNDLE_DOT_MSG_SCAN_AVX2
+
+// Name characters by the two halves of a byte: the bit of a byte's high
+// half-byte (0 to 7; none from 8 on) is set in the row of its low half-byte
+// when the byte is a name character.
+struct NameCharBits {
+    alignas(16) std::uint8_t byLow[16] = {};
+    alignas(16) std::uint8_t ofHigh[16] = {};
+    constexpr NameCharBits() {
+        for (int c = 0; c < 128; ++c) {
+            if (IsNameChar(static_cast<unsigned char>(c)))
+                byLow[c & 15] = static_cast<std::uint8_t>(byLow[c & 15] | (1 << (c >> 4)));
+        }
+        for (int high = 0; high < 8; ++high)
+            ofHigh[high] = static_cast<std::uint8_t>(1 << high);
+    }
+};
+constexpr NameCharBits NameBits;
+
+__attribute__((target("ssse3"))) std::size_t NameRunBeginSsse3(const char* data, std::size_t low,
+                                                               std::size_t end) {
+    const __m128i byLow = _mm_load_si128(reinterpret_cast<const __m128i*>(NameBits.byLow));
+    const __m128i ofHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(NameBits.ofHigh));
+    const __m128i fifteen = _mm_set1_epi8(0x0F);
+    while (end - low >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end - 16));
+        const __m128i bits =
+            _mm_and_si128(_mm_shuffle_epi8(byLow, _mm_and_si128(bytes, fifteen)),
+                          _mm_shuffle_epi8(ofHigh, _mm_and_si128(_mm_srli_epi16(bytes, 4), fifteen)));
+        const auto others =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())));
+        if (others != 0)
+            return end - 16 + static_cast<std::size_t>(32 - __builtin_clz(others));
+        end -= 16;
+    }
+    return NameRunBeginPlain(data, low, end);
+}
+
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3") != 0;
+    return has;
+}
+
+std::size_t NameRunBegin(const char* data, std::size_t low, std::size_t end) {
+    if (HasSsse3())
+        return NameRunBeginSsse3(data, low, end);
+    return NameRunBeginPlain(data, low, end);
+}
+
+std::vector<TNameRunSearch> NameRunForms() {
+    std::vector<TNameRunSearch> forms;
+    if (HasSsse3())
+        forms.push_back(NameRunBeginSsse3);
+    forms.push_back(NameRunBeginPlain);
+    return forms;
+}
+
+#else
+
+std::size_t NameRunBegin(const char* data, std::size_t low, std::size_t end) {
+    return NameRunBeginPlain(data, low, end);
+}
+
+std::vector<TNameRunSearch> NameRunForms() {
+    return {NameRunBeginPlain};
+}
+
+#endif
+
 std::size_t FindDotMsgOrByte(const char* data, std::size_t size, char stop) {
 #ifdef GRYNDLE_DOT_MSG_SCAN_AVX2
     if (HasAvx2())
@@ -134,6 +211,14 @@ std::size_t FindDotMsgOrByte(const char* data, std::size_t size, char stop) {
 
 std::vector<TDotMsgOrByteSearch> DotMsgOrByteForms() {
     return {FindDotMsgOrBytePlain};
+}
+
+std::size_t NameRunBegin(const char* data, std::size_t low, std::size_t end) {
+    return NameRunBeginPlain(data, low, end);
+}
+
+std::vector<TNameRunSearch> NameRunForms() {
+    return {NameRunBeginPlain};
 }
 
 #endif

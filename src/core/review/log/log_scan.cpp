@@ -105,10 +105,8 @@ bool TLogScanner::Next(TNamedLine& line) {
 
 std::uint64_t TLogScanner::NameRunStart(std::uint64_t dot) {
     // The dot is a name character itself: the walk starts on it.
-    std::size_t i = static_cast<std::size_t>(dot - base_);
     const std::size_t low = lineStart_ > base_ ? static_cast<std::size_t>(lineStart_ - base_) : 0;
-    while (i > low && IsNameChar(static_cast<unsigned char>(buffer_[i - 1])))
-        --i;
+    const std::size_t i = NameRunBegin(buffer_.data(), low, static_cast<std::size_t>(dot - base_));
     if (i > 0 || lineStart_ >= base_)
         return base_ + i;
     // The run began before the buffer: it is read backwards a little at a time.
@@ -118,9 +116,7 @@ std::uint64_t TLogScanner::NameRunStart(std::uint64_t dot) {
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(BackStep, at - lineStart_));
         if (readAt_(at - size, bytes, size) < size)
             return at; // the source was cut short meanwhile
-        std::size_t j = size;
-        while (j > 0 && IsNameChar(static_cast<unsigned char>(bytes[j - 1])))
-            --j;
+        const std::size_t j = NameRunBegin(bytes, 0, size);
         if (j > 0)
             return at - size + j;
         at -= size;
