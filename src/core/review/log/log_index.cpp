@@ -69,7 +69,7 @@ struct TLogIndex::Scanned {
         while (scanner.Next(line)) {
             // A name that cannot be packed comes only from a file cut short while it was read.
             if (std::optional<TLogRecord> record =
-                    TLogRecord::Of(std::string_view(line.Name, line.NameLength), line.Offset, line.Length)) {
+                    TLogRecord::OfName(line.Name, line.NameLength, line.Offset, line.Length)) {
                 records.Add(*record);
                 if (!FirstRecord)
                     FirstRecord = *record;

@@ -72,6 +72,14 @@ std::optional<TLogRecord> TLogRecord::Of(std::string_view name, std::uint64_t of
     return TLogRecord(key, offset, length);
 }
 
+std::optional<TLogRecord> TLogRecord::OfName(const char (&name)[32], std::size_t nameLength,
+                                             std::uint64_t offset, std::uint64_t length) {
+    std::uint64_t key[3];
+    if (nameLength == 0 || offset >= OffsetLimit || !PackFoldedName(name, nameLength, key))
+        return std::nullopt;
+    return TLogRecord(key, offset, length);
+}
+
 std::optional<TLogRecord> TLogRecord::Probe(std::string_view upperName) {
     std::uint64_t key[3];
     if (upperName.empty() || !PackName(upperName, PackExactName, key))

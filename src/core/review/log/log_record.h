@@ -31,6 +31,9 @@ public:
     // (in any letter case). None when name cannot be a Name (empty, longer
     // than 30, a byte no Name holds) or the offset lies beyond 128 TiB.
     static std::optional<TLogRecord> Of(std::string_view name, std::uint64_t offset, std::uint64_t length);
+    // The same for a name of nameLength bytes zero after it, as a scan gives it.
+    static std::optional<TLogRecord> OfName(const char (&name)[32], std::size_t nameLength,
+                                            std::uint64_t offset, std::uint64_t length);
     // What a lookup of upperName (capitals only) searches for: the greatest
     // possible place puts it before every record of its name. None when
     // upperName cannot be a Name.

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace gryndle {
 
 namespace {
@@ -89,10 +93,12 @@ bool TLogScanner::Next(TNamedLine& line) {
         line.Offset = lineStart_;
         line.NameLength =
             static_cast<std::size_t>(std::min<std::uint64_t>(dot + 4 - runStart, MaxNameLength));
-        if (runStart >= base_)
-            std::memcpy(line.Name, buffer_.data() + (runStart - base_), line.NameLength);
-        else
+        if (runStart >= base_) {
+            CopyName(static_cast<std::size_t>(runStart - base_), line);
+        } else {
+            std::memset(line.Name, 0, sizeof line.Name);
             line.NameLength = readAt_(runStart, line.Name, line.NameLength);
+        }
         at_ = hit + 4;
         const std::uint64_t lineEnd = SkipToLineEnd();
         line.Length = lineEnd - line.Offset;
@@ -101,6 +107,28 @@ bool TLogScanner::Next(TNamedLine& line) {
         return true;
     }
     return false;
+}
+
+void TLogScanner::CopyName(std::size_t from, TNamedLine& line) const {
+    const char* name = buffer_.data() + from;
+#if defined(__SSE2__)
+    // Two stores of sixteen bytes, which the packing's two loads then take
+    // straight from the stores.
+    if (from + sizeof line.Name <= buffer_.size()) {
+        const __m128i length = _mm_set1_epi8(static_cast<char>(line.NameLength));
+        const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i sixteen = _mm_set1_epi8(16);
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.Name),
+                         _mm_and_si128(first, _mm_cmplt_epi8(places, length)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.Name + 16),
+                         _mm_and_si128(last, _mm_cmplt_epi8(_mm_add_epi8(places, sixteen), length)));
+        return;
+    }
+#endif
+    std::memset(line.Name, 0, sizeof line.Name);
+    std::memcpy(line.Name, name, line.NameLength);
 }
 
 std::uint64_t TLogScanner::NameRunStart(std::uint64_t dot) {

@@ -21,8 +21,9 @@ struct TNamedLine {
     std::uint64_t Offset = 0; // where the line starts in the source
     std::uint64_t Length = 0; // its bytes, without the line end
     // The name as the line writes it, in its own letter case: the longest run
-    // of name characters that ends with the line's first ".MSG", cut to 30.
-    char Name[MaxNameLength] = {};
+    // of name characters that ends with the line's first ".MSG", cut to 30;
+    // zero after it, as name packing takes it.
+    char Name[32] = {};
     std::size_t NameLength = 0;
 };
 
@@ -54,6 +55,8 @@ private:
     bool Refill(std::size_t keep);
     // Where the run of name characters that ends just before dot begins, not before lineStart.
     std::uint64_t NameRunStart(std::uint64_t dot);
+    // Copies the name of line.NameLength bytes at from in the buffer to line.Name.
+    void CopyName(std::size_t from, TNamedLine& line) const;
     // Reads on to the end of the line the scan stands in; its offset.
     std::uint64_t SkipToLineEnd();
 

@@ -87,38 +87,40 @@ constexpr FoldedDigitRows FoldedRows;
 
 // The digits of sixteen bytes: each byte's row picked by its high half-byte,
 // the digit in it by its low one; bytes outside rows 2 to 7 give 0.
+template <int Row> __attribute__((target("ssse3"))) __m128i RowDigits(__m128i high, __m128i low) {
+    const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(FoldedRows.row[Row]));
+    const __m128i inRow = _mm_cmpeq_epi8(high, _mm_set1_epi8(static_cast<char>(Row + 2)));
+    return _mm_and_si128(inRow, _mm_shuffle_epi8(table, low));
+}
 __attribute__((target("ssse3"))) __m128i FoldedDigits(__m128i bytes) {
     const __m128i fifteen = _mm_set1_epi8(0x0F);
     const __m128i low = _mm_and_si128(bytes, fifteen);
     const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), fifteen);
-    __m128i digits = _mm_setzero_si128();
-    for (int row = 0; row < 6; ++row) {
-        const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(FoldedRows.row[row]));
-        const __m128i inRow = _mm_cmpeq_epi8(high, _mm_set1_epi8(static_cast<char>(row + 2)));
-        digits = _mm_or_si128(digits, _mm_and_si128(inRow, _mm_shuffle_epi8(table, low)));
-    }
-    return digits;
+    return _mm_or_si128(_mm_or_si128(_mm_or_si128(RowDigits<0>(high, low), RowDigits<1>(high, low)),
+                                     _mm_or_si128(RowDigits<2>(high, low), RowDigits<3>(high, low))),
+                        _mm_or_si128(RowDigits<4>(high, low), RowDigits<5>(high, low)));
 }
 
-// Characters 1 to 16 and 15 to 30 are looked up at once. The first sixteen
-// are laid out as two groups of twelve digits less four (a 0 before
-// characters 1 to 11, a 0 before 12 to 14), the second are 15 to 22 and 23
-// to 30; pairs of digits are then joined in base 56 and pairs of those in
-// base 56^2, which leaves eight numbers of four digits each, joined in three
-// words at the end.
+// Characters 1 to 16 and 17 to 30 are looked up at once, each half as it was
+// stored. The first sixteen are laid out as two groups of twelve digits less
+// four (a 0 before characters 1 to 11, a 0 before 12 to 14); characters 15 to
+// 30 make two groups of eight. Pairs of digits are then joined in base 56 and
+// pairs of those in base 56^2, which leaves eight numbers of four digits each,
+// joined in three words at the end.
 __attribute__((target("ssse3"))) bool PackFoldedSsse3(const char (&name)[32], std::size_t length,
                                                       std::uint64_t (&words)[3]) {
     if (length > MaxNameLength)
         return false;
     const __m128i first = FoldedDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)));
-    const __m128i second = FoldedDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 14)));
+    const __m128i last = FoldedDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16)));
     const __m128i zero = _mm_setzero_si128();
     const auto zeroFirst = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, zero)));
-    const auto zeroSecond = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(second, zero)));
-    if (((zeroFirst | zeroSecond << 14) & ((std::uint32_t(1) << length) - 1)) != 0)
+    const auto zeroLast = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(last, zero)));
+    if (((zeroFirst | zeroLast << 16) & ((std::uint32_t(1) << length) - 1)) != 0)
         return false;
     const __m128i grouped =
         _mm_shuffle_epi8(first, _mm_setr_epi8(-128, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -128, 11, 12, 13));
+    const __m128i second = _mm_alignr_epi8(last, first, 14);
     const __m128i pairWeights = _mm_setr_epi8(NameBase, 1, NameBase, 1, NameBase, 1, NameBase, 1, NameBase, 1,
                                               NameBase, 1, NameBase, 1, NameBase, 1);
     const __m128i quadWeights = _mm_setr_epi16(NameBase * NameBase, 1, NameBase * NameBase, 1,
