@@ -61,8 +61,11 @@ void TLatestLines::Place(Part& part, const TLogRecord& record, std::size_t slot)
     }
 }
 
-void TLatestLines::Grow(Part& part) const {
-    TLogRecords old(std::max(FirstSlots, part.Slots.size() * 2), TLogRecord::Free());
+void TLatestLines::Grow(Part& part, std::size_t slots) const {
+    std::size_t size = std::max(FirstSlots, part.Slots.size() * 2);
+    while (size < slots)
+        size *= 2;
+    TLogRecords old(size, TLogRecord::Free());
     old.swap(part.Slots);
     part.Count = 0;
     const std::size_t mask = part.Slots.size() - 1;

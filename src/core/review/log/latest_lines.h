@@ -48,13 +48,13 @@ private:
     // Places the record in the part, its probe starting at slot, counting it
     // in the part's Count when it takes a free slot.
     static void Place(Part& part, const TLogRecord& record, std::size_t slot);
-    // Doubles the part's slots.
-    void Grow(Part& part) const;
-    // Makes room in the part for more records.
+    // Doubles the part's slots until there are at least slots of them.
+    void Grow(Part& part, std::size_t slots) const;
+    // Makes room in the part for more records: at most half the slots are
+    // taken, so a probe ends soon (and always ends), however many come at once.
     void MakeRoom(Part& part, std::size_t more) const {
-        // At most half the slots are taken, so a probe ends soon.
         if (2 * (part.Count + more) > part.Slots.size())
-            Grow(part);
+            Grow(part, 2 * (part.Count + more));
     }
     void Recount();
 
