@@ -85,13 +85,15 @@ struct FoldedDigitRows {
 };
 constexpr FoldedDigitRows FoldedRows;
 
-// The digits of sixteen bytes: each byte's row picked by its high half-byte,
-// the digit in it by its low one; bytes outside rows 2 to 7 give 0.
+// The digits of those of sixteen bytes that lie in one row, 0 for the others.
 template <int Row> __attribute__((target("ssse3"))) __m128i RowDigits(__m128i high, __m128i low) {
     const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(FoldedRows.row[Row]));
     const __m128i inRow = _mm_cmpeq_epi8(high, _mm_set1_epi8(static_cast<char>(Row + 2)));
     return _mm_and_si128(inRow, _mm_shuffle_epi8(table, low));
 }
+
+// The digits of sixteen bytes: each byte's row picked by its high half-byte,
+// the digit in it by its low one; bytes outside rows 2 to 7 give 0.
 __attribute__((target("ssse3"))) __m128i FoldedDigits(__m128i bytes) {
     const __m128i fifteen = _mm_set1_epi8(0x0F);
     const __m128i low = _mm_and_si128(bytes, fifteen);
