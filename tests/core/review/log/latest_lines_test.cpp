@@ -7,10 +7,11 @@
 #include <functional>
 #include <string>
 
+// The loads run in a child process stopped after a time limit, which only
+// the POSIX systems give.
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 namespace gryndle {
 namespace {
@@ -22,7 +23,6 @@ TLogRecord Named(unsigned number, std::uint64_t offset) {
     return *TLogRecord::Of(name, offset, 20);
 }
 
-#ifndef _WIN32
 // Runs check in a child process that is stopped after seconds, so that a
 // table that never ends a probe fails the test instead of holding it. The
 // child's exit code: 0 when check passed, 200 + the signal that ended it.
@@ -73,7 +73,6 @@ TEST(TLatestLines, TakesInATableOfManyMoreNames) {
         }
     }
 }
-#endif
-
 } // namespace
 } // namespace gryndle
+#endif

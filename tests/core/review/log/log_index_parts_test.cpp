@@ -12,10 +12,11 @@
 #include <sstream>
 #include <string>
 
+// The loads run in a child process stopped after a time limit, which only
+// the POSIX systems give.
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 namespace gryndle {
 namespace {
@@ -94,7 +95,6 @@ std::string RandomLog(std::mt19937& random, std::size_t size, unsigned names) {
     return text;
 }
 
-#ifndef _WIN32
 // Runs check in a child process stopped after seconds, so that a load that
 // never ends fails instead of holding the tests. True when check passed.
 bool PassesWithin(unsigned seconds, const std::function<std::string()>& check) {
@@ -177,7 +177,6 @@ TEST(LoadLogIndex, ReadingInPartsGivesTheRecordsOfOnePlainReading) {
         }
     }
 }
-#endif
-
 } // namespace
 } // namespace gryndle
+#endif
