@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace gryndle {
@@ -42,17 +44,26 @@ TEST(ShareOnTwoCores, TheFreeCoreTakesWhatTheHeldOneCannot) {
     EXPECT_EQ(std::count(coreOf.begin(), coreOf.end(), 1), 1);
 }
 
-// A failing item is raised once both cores stopped, and no item is begun after it.
+// A failing item is raised once both cores stopped, and the items left are
+// not begun: each other item takes a while, so the other core could begin
+// only a few of them before the failure stops it, where it would otherwise
+// go through them all.
 TEST(ShareOnTwoCores, RaisesWhatAnItemRaisedAndBeginsNoMore) {
+    constexpr std::size_t Items = 1000;
     std::atomic<std::size_t> begun{0};
-    EXPECT_THROW(ShareOnTwoCores(1000,
+    EXPECT_THROW(ShareOnTwoCores(Items,
                                  [&](int, std::size_t item) {
                                      ++begun;
-                                     if (item == 3)
+                                     if (item == 0)
                                          throw std::runtime_error("unreadable");
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                                  }),
                  std::runtime_error);
-    EXPECT_LT(begun.load(), 1000u);
+    const std::size_t atReturn = begun.load();
+    EXPECT_LT(atReturn, Items / 2);
+    // Nothing runs on after the call returned.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(begun.load(), atReturn);
 }
 
 } // namespace
