@@ -1,6 +1,5 @@
-#include "core/platform/text/text_reader.h"
 #include "core/review/log/log_index.h"
-#include "core/review/log/log_scan.h"
+#include "core/review/log/log_index_checks.h"
 #include "testkit/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -29,23 +28,7 @@ constexpr std::size_t PartBytes = 16 << 20;
 // What is wrong with the index of text against one plain reading of its
 // lines, the latest line of each name; empty when nothing is.
 std::string FirstDifference(const TLogIndex& index, const std::string& text) {
-    struct Named {
-        std::string Name;
-        std::uint64_t Offset, Length;
-    };
-    std::vector<Named> plain;
-    platform::TTextLineReader reader{std::string_view(text)};
-    std::string_view line;
-    while (reader.ReadLine(line)) {
-        if (std::string name = LogLineMessageName(line); !name.empty())
-            plain.push_back({name, reader.OffsetOf(line), line.size()});
-    }
-    std::sort(plain.begin(), plain.end(), [](const Named& a, const Named& b) {
-        return a.Name != b.Name ? a.Name > b.Name : a.Offset > b.Offset;
-    });
-    plain.erase(std::unique(plain.begin(), plain.end(),
-                            [](const Named& a, const Named& b) { return a.Name == b.Name; }),
-                plain.end());
+    const std::vector<TPlainNamedLine> plain = LatestNamedLines(text);
     std::ostringstream why;
     if (index.Count() != plain.size())
         why << index.Count() << " records for " << plain.size() << " names; ";

@@ -1,6 +1,7 @@
 #include "core/platform/errors.h"
 #include "core/platform/text/text_reader.h"
 #include "core/review/log/log_index.h"
+#include "core/review/log/log_index_checks.h"
 #include "core/review/log/log_scan.h"
 #include "core/review/quarantine/name_order.h"
 #include "core/support/strutils.h"
@@ -250,24 +251,7 @@ TEST(LoadLogIndex, ReadingInTwoHalvesGivesTheRecordsOfOnePlainReading) {
         TLogIndex index;
         LoadLogIndex(index, log);
 
-        struct Named {
-            std::string Name;
-            std::uint64_t Offset, Length;
-        };
-        std::vector<Named> plain;
-        platform::TTextLineReader reader{std::string_view(text)};
-        std::string_view line;
-        while (reader.ReadLine(line)) {
-            if (std::string name = LogLineMessageName(line); !name.empty())
-                plain.push_back({name, reader.OffsetOf(line), line.size()});
-        }
-        std::sort(plain.begin(), plain.end(), [](const Named& a, const Named& b) {
-            return a.Name != b.Name ? a.Name > b.Name : a.Offset > b.Offset;
-        });
-        // The latest line of each name.
-        plain.erase(std::unique(plain.begin(), plain.end(),
-                                [](const Named& a, const Named& b) { return a.Name == b.Name; }),
-                    plain.end());
+        const std::vector<TPlainNamedLine> plain = LatestNamedLines(text);
         ASSERT_EQ(index.Count(), plain.size()) << variant;
         for (std::size_t i = 0; i < plain.size(); ++i) {
             ASSERT_EQ(index[i].Name(), plain[i].Name) << variant << " record " << i;
