@@ -1,6 +1,7 @@
 #include "core/review/log/dot_msg_scan.h"
 
 #include "core/review/quarantine/name_order.h"
+#include "core/support/processor_features.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -81,7 +82,7 @@ std::size_t FindDotMsgOrByteSse2(const char* data, std::size_t size, char stop) 
     return i + FindDotMsgOrBytePlain(data + i, size - i, stop);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#ifdef GRYNDLE_X86_FEATURES
 #define GRYNDLE_DOT_MSG_SCAN_AVX2 1
 
 // The same, thirty-two bytes at a time, where the processor has AVX2.
@@ -105,10 +106,6 @@ __attribute__((target("avx2"))) std::size_t FindDotMsgOrByteAvx2(const char* dat
     return i + FindDotMsgOrByteSse2(data + i, size - i, stop);
 }
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
 #endif
 
 #ifdef GRYNDLE_DOT_MSG_SCAN_AVX2
@@ -147,11 +144,6 @@ __attribute__((target("ssse3"))) std::size_t NameRunBeginSsse3(const char* data,
         end -= 16;
     }
     return NameRunBeginPlain(data, low, end);
-}
-
-bool HasSsse3() {
-    static const bool has = __builtin_cpu_supports("ssse3") != 0;
-    return has;
 }
 
 std::size_t NameRunBegin(const char* data, std::size_t low, std::size_t end) {

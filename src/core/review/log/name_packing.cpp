@@ -1,10 +1,11 @@
 #include "core/review/log/name_packing.h"
 
 #include "core/review/quarantine/name_order.h"
+#include "core/support/processor_features.h"
 
 #include <array>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#ifdef GRYNDLE_X86_FEATURES
 #include <immintrin.h>
 #define GRYNDLE_NAME_PACKING_SSSE3 1
 #endif
@@ -137,11 +138,6 @@ __attribute__((target("ssse3"))) bool PackFoldedSsse3(const char (&name)[32], st
     words[1] = (quads[3] * Four + quads[4]) * Four + quads[5];
     words[2] = quads[6] * Four + quads[7];
     return true;
-}
-
-bool HasSsse3() {
-    static const bool has = __builtin_cpu_supports("ssse3") != 0;
-    return has;
 }
 
 #endif
