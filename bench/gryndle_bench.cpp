@@ -9,7 +9,7 @@
 //       measures them; the shape is that of the lines appended for refresh_appended_ms;
 //       then the details view on them: its first screen, its longest frame of a
 //       scroll from top to bottom, a refresh with it over one without
-//   gryndle-bench --log-only FILE
+//   gryndle-bench --log-only FILE [--quarantine DIR]
 //       the log index alone on FILE: its time, processor time, records and the memory it takes beyond them
 //   gryndle-bench --show FOLDER NAME
 //       the display of the message FOLDER/NAME in the main window
@@ -322,13 +322,19 @@ double RssMb() {
 
 // The log index alone, each load a whole one by a fresh index: its time, its
 // records, and the peak memory of the loads beyond the records they keep.
-int MeasureLogOnly(const std::string& logFile) {
+// With a quarantine, the loads read for its names, as a refresh does.
+int MeasureLogOnly(const std::string& logFile, const std::string& quarantine) {
+    TMessageNames names;
+    if (!quarantine.empty())
+        ScanQuarantine(names, WithTrailingBackslash(quarantine));
     const double before = RssMb();
     std::size_t records = 0;
     const TWallAndCpu load = MedianWallAndCpu(
         3, [] {},
         [&] {
             TLogIndex index;
+            if (!quarantine.empty())
+                index.FocusOn(names);
             LoadLogIndex(index, logFile);
             records = index.Count();
         });
@@ -407,7 +413,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::string logOnly = Argument(argc, argv, "--log-only"); !logOnly.empty())
-        return MeasureLogOnly(logOnly);
+        return MeasureLogOnly(logOnly, Argument(argc, argv, "--quarantine"));
     const std::string quarantine = Argument(argc, argv, "--quarantine");
     const std::string logFile = Argument(argc, argv, "--log");
     std::string showFolder;
@@ -456,18 +462,20 @@ int main(int argc, char** argv) {
     Settings.RelayDirectory = scratch.string() + "/";
     Settings.ArchiveDirectory = scratch.string() + "/";
 
+    Print("scan_ms", Median(3, [&] {
+              ScanQuarantine(review.MessageNames, Settings.TrashDirectory);
+              SortMessageNames(review.MessageNames);
+          }));
+    // As a refresh reads a log whole: for the names the folder holds.
     const auto forget = LogRenamer(logFile, scratch);
     const TWallAndCpu load = MedianWallAndCpu(3, forget, [&] {
+        review.LogIndex.FocusOn(review.MessageNames);
         LoadLogIndex(review.LogIndex, Settings.LogFile);
         review.LogIndex.Sort();
     });
     Print("log_index_ms", load.WallMs);
     Print("log_index_cpu_ms", load.CpuMs);
     Print("log_records", static_cast<double>(review.LogIndex.Count()));
-    Print("scan_ms", Median(3, [&] {
-              ScanQuarantine(review.MessageNames, Settings.TrashDirectory);
-              SortMessageNames(review.MessageNames);
-          }));
     Print("fill_list_ms", Milliseconds([&] { review.FillMessageList(); }));
     Print("display_ms", Median(20, [&] { review.ShowSelectedMessage(); }));
     // The list filled and the first message shown, as the end of a refresh does, painted.

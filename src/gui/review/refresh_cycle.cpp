@@ -38,21 +38,36 @@ void QuarantineReview::RefreshQuarantine() {
     window_.MessageListItems()->SetItems({});
     if (QuarantineListing.Usable(Settings.TrashDirectory)) {
         // While the log only grew, the folder is listed as its new lines are
-        // read; a log read whole takes both cores and the most memory, and the
-        // folder is listed after it. A log that cannot be read leaves the
-        // names as they were.
+        // read. A log read whole is read for the names the folder holds: the
+        // folder is listed first, into names taken once the log is read. A
+        // log that cannot be read leaves the names as they were.
         const bool alongside = LogIndex.GoesOnFrom(Settings.LogFile);
-        if (alongside)
-            QuarantineListing.Start(MessageNames, Settings.TrashDirectory);
-        try {
+        auto loadLog = [&] {
             ConcerningFile(FileAt(Settings.LogFile), [&] { LoadLogIndex(LogIndex, Settings.LogFile); });
-        } catch (...) {
-            QuarantineListing.Abandon();
-            throw;
-        }
-        if (!alongside)
+        };
+        if (alongside) {
             QuarantineListing.Start(MessageNames, Settings.TrashDirectory);
-        QuarantineListing.Finish(MessageNames);
+            try {
+                loadLog();
+            } catch (...) {
+                QuarantineListing.Abandon();
+                throw;
+            }
+            QuarantineListing.Finish(MessageNames);
+        } else {
+            TMessageNames listed = MessageNames;
+            QuarantineListing.Start(listed, Settings.TrashDirectory);
+            QuarantineListing.Finish(listed);
+            LogIndex.FocusOn(listed);
+            try {
+                loadLog();
+            } catch (...) {
+                // The listing taken is not the names kept: the next refresh lists whole.
+                QuarantineListing.Forget();
+                throw;
+            }
+            MessageNames = std::move(listed);
+        }
         LogIndex.Sort();
         FillMessageList();
         LogIndex.Keep();

@@ -91,6 +91,33 @@ TEST_F(MainWindowTest, ASecondStartShowsTheListAndLogLineFromWhatTheFirstKept) {
     EXPECT_EQ(Review().QuarantineListing.Listings(), 1);
 }
 
+// A log read whole is read for the names the folder holds: a message whose
+// file came only after its line was read still shows that line, found in the
+// stretch of the log that names it, and so does one after a second start.
+TEST_F(MainWindowTest, AMessageThatCameAfterItsLineWasReadShowsItsLine) {
+    testkit::StateHome state;
+    UseFolders();
+    AddMessage("abc.msg", Message, Envelope);
+    const std::string earlier = "11:58 parked " + InQuarantine("abd.msg");
+    const std::string later = "12:01 parked " + InQuarantine("abd.msg");
+    testkit::WriteFile(dir_ / "mail.log", earlier + "\r\n12:00 parked " + InQuarantine("abc.msg") + "\r\n" +
+                                              later + "\r\n12:02 done\r\n");
+    auto shownLine = [&](MainWindow& form) {
+        return (Child<QLabel>(form, "LogFileEntryLabel")->text() +
+                Child<QLabel>(form, "LogFileEntryLabel2")->text())
+            .toStdString();
+    };
+    Create();
+    EXPECT_EQ(Review().LogIndex.Count(), 1u) << "the line of a name the folder does not hold was kept";
+    AddMessage("abd.msg", Message, Envelope);
+    Review().RefreshQuarantine();
+    EXPECT_EQ(ListItems(), (QStringList{"ABD.MSG", "ABC.MSG"}));
+    EXPECT_EQ(Review().CurrentMessage, "abd.msg");
+    EXPECT_EQ(shownLine(*form_), "Log File Entry: " + later);
+    TearDown();
+    EXPECT_EQ(shownLine(Create()), "Log File Entry: " + later);
+}
+
 // "R&efresh" keeps its caption while Alt+E opens the Edit menu; F5 refreshes.
 TEST_F(MainWindowTest, F5Refreshes) {
     UseFolders();

@@ -5,6 +5,8 @@
 #include "core/review/log/latest_lines.h"
 #include "core/review/log/log_reading.h"
 #include "core/review/log/log_scan.h"
+#include "core/review/log/wanted_lines.h"
+#include "core/review/quarantine/name_order.h"
 #include "core/support/fileutils.h"
 #include "core/support/two_cores.h"
 
@@ -53,6 +55,18 @@ std::vector<std::uint64_t> LogSamples(const TReadAt& readAt, std::uint64_t end) 
     return sums;
 }
 
+namespace {
+
+// Where a focused reading's records go: the wanted names' to their table,
+// the hashes of all others to the part's filter.
+struct TOtherNamesApart {
+    TWantedLines& Lines;
+    std::vector<std::uint64_t>& Others;
+    void Add(const TLogRecord& record) { Lines.Add(record, Others); }
+};
+
+} // namespace
+
 // What a scan of the source from some line on found; its records go to a table.
 struct TLogIndex::Scanned {
     std::uint64_t ReadUpTo = 0;
@@ -63,7 +77,8 @@ struct TLogIndex::Scanned {
     std::uint64_t LastRecordOffset = 0;
 
     // Scans the lines that start from from on and before stop.
-    void Scan(const TReadAt& readAt, std::uint64_t from, std::uint64_t stop, TLatestLines& records) {
+    template <class Records>
+    void Scan(const TReadAt& readAt, std::uint64_t from, std::uint64_t stop, Records& records) {
         TLogScanner scanner(readAt, from, stop);
         TNamedLine line;
         while (scanner.Next(line)) {
@@ -127,7 +142,7 @@ std::optional<TLogLine> TLogIndex::ReadLine(const TLogRecord& record, std::size_
 }
 
 std::optional<TLogLine> TLogIndex::FindLine(std::string_view upperName, std::size_t keep) {
-    const TLogRecord* record = FindRecord(upperName);
+    const TLogRecord* record = FindOrLookFor(upperName);
     if (record == nullptr)
         return std::nullopt;
     if (std::optional<TLogLine> line = ReadLine(*record, keep))
@@ -138,8 +153,67 @@ std::optional<TLogLine> TLogIndex::FindLine(std::string_view upperName, std::siz
         LoadText(std::string(text_));
     else
         Load(std::string(path_));
-    record = FindRecord(upperName);
+    record = FindOrLookFor(upperName);
     return record != nullptr ? ReadLine(*record, keep) : std::nullopt;
+}
+
+void TLogIndex::FocusOn(const std::vector<std::string>& listedNames) {
+    std::vector<TLogRecord> names;
+    names.reserve(listedNames.size());
+    for (const std::string& name : listedNames) {
+        if (std::optional<TLogRecord> record =
+                TLogRecord::Of(std::string_view(name).substr(0, MaxNameLength), 0, 0))
+            names.push_back(*record);
+    }
+    focus_ = std::move(names);
+}
+
+const TLogRecord* TLogIndex::FindOrLookFor(std::string_view upperName) {
+    if (const TLogRecord* record = FindRecord(upperName))
+        return record;
+    const std::optional<TLogRecord> probe = TLogRecord::Probe(upperName);
+    if (!probe || stretches_.empty() ||
+        std::any_of(notInStretches_.begin(), notInStretches_.end(),
+                    [&](const TLogRecord& name) { return name.SameName(*probe); }))
+        return nullptr;
+    LookThroughStretches(*probe);
+    return FindRecord(upperName);
+}
+
+void TLogIndex::LookThroughStretches(const TLogRecord& probe) {
+    std::optional<Reading> reading;
+    if (path_.empty())
+        reading.emplace(std::string_view(text_));
+    else if (PlainFileExists(path_))
+        reading.emplace(path_);
+    // A log no longer the one loaded is not looked through: the line found
+    // would not be read back, and a load reads the log again.
+    if (!reading || !source_ || !Unchanged(*reading))
+        return;
+    const TReadAt readAt = reading->ReadAt();
+    const std::uint64_t hash = probe.NameHash(stretchSeed_);
+    // The latest stretch that names it holds its latest line: the lines after
+    // the stretches are all in the records.
+    for (std::size_t i = stretches_.size(); i-- > 0;) {
+        if (!stretches_[i].Others.MayHold(hash))
+            continue;
+        const std::uint64_t stop = i + 1 < stretches_.size() ? stretches_[i + 1].Start : stretchesEnd_;
+        TLogScanner scanner(readAt, stretches_[i].Start, stop);
+        std::optional<TLogRecord> latest;
+        TNamedLine line;
+        while (scanner.Next(line)) {
+            const std::optional<TLogRecord> record =
+                TLogRecord::OfName(line.Name, line.NameLength, line.Offset, line.Length);
+            if (record && record->SameName(probe))
+                latest = record;
+        }
+        if (latest) {
+            Sort();
+            MergeIn(TLogRecords{*latest}, std::nullopt);
+            return;
+        }
+    }
+    notInStretches_.push_back(probe);
 }
 
 bool TLogIndex::Unchanged(Reading& reading) const {
@@ -162,6 +236,9 @@ void TLogIndex::Add(std::string_view name, std::uint64_t offset, std::uint64_t l
 
 void TLogIndex::Clear() {
     records_ = TLogRecords();
+    focus_.reset();
+    stretches_.clear();
+    notInStretches_.clear();
     text_ = std::string();
     path_.clear();
     sorted_ = true;
@@ -170,7 +247,10 @@ void TLogIndex::Clear() {
 }
 
 std::size_t TLogIndex::HeldBytes() const {
-    return records_.capacity() * sizeof(TLogRecord) + text_.size();
+    std::size_t stretches = 0;
+    for (const Stretch& stretch : stretches_)
+        stretches += stretch.Others.Bits().size() * sizeof(std::uint32_t);
+    return records_.capacity() * sizeof(TLogRecord) + text_.size() + stretches;
 }
 
 void TLogIndex::Sort() {
@@ -242,6 +322,7 @@ void TLogIndex::LoadFrom(Reading& reading, std::uint64_t size) {
     const bool whole = !GoOn(reading, size);
     if (whole)
         ReadWhole(reading, size);
+    focus_.reset();
     // Kept again once the log has grown well past the kept index, so that a
     // start never reads on over more than that.
     constexpr std::uint64_t KeepAgainAfter = 64 << 20;
@@ -272,9 +353,12 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
     std::optional<std::size_t> dropAt;
     if (last.TailRecord) {
         auto found = std::lower_bound(records_.begin(), records_.end(), *last.TailRecord, TInRecordOrder());
-        if (found == records_.end() || SortsBefore(*last.TailRecord, *found))
+        // A focused reading keeps no line of a name the quarantine did not
+        // hold: the last line read again then adds its record.
+        if (found != records_.end() && !SortsBefore(*last.TailRecord, *found))
+            dropAt = static_cast<std::size_t>(found - records_.begin());
+        else if (stretches_.empty())
             return false;
-        dropAt = static_cast<std::size_t>(found - records_.begin());
     }
     Scanned scanned;
     TLatestLines found;
@@ -299,6 +383,12 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     // The last load's records are given back before this one's are gathered.
     records_ = TLogRecords();
     source_.reset();
+    stretches_.clear();
+    notInStretches_.clear();
+    std::optional<TWantedNames> wanted;
+    if (focus_)
+        wanted.emplace(*focus_, FreshNameSeed());
+    focus_.reset();
     const TReadAt readAt = reading.ReadAt();
     // A big log is read by two cores, in parts of whole lines that each takes
     // in turn, the second through its own handle; the records are those of one
@@ -307,7 +397,9 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     constexpr std::uint64_t PartBytes = 16 << 20;
     std::vector<std::uint64_t> starts{0};
     std::optional<Reading> second;
-    if (size >= ShareFrom && HasTwoCores()) {
+    // A focused reading notes the other names of each part in a filter of its
+    // own: parts of the same size, so that a name is looked for in few bytes.
+    if ((size >= ShareFrom && HasTwoCores()) || (wanted && size > PartBytes)) {
         // Each part begins just after a line end; a line longer than a part
         // is looked through once.
         for (std::uint64_t from = PartBytes; from < size; from = std::max(from + PartBytes, starts.back())) {
@@ -316,28 +408,53 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
                 break;
             starts.push_back(*start);
         }
-        if (starts.size() > 1 && reading.File) {
+        if (starts.size() > 1 && HasTwoCores() && reading.File) {
             second.emplace(reading.Path);
             if (second->Identity() != reading.Identity())
-                starts.resize(1);
-        } else if (starts.size() > 1) {
+                second.reset();
+        } else if (starts.size() > 1 && HasTwoCores()) {
             second.emplace(reading.Text);
         }
+        if (!second && !wanted)
+            starts.resize(1);
     }
     std::vector<Scanned> parts;
     TLatestLines tables[2];
+    std::optional<TWantedLines> lines[2];
+    std::vector<TNameFilter> others;
     auto readParts = [&](std::size_t count) {
         parts.assign(count, Scanned());
         for (TLatestLines& table : tables)
             table = TLatestLines();
+        if (wanted) {
+            others.assign(count, TNameFilter());
+            lines[0].emplace(*wanted);
+            if (second)
+                lines[1].emplace(*wanted);
+        }
         auto readPart = [&](int core, std::size_t part) {
             const std::uint64_t stop = part + 1 < count ? starts[part + 1] : UINT64_MAX;
-            parts[part].Scan(core == 0 ? readAt : second->ReadAt(), starts[part], stop, tables[core]);
+            const TReadAt& partReadAt = core == 0 ? readAt : second->ReadAt();
+            if (!wanted) {
+                parts[part].Scan(partReadAt, starts[part], stop, tables[core]);
+                return;
+            }
+            thread_local std::vector<std::uint64_t> otherNames;
+            otherNames.clear();
+            TWantedLines& mine = *lines[core];
+            TOtherNamesApart sink{mine, otherNames};
+            parts[part].Scan(partReadAt, starts[part], stop, sink);
+            mine.Flush(otherNames);
+            TNameFilter filter(otherNames.size());
+            for (std::uint64_t hash : otherNames)
+                filter.Add(hash);
+            others[part] = std::move(filter);
         };
-        if (count > 1)
-            ShareOnTwoCores(count, readPart);
+        if (count > 1 && second)
+            ShareOnTwoCores(count, [&](int core, std::size_t part) { readPart(core, part); });
         else
-            readPart(0, 0);
+            for (std::size_t part = 0; part < count; ++part)
+                readPart(0, part);
     };
     readParts(starts.size());
     // A Ctrl-Z ends the text: the parts after it are read no more.
@@ -345,14 +462,30 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
         std::find_if(parts.begin(), parts.end(), [](const Scanned& part) { return part.CtrlZAt; });
     if (ended != parts.end() && ended + 1 != parts.end())
         readParts(static_cast<std::size_t>(ended - parts.begin()) + 1);
-    tables[0].TakeIn(tables[1]);
-    // Room for what the lines a refresh appends take, without moving every record.
-    const std::size_t count = tables[0].Count();
-    records_.reserve(count + count / 32 + 1024);
-    tables[0].MoveInto(records_);
+    if (wanted) {
+        if (lines[1])
+            lines[0]->TakeIn(*lines[1]);
+        lines[1].reset();
+        records_.reserve(wanted->Count() + wanted->Count() / 32 + 1024);
+        lines[0]->MoveInto(records_);
+        lines[0].reset();
+        for (std::size_t part = 0; part < parts.size(); ++part)
+            stretches_.push_back(Stretch{starts[part], std::move(others[part])});
+        stretchSeed_ = wanted->Seed();
+    } else {
+        tables[0].TakeIn(tables[1]);
+        // Room for what the lines a refresh appends take, without moving every record.
+        const std::size_t count = tables[0].Count();
+        records_.reserve(count + count / 32 + 1024);
+        tables[0].MoveInto(records_);
+    }
     SortRecords(records_.data(), records_.data() + records_.size());
     sorted_ = true;
     Remember(reading, parts.back());
+    if (source_ && !stretches_.empty())
+        stretchesEnd_ = source_->End;
+    else
+        stretches_.clear();
 }
 
 void TLogIndex::Remember(Reading& reading, const Scanned& scanned) {

@@ -4,6 +4,7 @@
 
 #include "core/platform/files/files.h"
 #include "core/review/log/log_record.h"
+#include "core/review/log/name_filter.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,9 +36,19 @@ public:
     // or the line's ends changed). Raises EInOutError when it cannot be read.
     std::optional<TLogLine> ReadLine(const TLogRecord& record, std::size_t keep) const;
     // The line a display shows for a name: the record FindRecord finds, read
-    // back. A log changed since the last load is loaded again, as a refresh
+    // back, or, after a reading that looked only for the quarantine's names,
+    // the line the stretches of the log that may name it hold, looked through
+    // once. A log changed since the last load is loaded again, as a refresh
     // loads it, and the name looked up again. None when no line names it.
     std::optional<TLogLine> FindLine(std::string_view upperName, std::size_t keep);
+
+    // The names the next reading of the whole log looks for: the quarantine's
+    // (as listed, in any letter case). That reading keeps no line of any other
+    // name, only a filter of the names each stretch of the log mentions, which
+    // FindLine looks through for a name it has no record of. Only the next
+    // load that reads the log whole takes them; a load that reads on, or reads
+    // the kept index, drops them.
+    void FocusOn(const std::vector<std::string>& listedNames);
 
     // Adds a record of a line that names a message (in any letter case), placed
     // by its offset and length.
@@ -102,6 +113,17 @@ private:
     };
     struct Scanned;
     struct Reading;
+    // A stretch of the log as a reading focused on the quarantine's names read
+    // it: where it starts, and which other names it may mention.
+    struct Stretch {
+        std::uint64_t Start = 0;
+        TNameFilter Others;
+    };
+
+    // The record of a name: FindRecord's, or the latest line of it the
+    // stretches hold, looked for there once and merged in.
+    const TLogRecord* FindOrLookFor(std::string_view upperName);
+    void LookThroughStretches(const TLogRecord& probe);
 
     void LoadFrom(Reading& reading, std::uint64_t size);
     // Writes the index to the kept file, leaving it out where that fails.
@@ -125,6 +147,14 @@ private:
     bool Unchanged(Reading& reading) const;
 
     TLogRecords records_;
+    std::optional<std::vector<TLogRecord>> focus_; // the names the next whole reading looks for
+    // Of the last whole reading when it was focused (else empty), with the
+    // hash seed of their filters and where the reading ended; the names looked
+    // for in them and not found.
+    std::vector<Stretch> stretches_;
+    std::uint64_t stretchSeed_ = 0;
+    std::uint64_t stretchesEnd_ = 0;
+    std::vector<TLogRecord> notInStretches_;
     std::string path_; // of the last load; empty for text
     std::string text_; // the text of the last LoadText
     bool sorted_ = true;

@@ -13,7 +13,7 @@ namespace gryndle {
 namespace {
 
 constexpr std::string_view Magic = "GRYLOGX1";
-constexpr std::uint64_t Version = 1;
+constexpr std::uint64_t Version = 2;
 constexpr std::uint64_t RecordWords = sizeof(TLogRecord) / sizeof(std::uint64_t);
 static_assert(sizeof(TLogRecord) == 32);
 
@@ -34,6 +34,20 @@ void TLogIndex::WriteKept() const {
     kept.Word(source.Samples.size());
     for (std::uint64_t sample : source.Samples)
         kept.Word(sample);
+    // A focused reading's stretches: the seed of their filters, where they
+    // end, and each one's start and filter, two of its 32-bit words a word.
+    kept.Word(stretches_.size());
+    if (!stretches_.empty()) {
+        kept.Word(stretchSeed_);
+        kept.Word(stretchesEnd_);
+    }
+    for (const Stretch& stretch : stretches_) {
+        const std::vector<std::uint32_t>& bits = stretch.Others.Bits();
+        kept.Word(stretch.Start);
+        kept.Word(bits.size() / 2);
+        for (std::size_t i = 0; i < bits.size(); i += 2)
+            kept.Word(std::uint64_t(bits[i]) | std::uint64_t(bits[i + 1]) << 32);
+    }
     kept.Word(records_.size());
     if (!records_.empty())
         kept.Words(records_.data()->words_, records_.size() * RecordWords);
@@ -48,6 +62,7 @@ void TLogIndex::TakeKept(Reading& reading) {
         TakeKeptFile(reading);
     } catch (const std::bad_alloc&) {
         records_ = TLogRecords();
+        stretches_.clear();
         source_.reset();
     }
 }
@@ -76,10 +91,35 @@ void TLogIndex::TakeKeptFile(Reading& reading) {
         kept.TailRecord = tail;
     }
     kept.Samples.resize(samples);
+    std::vector<Stretch> stretches;
+    std::uint64_t stretchCount = 0, stretchSeed = 0, stretchesEnd = 0;
+    if (!words.Words(kept.Samples.data(), samples) || !words.Word(stretchCount) ||
+        stretchCount > words.WordsLeft() ||
+        (stretchCount > 0 &&
+         (!words.Word(stretchSeed) || !words.Word(stretchesEnd) || stretchesEnd > kept.End)))
+        return;
+    for (std::uint64_t i = 0; i < stretchCount; ++i) {
+        // Stretches in order from the log's start, each with a filter of whole blocks.
+        std::uint64_t start = 0, filterWords = 0;
+        if (!words.Word(start) || !words.Word(filterWords) || filterWords == 0 || filterWords % 4 != 0 ||
+            filterWords > words.WordsLeft() || (i == 0) != (start == 0) ||
+            (i > 0 && start <= stretches.back().Start) || start >= stretchesEnd)
+            return;
+        std::vector<std::uint64_t> pairs(static_cast<std::size_t>(filterWords));
+        std::vector<std::uint32_t> bits;
+        bits.reserve(pairs.size() * 2);
+        if (!words.Words(pairs.data(), pairs.size()))
+            return;
+        for (std::uint64_t pair : pairs) {
+            bits.push_back(static_cast<std::uint32_t>(pair));
+            bits.push_back(static_cast<std::uint32_t>(pair >> 32));
+        }
+        stretches.push_back(Stretch{start, TNameFilter::OfBits(std::move(bits))});
+    }
     // Exactly the records the file holds: a count read wrong would otherwise
     // ask for any memory at all.
-    if (!words.Words(kept.Samples.data(), samples) || !words.Word(count) ||
-        count != words.WordsLeft() / RecordWords || words.WordsLeft() % RecordWords != 0)
+    if (!words.Word(count) || count != words.WordsLeft() / RecordWords ||
+        words.WordsLeft() % RecordWords != 0)
         return;
     // The log: the same file, as long at least, unchanged where it was when
     // kept; not touched since, when it did not grow.
@@ -103,10 +143,15 @@ void TLogIndex::TakeKeptFile(Reading& reading) {
     }
     records_ = std::move(records);
     sorted_ = true;
+    stretches_ = std::move(stretches);
+    stretchSeed_ = stretchSeed;
+    stretchesEnd_ = stretchesEnd;
+    notInStretches_.clear();
     keptEnd_ = kept.End;
     source_ = std::move(kept);
     if (!Unchanged(reading)) {
         records_ = TLogRecords();
+        stretches_.clear();
         source_.reset();
     }
 }

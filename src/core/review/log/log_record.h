@@ -69,6 +69,15 @@ public:
         return words_[0] == other.words_[0] && words_[1] == other.words_[1] &&
                (words_[2] >> 17) == (other.words_[2] >> 17);
     }
+    // The record of the name alone, placed at the log's start with no bytes:
+    // no named line is, so a table marks a name no line was found for with it,
+    // and every line of the name sorts before it.
+    TLogRecord NameOnly() const {
+        TLogRecord record = *this;
+        record.words_[2] &= ~((std::uint64_t(1) << 17) - 1);
+        record.words_[3] = 0;
+        return record;
+    }
     // Whether the record is the all-zero one a table marks a free slot with:
     // no record of a name is, since a name's first character counts at least 1.
     bool IsFree() const { return words_[0] == 0; }
