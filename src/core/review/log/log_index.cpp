@@ -158,14 +158,13 @@ std::optional<TLogLine> TLogIndex::FindLine(std::string_view upperName, std::siz
 }
 
 void TLogIndex::FocusOn(const std::vector<std::string>& listedNames) {
-    std::vector<TLogRecord> names;
-    names.reserve(listedNames.size());
+    focus_.reset();
+    focus_.emplace(listedNames.size(), FreshNameSeed());
     for (const std::string& name : listedNames) {
         if (std::optional<TLogRecord> record =
                 TLogRecord::Of(std::string_view(name).substr(0, MaxNameLength), 0, 0))
-            names.push_back(*record);
+            focus_->Add(*record);
     }
-    focus_ = std::move(names);
 }
 
 const TLogRecord* TLogIndex::FindOrLookFor(std::string_view upperName) {
@@ -385,9 +384,7 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
     source_.reset();
     stretches_.clear();
     notInStretches_.clear();
-    std::optional<TWantedNames> wanted;
-    if (focus_)
-        wanted.emplace(*focus_, FreshNameSeed());
+    std::optional<TWantedNames> wanted = std::move(focus_);
     focus_.reset();
     const TReadAt readAt = reading.ReadAt();
     // A big log is read by two cores, in parts of whole lines that each takes
@@ -426,12 +423,18 @@ void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
         parts.assign(count, Scanned());
         for (TLatestLines& table : tables)
             table = TLatestLines();
-        if (wanted) {
-            others.assign(count, TNameFilter());
-            lines[0].emplace(*wanted);
+        if (wanted && !lines[0]) {
             if (second)
                 lines[1].emplace(*wanted);
+            lines[0].emplace(TWantedLines::TakingSlotsOf(*wanted));
+        } else if (wanted) {
+            for (std::optional<TWantedLines>& mine : lines) {
+                if (mine)
+                    mine->ForgetLines();
+            }
         }
+        if (wanted)
+            others.assign(count, TNameFilter());
         auto readPart = [&](int core, std::size_t part) {
             const std::uint64_t stop = part + 1 < count ? starts[part + 1] : UINT64_MAX;
             const TReadAt& partReadAt = core == 0 ? readAt : second->ReadAt();

@@ -5,6 +5,7 @@
 #include "core/platform/files/files.h"
 #include "core/review/log/log_record.h"
 #include "core/review/log/name_filter.h"
+#include "core/review/log/wanted_lines.h"
 
 #include <cstdint>
 #include <memory>
@@ -147,7 +148,7 @@ private:
     bool Unchanged(Reading& reading) const;
 
     TLogRecords records_;
-    std::optional<std::vector<TLogRecord>> focus_; // the names the next whole reading looks for
+    std::optional<TWantedNames> focus_; // the names the next whole reading looks for
     // Of the last whole reading when it was focused (else empty), with the
     // hash seed of their filters and where the reading ended; the names looked
     // for in them and not found.

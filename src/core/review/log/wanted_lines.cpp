@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 
 namespace gryndle {
 
@@ -21,30 +22,51 @@ std::uint64_t FreshNameSeed() {
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
-TWantedNames::TWantedNames(const std::vector<TLogRecord>& names, std::uint64_t seed) : seed_(seed) {
+TWantedNames::TWantedNames(std::size_t names, std::uint64_t seed) : seed_(seed) {
     // At most half the slots taken, so that a probe ends soon; sixteen bits a
     // name in the first look, which most other names stop at.
-    slots_.assign(PowerOfTwoAtLeast(2 * names.size()), TLogRecord::Free());
-    mayBe_.assign(PowerOfTwoAtLeast(names.size() / 4 + 1), 0);
-    const std::size_t mask = slots_.size() - 1;
-    const std::size_t bucketMask = mayBe_.size() - 1;
-    for (const TLogRecord& name : names) {
-        const std::uint64_t hash = name.NameHash(seed_);
-        for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
-            if (slots_[i].IsFree()) {
-                slots_[i] = name.NameOnly();
-                ++count_;
-                break;
-            }
-            if (slots_[i].SameName(name))
-                break;
-        }
-        mayBe_[(hash >> 6) & bucketMask] |= std::uint64_t(1) << (hash & 63);
-    }
+    slots_.assign(PowerOfTwoAtLeast(2 * names), TLogRecord::Free());
+    mayBe_.assign(PowerOfTwoAtLeast(names / 4 + 1), 0);
 }
 
-TWantedLines::TWantedLines(const TWantedNames& names)
-    : names_(&names), slots_(names.slots_), bucketMask_(names.mayBe_.size() - 1) {}
+void TWantedNames::Add(const TLogRecord& name) {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t hash = name.NameHash(seed_);
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+        if (slots_[i].IsFree()) {
+            // A table that would be more than half full is made no fuller: the
+            // names it was made for are all in.
+            if (2 * (count_ + 1) > slots_.size())
+                throw std::length_error("more wanted names than room was made for");
+            slots_[i] = name.NameOnly();
+            ++count_;
+            break;
+        }
+        if (slots_[i].SameName(name))
+            break;
+    }
+    mayBe_[(hash >> 6) & (mayBe_.size() - 1)] |= std::uint64_t(1) << (hash & 63);
+}
+
+TWantedLines::TWantedLines(const TWantedNames& names, TLogRecords slots)
+    : names_(&names), slots_(std::move(slots)), bucketMask_(names.mayBe_.size() - 1) {}
+
+TWantedLines::TWantedLines(const TWantedNames& names) : TWantedLines(names, names.slots_) {}
+
+TWantedLines TWantedLines::TakingSlotsOf(TWantedNames& names) {
+    TLogRecords slots = std::move(names.slots_);
+    names.slots_ = TLogRecords();
+    return TWantedLines(names, std::move(slots));
+}
+
+void TWantedLines::ForgetLines() {
+    pendingCount_ = 0;
+    fetchedCount_ = 0;
+    for (TLogRecord& slot : slots_) {
+        if (!slot.IsFree())
+            slot = slot.NameOnly();
+    }
+}
 
 void TWantedLines::Flush(std::vector<std::uint64_t>& others) {
     Look(others);

@@ -19,8 +19,10 @@ std::uint64_t FreshNameSeed();
 // The names looked for, shared by the cores of one reading.
 class TWantedNames {
 public:
-    // The names as records (any place); seed is the reading's name-hash seed.
-    TWantedNames(const std::vector<TLogRecord>& names, std::uint64_t seed);
+    // Room for `names` names under the seed of the reading's name hashes.
+    TWantedNames(std::size_t names, std::uint64_t seed);
+    // Takes in a name (any place); twice the same name counts once.
+    void Add(const TLogRecord& name);
     std::uint64_t Seed() const { return seed_; }
     std::size_t Count() const { return count_; }
 
@@ -35,7 +37,14 @@ private:
 // One core's lines of the wanted names.
 class TWantedLines {
 public:
+    // A table of its own: a copy of the names' slots.
     explicit TWantedLines(const TWantedNames& names);
+    // The table that takes the names' slots themselves, leaving them none: the
+    // last one a reading makes, so that the names are not held three times.
+    static TWantedLines TakingSlotsOf(TWantedNames& names);
+
+    // Forgets every line found, for a reading begun again.
+    void ForgetLines();
 
     // Keeps the record when its name is wanted and the line is later than the
     // one kept; hands the hash of any other name to others.
@@ -55,6 +64,7 @@ public:
     void MoveInto(TLogRecords& into);
 
 private:
+    TWantedLines(const TWantedNames& names, TLogRecords slots);
     // Records wait twice: for the first look, fetched as they came, and then,
     // when their name may be wanted, for their slots, fetched a batch ahead.
     static constexpr std::size_t Batch = 32;
