@@ -130,6 +130,24 @@ TEST(LoadLogIndex, AFocusedReadingFindsTheLatestLineOfEveryName) {
     ExpectLineOf(index, text, latest, NameOf(1));
 }
 
+// A Ctrl-Z ends the text: in the first stretch (the parts up to it read
+// again) or in the last, nothing after it counts, for listed names or others.
+TEST(LoadLogIndex, AFocusedReadingEndsAtACtrlZ) {
+    const std::string log = MixedLog(40 << 20, 400, 400, 14);
+    for (std::size_t near : {std::size_t(5) << 20, std::size_t(39) << 20}) {
+        const std::size_t at = log.find("\r\n", near) + 2;
+        std::string text = log;
+        text.insert(at, "\x1a");
+        const auto latest = LatestByName(text.substr(0, at));
+        TLogIndex index;
+        index.FocusOn({NameOf(0), NameOf(1), NameOf(2)});
+        index.LoadText(text);
+        index.Sort();
+        for (std::size_t i : {0, 1, 2, 3, 4, 399})
+            ExpectLineOf(index, text, latest, NameOf(i));
+    }
+}
+
 TEST(LoadLogIndex, ReadingOnAfterAFocusedReadingKeepsEveryName) {
     std::string text = MixedLog(20 << 20, 500, 500, 12);
     // The last line is unfinished, and names a message the quarantine does not hold.
