@@ -143,6 +143,12 @@ TEST(LoadLogIndex, AFocusedReadingEndsAtACtrlZ) {
         index.FocusOn({NameOf(0), NameOf(1), NameOf(2)});
         index.LoadText(text);
         index.Sort();
+        // The records themselves, before a line read back could send the index to read again.
+        for (std::size_t i : {0, 1, 2}) {
+            const TLogRecord* record = index.FindRecord(Upper(NameOf(i)));
+            ASSERT_NE(record, nullptr) << i;
+            EXPECT_EQ(record->Offset(), latest.at(Upper(NameOf(i))).Offset) << near << " " << i;
+        }
         for (std::size_t i : {0, 1, 2, 3, 4, 399})
             ExpectLineOf(index, text, latest, NameOf(i));
     }
