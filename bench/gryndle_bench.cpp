@@ -334,8 +334,9 @@ int MeasureLogOnly(const std::string& logFile, const std::string& quarantine) {
         [&] {
             TLogIndex index;
             if (!quarantine.empty())
-                index.FocusOn(names);
-            LoadLogIndex(index, logFile);
+                LoadLogIndex(index, logFile, names);
+            else
+                LoadLogIndex(index, logFile);
             records = index.Count();
         });
     Print("log_index_ms", load.WallMs);
@@ -469,8 +470,7 @@ int main(int argc, char** argv) {
     // As a refresh reads a log whole: for the names the folder holds.
     const auto forget = LogRenamer(logFile, scratch);
     const TWallAndCpu load = MedianWallAndCpu(3, forget, [&] {
-        review.LogIndex.FocusOn(review.MessageNames);
-        LoadLogIndex(review.LogIndex, Settings.LogFile);
+        LoadLogIndex(review.LogIndex, Settings.LogFile, review.MessageNames);
         review.LogIndex.Sort();
     });
     Print("log_index_ms", load.WallMs);

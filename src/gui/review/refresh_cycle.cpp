@@ -42,13 +42,10 @@ void QuarantineReview::RefreshQuarantine() {
         // folder is listed first, into names taken once the log is read. A
         // log that cannot be read leaves the names as they were.
         const bool alongside = LogIndex.GoesOnFrom(Settings.LogFile);
-        auto loadLog = [&] {
-            ConcerningFile(FileAt(Settings.LogFile), [&] { LoadLogIndex(LogIndex, Settings.LogFile); });
-        };
         if (alongside) {
             QuarantineListing.Start(MessageNames, Settings.TrashDirectory);
             try {
-                loadLog();
+                ConcerningFile(FileAt(Settings.LogFile), [&] { LoadLogIndex(LogIndex, Settings.LogFile); });
             } catch (...) {
                 QuarantineListing.Abandon();
                 throw;
@@ -58,9 +55,9 @@ void QuarantineReview::RefreshQuarantine() {
             TMessageNames listed = MessageNames;
             QuarantineListing.Start(listed, Settings.TrashDirectory);
             QuarantineListing.Finish(listed);
-            LogIndex.FocusOn(listed);
             try {
-                loadLog();
+                ConcerningFile(FileAt(Settings.LogFile),
+                               [&] { LoadLogIndex(LogIndex, Settings.LogFile, listed); });
             } catch (...) {
                 // The listing taken is not the names kept: the next refresh lists whole.
                 QuarantineListing.Forget();

@@ -157,16 +157,6 @@ std::optional<TLogLine> TLogIndex::FindLine(std::string_view upperName, std::siz
     return record != nullptr ? ReadLine(*record, keep) : std::nullopt;
 }
 
-void TLogIndex::FocusOn(const std::vector<std::string>& listedNames) {
-    focus_.reset();
-    focus_.emplace(listedNames.size(), FreshNameSeed());
-    for (const std::string& name : listedNames) {
-        if (std::optional<TLogRecord> record =
-                TLogRecord::Of(std::string_view(name).substr(0, MaxNameLength), 0, 0))
-            focus_->Add(*record);
-    }
-}
-
 const TLogRecord* TLogIndex::FindOrLookFor(std::string_view upperName) {
     if (const TLogRecord* record = FindRecord(upperName))
         return record;
@@ -235,7 +225,6 @@ void TLogIndex::Add(std::string_view name, std::uint64_t offset, std::uint64_t l
 
 void TLogIndex::Clear() {
     records_ = TLogRecords();
-    focus_.reset();
     stretches_.clear();
     notInStretches_.clear();
     text_ = std::string();
@@ -279,7 +268,7 @@ const TLogRecord* TLogIndex::FindRecord(std::string_view upperName) const {
     return nullptr;
 }
 
-void TLogIndex::Load(const std::string& logFile) {
+void TLogIndex::Load(const std::string& logFile, const std::vector<std::string>* quarantineNames) {
     if (!PlainFileExists(logFile)) {
         Clear();
         return;
@@ -291,7 +280,7 @@ void TLogIndex::Load(const std::string& logFile) {
             keptTried_ = true;
             TakeKept(reading);
         }
-        LoadFrom(reading, reading.Size());
+        LoadFrom(reading, reading.Size(), quarantineNames);
     } catch (...) {
         Clear();
         throw;
@@ -309,19 +298,19 @@ bool TLogIndex::GoesOnFrom(const std::string& logFile) const {
     }
 }
 
-void TLogIndex::LoadText(std::string_view text) {
+void TLogIndex::LoadText(std::string_view text, const std::vector<std::string>* quarantineNames) {
     std::string copy(text);
     Reading reading{std::string_view(copy)};
-    LoadFrom(reading, copy.size());
+    LoadFrom(reading, copy.size(), quarantineNames);
     text_ = std::move(copy);
 }
 
-void TLogIndex::LoadFrom(Reading& reading, std::uint64_t size) {
+void TLogIndex::LoadFrom(Reading& reading, std::uint64_t size,
+                         const std::vector<std::string>* quarantineNames) {
     path_ = reading.Path;
     const bool whole = !GoOn(reading, size);
     if (whole)
-        ReadWhole(reading, size);
-    focus_.reset();
+        ReadWhole(reading, size, quarantineNames);
     // Kept again once the log has grown well past the kept index, so that a
     // start never reads on over more than that.
     constexpr std::uint64_t KeepAgainAfter = 64 << 20;
@@ -378,14 +367,24 @@ bool TLogIndex::GoOn(Reading& reading, std::uint64_t size) {
     return true;
 }
 
-void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size) {
+void TLogIndex::ReadWhole(Reading& reading, std::uint64_t size,
+                          const std::vector<std::string>* quarantineNames) {
     // The last load's records are given back before this one's are gathered.
     records_ = TLogRecords();
     source_.reset();
     stretches_.clear();
     notInStretches_.clear();
-    std::optional<TWantedNames> wanted = std::move(focus_);
-    focus_.reset();
+    // The table of the names looked for is made only for a reading of the
+    // whole: a start that takes the kept index makes none.
+    std::optional<TWantedNames> wanted;
+    if (quarantineNames) {
+        wanted.emplace(quarantineNames->size(), FreshNameSeed());
+        for (const std::string& name : *quarantineNames) {
+            if (std::optional<TLogRecord> record =
+                    TLogRecord::Of(std::string_view(name).substr(0, MaxNameLength), 0, 0))
+                wanted->Add(*record);
+        }
+    }
     const TReadAt readAt = reading.ReadAt();
     // A big log is read by two cores, in parts of whole lines that each takes
     // in turn, the second through its own handle; the records are those of one
@@ -571,6 +570,11 @@ void ClearLogIndex(TLogIndex& index) {
 
 void LoadLogIndex(TLogIndex& index, const std::string& logFile) {
     index.Load(logFile);
+}
+
+void LoadLogIndex(TLogIndex& index, const std::string& logFile,
+                  const std::vector<std::string>& quarantineNames) {
+    index.Load(logFile, &quarantineNames);
 }
 
 } // namespace gryndle

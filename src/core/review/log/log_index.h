@@ -5,7 +5,6 @@
 #include "core/platform/files/files.h"
 #include "core/review/log/log_record.h"
 #include "core/review/log/name_filter.h"
-#include "core/review/log/wanted_lines.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,14 +42,6 @@ public:
     // loads it, and the name looked up again. None when no line names it.
     std::optional<TLogLine> FindLine(std::string_view upperName, std::size_t keep);
 
-    // The names the next reading of the whole log looks for: the quarantine's
-    // (as listed, in any letter case). That reading keeps no line of any other
-    // name, only a filter of the names each stretch of the log mentions, which
-    // FindLine looks through for a name it has no record of. Only the next
-    // load that reads the log whole takes them; a load that reads on, or reads
-    // the kept index, drops them.
-    void FocusOn(const std::vector<std::string>& listedNames);
-
     // Adds a record of a line that names a message (in any letter case), placed
     // by its offset and length.
     void Add(std::string_view name, std::uint64_t offset, std::uint64_t length);
@@ -71,15 +62,18 @@ public:
     // hold the window for seconds. Mail servers only append to their log; anything
     // else seen (another file, shorter, its first or last few KB changed) reads
     // it whole. Raises EInOutError when the file cannot be opened or read,
-    // leaving the index empty.
-    void Load(const std::string& logFile);
+    // leaving the index empty. Given the quarantine's names (as listed, in any
+    // letter case), a reading of the whole log keeps the lines of those names
+    // only, and of every other name a filter of the names each stretch of the
+    // log mentions, which FindLine looks through for a name it has no record of.
+    void Load(const std::string& logFile, const std::vector<std::string>* quarantineNames = nullptr);
     // Whether a Load of logFile now would read on from the last load (the file
     // is the one loaded, grown or as it was) rather than read it whole. False
     // when it cannot be told; the Load then says why.
     bool GoesOnFrom(const std::string& logFile) const;
     // The same for log text in memory, which the index copies to read lines
     // back from: goes on from the last LoadText when the text only grew.
-    void LoadText(std::string_view text);
+    void LoadText(std::string_view text, const std::vector<std::string>* quarantineNames = nullptr);
 
     // Where the index is kept between runs of the program (a file in the
     // user's own state folder; empty: nowhere). Keep writes it there after a
@@ -126,7 +120,7 @@ private:
     const TLogRecord* FindOrLookFor(std::string_view upperName);
     void LookThroughStretches(const TLogRecord& probe);
 
-    void LoadFrom(Reading& reading, std::uint64_t size);
+    void LoadFrom(Reading& reading, std::uint64_t size, const std::vector<std::string>* quarantineNames);
     // Writes the index to the kept file, leaving it out where that fails.
     void WriteKept() const;
     // Takes the kept index when it is sound and the source is the file it was
@@ -138,7 +132,7 @@ private:
     bool GoOn(Reading& reading, std::uint64_t size);
     // Whether the source is the one last loaded, as it was or grown to size.
     bool Continues(Reading& reading, std::uint64_t size) const;
-    void ReadWhole(Reading& reading, std::uint64_t size);
+    void ReadWhole(Reading& reading, std::uint64_t size, const std::vector<std::string>* quarantineNames);
     void Remember(Reading& reading, const Scanned& scanned);
     // Merges the sorted records added into the sorted index, taking out the one at dropAt.
     void MergeIn(const TLogRecords& added, std::optional<std::size_t> dropAt);
@@ -148,7 +142,6 @@ private:
     bool Unchanged(Reading& reading) const;
 
     TLogRecords records_;
-    std::optional<TWantedNames> focus_; // the names the next whole reading looks for
     // Of the last whole reading when it was focused (else empty), with the
     // hash seed of their filters and where the reading ended; the names looked
     // for in them and not found.
@@ -172,5 +165,8 @@ void ClearLogIndex(TLogIndex& index);
 // memory, when logFile names no plain file. Raises EInOutError when the file
 // cannot be opened or read.
 void LoadLogIndex(TLogIndex& index, const std::string& logFile);
+// The same, a reading of the whole log looking for the quarantine's names.
+void LoadLogIndex(TLogIndex& index, const std::string& logFile,
+                  const std::vector<std::string>& quarantineNames);
 
 } // namespace gryndle

@@ -107,8 +107,7 @@ TEST(LoadLogIndex, AFocusedReadingFindsTheLatestLineOfEveryName) {
     listed.push_back("NEVER.MSG");
 
     TLogIndex index;
-    index.FocusOn(listed);
-    index.LoadText(text);
+    index.LoadText(text, &listed);
     index.Sort();
     // Only the listed names are kept...
     EXPECT_EQ(index.Count(), listed.size() - 1);
@@ -140,8 +139,8 @@ TEST(LoadLogIndex, AFocusedReadingEndsAtACtrlZ) {
         text.insert(at, "\x1a");
         const auto latest = LatestByName(text.substr(0, at));
         TLogIndex index;
-        index.FocusOn({NameOf(0), NameOf(1), NameOf(2)});
-        index.LoadText(text);
+        const std::vector<std::string> listed{NameOf(0), NameOf(1), NameOf(2)};
+        index.LoadText(text, &listed);
         index.Sort();
         // The records themselves, before a line read back could send the index to read again.
         for (std::size_t i : {0, 1, 2}) {
@@ -159,8 +158,8 @@ TEST(LoadLogIndex, ReadingOnAfterAFocusedReadingKeepsEveryName) {
     // The last line is unfinished, and names a message the quarantine does not hold.
     text += "relay: parked as D:\\TRASH\\N3.MSG and still writ";
     TLogIndex index;
-    index.FocusOn({NameOf(0), NameOf(2)});
-    index.LoadText(text);
+    const std::vector<std::string> listed{NameOf(0), NameOf(2)};
+    index.LoadText(text, &listed);
     // It grows: the unfinished line ends, and new lines name an unlisted name
     // and a listed one again.
     text += "ing\r\nrelay: parked again as D:\\TRASH\\N5.MSG\r\nrelay: parked again as D:\\TRASH\\N0.MSG\r\n";
@@ -184,8 +183,8 @@ TEST(LoadLogIndex, AKeptFocusedIndexStillFindsUnlistedNames) {
     {
         TLogIndex index;
         index.KeepIn(kept);
-        index.FocusOn({NameOf(4), NameOf(8)});
-        index.Load(log);
+        const std::vector<std::string> listed{NameOf(4), NameOf(8)};
+        index.Load(log, &listed);
         index.Keep();
     }
     TLogIndex next;
