@@ -142,22 +142,28 @@ std::optional<TLogLine> TLogIndex::ReadLine(const TLogRecord& record, std::size_
 }
 
 std::optional<TLogLine> TLogIndex::FindLine(std::string_view upperName, std::size_t keep) {
-    const TLogRecord* record = FindOrLookFor(upperName);
-    if (record == nullptr)
+    bool logChanged = false;
+    const TLogRecord* record = FindOrLookFor(upperName, logChanged);
+    // A name the stretches could not be looked through for is looked up
+    // again in the log as it is now, like a line that no longer reads back.
+    if (record == nullptr && !logChanged)
         return std::nullopt;
-    if (std::optional<TLogLine> line = ReadLine(*record, keep))
-        return line;
+    if (record != nullptr) {
+        if (std::optional<TLogLine> line = ReadLine(*record, keep))
+            return line;
+    }
     // Read whole: what changed may lie where going on from the last load would not look.
     source_.reset();
     if (path_.empty())
         LoadText(std::string(text_));
     else
         Load(std::string(path_));
-    record = FindOrLookFor(upperName);
+    record = FindOrLookFor(upperName, logChanged);
     return record != nullptr ? ReadLine(*record, keep) : std::nullopt;
 }
 
-const TLogRecord* TLogIndex::FindOrLookFor(std::string_view upperName) {
+const TLogRecord* TLogIndex::FindOrLookFor(std::string_view upperName, bool& logChanged) {
+    logChanged = false;
     if (const TLogRecord* record = FindRecord(upperName))
         return record;
     const std::optional<TLogRecord> probe = TLogRecord::Probe(upperName);
@@ -165,11 +171,11 @@ const TLogRecord* TLogIndex::FindOrLookFor(std::string_view upperName) {
         std::any_of(notInStretches_.begin(), notInStretches_.end(),
                     [&](const TLogRecord& name) { return name.SameName(*probe); }))
         return nullptr;
-    LookThroughStretches(*probe);
+    logChanged = !LookThroughStretches(*probe);
     return FindRecord(upperName);
 }
 
-void TLogIndex::LookThroughStretches(const TLogRecord& probe) {
+bool TLogIndex::LookThroughStretches(const TLogRecord& probe) {
     std::optional<Reading> reading;
     if (path_.empty())
         reading.emplace(std::string_view(text_));
@@ -178,7 +184,7 @@ void TLogIndex::LookThroughStretches(const TLogRecord& probe) {
     // A log no longer the one loaded is not looked through: the line found
     // would not be read back, and a load reads the log again.
     if (!reading || !source_ || !Unchanged(*reading))
-        return;
+        return false;
     const TReadAt readAt = reading->ReadAt();
     const std::uint64_t hash = probe.NameHash(stretchSeed_);
     // The latest stretch that names it holds its latest line: the lines after
@@ -199,10 +205,11 @@ void TLogIndex::LookThroughStretches(const TLogRecord& probe) {
         if (latest) {
             Sort();
             MergeIn(TLogRecords{*latest}, std::nullopt);
-            return;
+            return true;
         }
     }
     notInStretches_.push_back(probe);
+    return true;
 }
 
 bool TLogIndex::Unchanged(Reading& reading) const {

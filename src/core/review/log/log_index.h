@@ -116,9 +116,11 @@ private:
     };
 
     // The record of a name: FindRecord's, or the latest line of it the
-    // stretches hold, looked for there once and merged in.
-    const TLogRecord* FindOrLookFor(std::string_view upperName);
-    void LookThroughStretches(const TLogRecord& probe);
+    // stretches hold, looked for there once and merged in. logChanged tells
+    // that they could not be looked through: the log is no longer the one loaded.
+    const TLogRecord* FindOrLookFor(std::string_view upperName, bool& logChanged);
+    // False when the log is no longer the one loaded.
+    bool LookThroughStretches(const TLogRecord& probe);
 
     void LoadFrom(Reading& reading, std::uint64_t size, const std::vector<std::string>* quarantineNames);
     // Writes the index to the kept file, leaving it out where that fails.

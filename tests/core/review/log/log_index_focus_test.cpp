@@ -172,6 +172,30 @@ TEST(LoadLogIndex, ReadingOnAfterAFocusedReadingKeepsEveryName) {
         ExpectLineOf(index, text, latest, NameOf(i));
 }
 
+// A name the focused reading kept no line of is looked up in the log as it is
+// now once the log changed before the next refresh (rotated, or written anew
+// in place), as a name with a record is.
+TEST(LoadLogIndex, AnUnlistedNameIsLookedUpAgainOnceTheLogChanged) {
+    const std::string log = ::testing::TempDir() + "focused-changed.log";
+    const std::string before = "relay: parked as D:\\TRASH\\N0.MSG\r\nrelay: parked as D:\\TRASH\\N1.MSG\r\n";
+    const std::string after = "relay: parked again as D:\\TRASH\\N1.MSG\r\n";
+    for (bool rotated : {true, false}) {
+        WriteAll(log, before);
+        TLogIndex index;
+        const std::vector<std::string> listed{NameOf(0)};
+        index.Load(log, &listed);
+        if (rotated) {
+            WriteAll(log + ".new", after);
+            std::filesystem::rename(log + ".new", log);
+        } else {
+            WriteAll(log, after);
+        }
+        SCOPED_TRACE(rotated ? "rotated" : "written anew");
+        ExpectLineOf(index, after, LatestByName(after), NameOf(1));
+    }
+    std::filesystem::remove(log);
+}
+
 TEST(LoadLogIndex, AKeptFocusedIndexStillFindsUnlistedNames) {
     const std::string dir = ::testing::TempDir();
     const std::string log = dir + "focused-kept.log";
