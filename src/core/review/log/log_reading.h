@@ -50,6 +50,38 @@ struct TLogIndex::Reading {
     }
 };
 
+// What a scan of the source from some line on found; its records go to a table.
+struct TLogIndex::Scanned {
+    std::uint64_t ReadUpTo = 0;
+    std::uint64_t LastLineStart = 0;
+    std::optional<std::uint64_t> CtrlZAt;
+    std::optional<TLogRecord> FirstRecord;
+    std::optional<TLogRecord> LastRecord;
+    std::uint64_t LastRecordOffset = 0;
+
+    // Scans the lines that start from from on and before stop.
+    template <class Records>
+    void Scan(const TReadAt& readAt, std::uint64_t from, std::uint64_t stop, Records& records) {
+        TLogScanner scanner(readAt, from, stop);
+        TNamedLine line;
+        while (scanner.Next(line)) {
+            // A name that cannot be packed comes only from a file cut short while it was read.
+            if (std::optional<TLogRecord> record =
+                    TLogRecord::OfName(line.Name, line.NameLength, line.Offset, line.Length)) {
+                records.Add(*record);
+                if (!FirstRecord)
+                    FirstRecord = *record;
+                LastRecord = *record;
+            }
+        }
+        if (LastRecord)
+            LastRecordOffset = LastRecord->Offset();
+        ReadUpTo = scanner.ReadUpTo();
+        LastLineStart = scanner.LastLineStart();
+        CtrlZAt = scanner.CtrlZAt();
+    }
+};
+
 // Checksums of windows of a few KB spread evenly through the first end bytes,
 // the first and the last among them; empty when the source no longer holds them.
 constexpr std::uint64_t LogSampleCount = 16;
